@@ -1,0 +1,56 @@
+# The third-party libraries, cross-built by scripts/build-deps.sh into a cache
+# outside the checkout. Each becomes an imported target named zr::<name>.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(ZR_TRIPLET x86_64-w64-mingw32)
+else()
+  set(ZR_TRIPLET i686-w64-mingw32)
+endif()
+
+if(DEFINED ENV{ZR_DEPS_CACHE})
+  set(ZR_DEPS_CACHE "$ENV{ZR_DEPS_CACHE}" CACHE PATH "Cache of cross-built dependencies")
+else()
+  set(ZR_DEPS_CACHE "$ENV{HOME}/.cache/zrbrowser-deps" CACHE PATH "Cache of cross-built dependencies")
+endif()
+set(_deps_file "${ZR_DEPS_CACHE}/${ZR_TRIPLET}/deps.cmake")
+if(NOT EXISTS "${_deps_file}")
+  message(FATAL_ERROR "No dependencies for ${ZR_TRIPLET} in ${ZR_DEPS_CACHE}: run scripts/build-deps.sh ${ZR_TRIPLET}")
+endif()
+include("${_deps_file}")
+
+function(zr_import name)
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;SYSTEM;DEFINES" ${ARGN})
+  add_library(zr::${name} INTERFACE IMPORTED GLOBAL)
+  set(_libs "")
+  foreach(lib IN LISTS ARG_LIBS)
+    if(NOT EXISTS "${ARG_PREFIX}/lib/${lib}")
+      message(FATAL_ERROR "${ARG_PREFIX}/lib/${lib} is missing: run scripts/build-deps.sh ${ZR_TRIPLET}")
+    endif()
+    list(APPEND _libs "${ARG_PREFIX}/lib/${lib}")
+  endforeach()
+  set_target_properties(zr::${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${ARG_PREFIX}/include"
+    INTERFACE_LINK_LIBRARIES "${_libs};${ARG_SYSTEM}"
+    INTERFACE_COMPILE_DEFINITIONS "${ARG_DEFINES}")
+endfunction()
+
+zr_import(sqlite3 PREFIX ${ZR_DEP_SQLITE} LIBS libsqlite3.a)
+zr_import(crypto PREFIX ${ZR_DEP_OPENSSL} LIBS libcrypto.a SYSTEM ws2_32 gdi32 crypt32 bcrypt advapi32 user32)
+zr_import(jsoncpp PREFIX ${ZR_DEP_JSONCPP} LIBS libjsoncpp.a)
+zr_import(qrencode PREFIX ${ZR_DEP_QRENCODE} LIBS libqrencode.a)
+zr_import(tinyxml2 PREFIX ${ZR_DEP_TINYXML2} LIBS libtinyxml2.a)
+zr_import(gtest PREFIX ${ZR_DEP_GTEST} LIBS libgmock.a libgtest.a)
+zr_import(benchmark PREFIX ${ZR_DEP_BENCHMARK} LIBS libbenchmark.a SYSTEM shlwapi
+  DEFINES BENCHMARK_STATIC_DEFINE)
+
+# zlib comes from Debian's mingw package.
+find_library(ZR_ZLIB NAMES libz.a z REQUIRED)
+add_library(zr::zlib INTERFACE IMPORTED GLOBAL)
+set_target_properties(zr::zlib PROPERTIES INTERFACE_LINK_LIBRARIES "${ZR_ZLIB}")
+
+# The Windows libraries the program uses.
+add_library(zr::system INTERFACE IMPORTED GLOBAL)
+set_target_properties(zr::system PROPERTIES INTERFACE_LINK_LIBRARIES
+  "gdiplus;comctl32;comdlg32;ole32;oleaut32;uuid;shell32;shlwapi;advapi32;user32;gdi32;ws2_32;iphlpapi;winhttp;wininet;crypt32;wintrust;version;imm32;msimg32;winmm")
+
+# The public suffix list, from Debian's publicsuffix package.
+set(ZR_PUBLIC_SUFFIX_LIST /usr/share/publicsuffix/public_suffix_list.dat CACHE FILEPATH "Public suffix list")

@@ -1,0 +1,52 @@
+# Sourced by the scripts that run the program or the tests under Wine.
+# ZR_BUILD_DIR must be set; the Wine prefix belongs to that build.
+export WINEPREFIX="${ZR_WINEPREFIX:-$ZR_BUILD_DIR/wineprefix}"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINE=/usr/lib/wine/wine64
+export WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
+unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTP_PROXY HTTPS_PROXY FTP_PROXY ALL_PROXY NO_PROXY
+
+# Creates the prefix once: no Mono or Gecko install prompts (they would wait
+# for a click), and the skin's Chinese font names mapped to a CJK font.
+zr_wine_prefix() {
+  [ -f "$WINEPREFIX/.zr-ready" ] && return 0
+  mkdir -p "$WINEPREFIX"
+  WINEDLLOVERRIDES="mscoree,mshtml=" "$WINE" wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1 || true
+  "$WINESERVER" -w
+  local reg="$WINEPREFIX/zr-fonts.reg"
+  # A UTF-16 .reg file keeps the Chinese names intact whatever the code page.
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+    for f in '微软雅黑' 'Microsoft YaHei' 'SimSun' '宋体' 'SimHei' '黑体' 'NSimSun' 'MS Shell Dlg' 'MS Shell Dlg 2'; do
+      printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"
+    done
+    printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$reg"
+  "$WINE" regedit /S "$(winepath_w "$reg")" >>"$WINEPREFIX/wineboot.log" 2>&1 || true
+  "$WINESERVER" -w
+  touch "$WINEPREFIX/.zr-ready"
+}
+
+winepath_w() { printf 'Z:%s' "$(readlink -f "$1" | sed 's|/|\\|g')"; }
+
+# Starts a virtual display unless one is given; ZR_XVFB_PID is set when started here.
+zr_start_xvfb() {
+  if [ -n "${ZR_DISPLAY:-}" ]; then export DISPLAY=$ZR_DISPLAY; return 0; fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$ZR_BUILD_DIR/xvfb.log" 2>&1 &
+    ZR_XVFB_PID=$!
+    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    export DISPLAY=":$n"
+    return 0
+  done
+  echo "no free X display" >&2; return 1
+}
+
+zr_stop_background() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "${ZR_XVFB_PID:-}" ]; then kill "$ZR_XVFB_PID" 2>/dev/null || true; wait "$ZR_XVFB_PID" 2>/dev/null || true; fi
+}
