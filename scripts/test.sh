@@ -33,6 +33,6 @@ export ZR_BUILD_DIR=$BUILD64
 trap zr_stop_background EXIT
 zr_start_xvfb
 zr_wine_prefix
-"$WINESERVER" -p >/dev/null 2>&1   # one wineserver kept for the whole run
+zr_start_wineserver
 cd "$BUILD64"
 ctest --output-on-failure -j "$JOBS" --timeout 300 "$@"

@@ -46,6 +46,15 @@ zr_start_xvfb() {
   echo "no free X display" >&2; return 1
 }
 
+# One wineserver for the whole run, and Wine's own helper processes (services,
+# the desktop window) started now with their output in a log file: started by
+# a test instead, they would inherit CTest's pipes and CTest would wait for
+# them until its timeout.
+zr_start_wineserver() {
+  "$WINESERVER" -p >/dev/null 2>&1 </dev/null
+  "$WINE" cmd.exe /c exit >"$WINEPREFIX/warmup.log" 2>&1 </dev/null || true
+}
+
 zr_stop_background() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
   if [ -n "${ZR_XVFB_PID:-}" ]; then kill "$ZR_XVFB_PID" 2>/dev/null || true; wait "$ZR_XVFB_PID" 2>/dev/null || true; fi

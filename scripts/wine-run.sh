@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
 # CMake's cross-compiling emulator: runs one Windows test executable under Wine
 # with the build's own prefix. scripts/test.sh has set up the environment.
+#
+# The program's output goes to a file first and is printed when it ends: Wine
+# starts helper processes (the desktop window's process among them) that
+# inherit the standard handles and outlive the test, and CTest would wait for
+# them if they held its pipe.
 set -u
 : "${ZR_BUILD_DIR:=$(cd "$(dirname "$1")/.." && pwd)}"
 export ZR_BUILD_DIR
 . "$(dirname "$0")/wine-env.sh"
 zr_wine_prefix
-exec "$WINE" "$@"
+out=$(mktemp "${TMPDIR:-/tmp}/zr-test-XXXXXX.log")
+"$WINE" "$@" >"$out" 2>&1 </dev/null &
+child=$!
+trap 'kill $child 2>/dev/null; cat "$out"; rm -f "$out"; exit 124' TERM INT
+wait $child
+rc=$?
+cat "$out"
+rm -f "$out"
+exit $rc
