@@ -127,7 +127,7 @@ bool IsPlainHostName(const std::wstring& host) {
   }
   // Windows opens a device, not a file, for these names with any extension.
   std::wstring base = ToLowerW(host.substr(0, host.find(L'.')));
-  static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"};
+  static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul"};
   for (const wchar_t* device : kDevices) {
     if (base == device) return false;
   }
