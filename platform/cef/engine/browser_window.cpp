@@ -37,6 +37,10 @@ class RunMenuCallback : public CefRunContextMenuCallback {
   explicit RunMenuCallback(Done done) : m_done(done) {}
   void Continue(int command_id, EventFlags event_flags) override { Finish(command_id, event_flags); }
   void Cancel() override { Finish(-1, 0); }
+  void Disarm() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_done = nullptr;
+  }
 
  private:
   void Finish(int command, int flags) {
@@ -302,7 +306,7 @@ void EngineBrowser::ShowContextMenu(POINT client) {
   if (handler) {
     CefRefPtr<RunMenuCallback> callback = new RunMenuCallback(done);
     if (handler->RunContextMenu(this, frame.get(), params.get(), model.get(), callback.get())) return;
-    callback->Cancel();  // disarm; the engine shows the menu itself
+    callback->Disarm();  // the engine shows the menu itself
   }
   HMENU menu = CreatePopupMenu();
   for (const MenuModelImpl::Item& item : model->Items()) {

@@ -68,6 +68,12 @@ class RequestCallbackImpl : public CefRequestCallback {
       : m_browser(browser), m_frame(frame), m_seq(seq), m_stage(stage) {}
   void Continue(bool allow) override { Answer(allow); }
   void Cancel() override { Answer(false); }
+  // The handler answered synchronously: later calls do nothing.
+  void Disarm() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_browser = nullptr;
+    m_frame = nullptr;
+  }
 
  private:
   void Answer(bool allow) {
@@ -276,7 +282,7 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
     CefRefPtr<RequestCallbackImpl> callback = new RequestCallbackImpl(this, frame, seq, kStageResourceLoad);
     cef_return_value_t rv = handler->OnBeforeResourceLoad(this, frame.get(), nav.request.get(), callback.get());
     if (rv == RV_CONTINUE_ASYNC) return;
-    callback->Cancel();  // disarms it; the stale answer is ignored
+    callback->Disarm();
     if (seq != nav.seq) return;
     if (rv == RV_CANCEL) {
       Fail(frame, ERR_ABORTED, spec);

@@ -5,10 +5,10 @@
 #include "include/cef_base.h"
 #include "include/cef_frame.h"
 #include "include/cef_process_message.h"
+#include "include/cef_request_context.h"
 
 class CefBrowserHost;
 class CefClient;
-class CefRequestContext;
 
 // One browser: a page with its frames and history.
 class CefBrowser : public virtual CefBase {
