@@ -201,6 +201,19 @@ void FakeBrowserWorld::OnProxySwitched(bool connect, bool succeeded) {
   m_switches.emplace_back(connect, succeeded);
 }
 
+void FakeBrowserWorld::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
+                                        const CefString&, CefRefPtr<CefBeforeDownloadCallback>) {
+  // Not continued: the engine drops the download, as it does until a
+  // download manager takes them.
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_downloads.push_back(item->GetOriginalUrl().ToWString());
+}
+
+std::vector<std::wstring> FakeBrowserWorld::Downloads() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_downloads;
+}
+
 // The main-thread calls below check that they really run on the main thread:
 // that is the whole point of the client's events.
 #define EXPECT_MAIN_THREAD() EXPECT_EQ(GetCurrentThreadId(), m_mainThread)

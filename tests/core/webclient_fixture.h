@@ -61,6 +61,7 @@ class FakeBrowserWorld : public WebClientDelegate {
   std::vector<std::pair<bool, bool>> ProxySwitches();  // (connect, succeeded)
   std::vector<HWND> RemovedWindows();
   std::vector<HWND> AttachedWindows();
+  std::vector<std::wstring> Downloads();  // original addresses of offered downloads
   int closedPages = 0;
   bool shutDown = false;
 
@@ -82,6 +83,9 @@ class FakeBrowserWorld : public WebClientDelegate {
   std::wstring GetUsername() override;
   std::wstring GetProxyToken() override;
   void OnProxySwitched(bool connect, bool succeeded) override;
+  void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
+                        const CefString& suggestedName,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override;
   Page* CreateCefPage(TabCefBody* body) override;
   void AttachBody(HWND browserWindow, TabCefBody* body) override;
   void RemoveBodyWindow(HWND browserWindow) override;
@@ -110,6 +114,7 @@ class FakeBrowserWorld : public WebClientDelegate {
   std::vector<std::pair<bool, bool>> m_switches;
   std::vector<HWND> m_removed;
   std::vector<HWND> m_attached;
+  std::vector<std::wstring> m_downloads;
   bool m_connected = false;
   std::wstring m_nodeIp, m_nodePort, m_token, m_user;
   bool m_restores = false;
