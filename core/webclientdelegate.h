@@ -67,13 +67,18 @@ class WebClientDelegate {
 
   // A new tab for |body| (Pages::CreateCefPage); null when none was made.
   virtual Page* CreateCefPage(TabCefBody* body) = 0;
-  // Hands the browser's window and its body to the body bar.
+  // Hands the browser's window and its body to the body bar, before this
+  // call returns: the body may be deleted with the very next event, so it
+  // must not travel in a message of its own.
   virtual void AttachBody(HWND browserWindow, TabCefBody* body) = 0;
-  // The body bar forgets a closed browser's window (and with it the body).
+  // The body bar forgets a closed browser's window and its body, before
+  // this call returns; the body is deleted right after it.
   virtual void RemoveBodyWindow(HWND browserWindow) = 0;
   // The page forgets its Chromium body (the engine closed the browser).
   virtual void ClearCefBody(Page* page) = 0;
-  // Closes the page and its tab (Pages::Close).
+  // Closes the page and its tab (Pages::Close). Closing the last page ends
+  // the program through WebClient::ShutdownWhenClosed, never by calling
+  // CefShutdown itself: the engine must see its browsers closed first.
   virtual void ClosePage(Page* page) = 0;
   virtual Page* GetActivePage() = 0;
   virtual void SetAddress(Page* page, const std::wstring& url, bool replace) = 0;
