@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/temp_dir.h"
@@ -158,6 +159,7 @@ bool LocalService::Start(const Options& options) {
   Stop();
   m_error.clear();
   m_dir.reset(new TempDir());
+  m_wantTls = options.tls;
   if (!Launch(options) || !AwaitPorts() || !OpenLifeline()) {
     m_port = m_tlsPort = 0;
     return false;
@@ -166,7 +168,7 @@ bool LocalService::Start(const Options& options) {
 }
 
 bool LocalService::Launch(const Options& options) {
-  std::wstring script = ExeFolder() + L"localservice\\zrservice.py";
+  std::wstring script = ExeFolder() + L"localservice\\service.py";
   if (!FileExists(script)) {
     m_error = "the service's script is not beside the test executable";
     return false;
@@ -203,11 +205,14 @@ bool LocalService::Launch(const Options& options) {
 bool LocalService::AwaitPorts() {
   std::wstring portFile = m_dir->File(L"port.json");
   for (DWORD waited = 0; waited < kStartTimeoutMs; waited += 50) {
+    // The file appears whole: the port, then the TLS port when asked for.
     if (FileExists(portFile)) {
-      Json::Value ports = ParseJson(ReadFileBytes(portFile));
-      if (ports.isObject() && ports["port"].isInt()) {
-        m_port = static_cast<unsigned short>(ports["port"].asInt());
-        m_tlsPort = ports["tls_port"].isInt() ? static_cast<unsigned short>(ports["tls_port"].asInt()) : 0;
+      std::string text = ReadFileBytes(portFile);
+      unsigned port = 0, tlsPort = 0;
+      int fields = sscanf(text.c_str(), "%u %u", &port, &tlsPort);
+      if (fields >= 1 && port > 0 && port < 65536 && (!m_wantTls || (fields == 2 && tlsPort < 65536))) {
+        m_port = static_cast<unsigned short>(port);
+        m_tlsPort = static_cast<unsigned short>(tlsPort);
         return true;
       }
     }

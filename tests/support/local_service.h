@@ -70,6 +70,7 @@ class LocalService {
   std::unique_ptr<TempDir> m_dir;
   unsigned short m_port = 0;
   unsigned short m_tlsPort = 0;
+  bool m_wantTls = false;
   uintptr_t m_lifeline;  // a SOCKET
   std::string m_error;
 };
