@@ -95,7 +95,12 @@ HttpInterfaceError CWinHttp::SendAndReceive(const wchar_t* url, int method, cons
                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                  secure ? WINHTTP_FLAG_SECURE : 0);
   if (!m_request) return HttpErrorOpen;
-  DWORD bodyLength = body ? static_cast<DWORD>(strlen(body)) : 0;
+  // The receive time-out also bounds the wait for the response head; some
+  // WinHTTP implementations keep a separate, unlimited value for that.
+  DWORD responseTimeout = static_cast<DWORD>(m_receiveTimeout);
+  WinHttpSetOption(m_request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof(responseTimeout));
+  // A GET carries no body, whatever the caller passed.
+  DWORD bodyLength = body && method != HttpMethodGet ? static_cast<DWORD>(strlen(body)) : 0;
   BOOL sent = WinHttpSendRequest(m_request, headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS,
                                  headers ? static_cast<DWORD>(-1L) : 0,
                                  bodyLength ? const_cast<char*>(body) : WINHTTP_NO_REQUEST_DATA, bodyLength,
@@ -116,8 +121,9 @@ HttpInterfaceError CWinHttp::CheckStatus() {
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     return HttpErrorQuery;
   }
+  if (status < 100) return HttpErrorOpen;  // no real answer
   if (status == 404) return HttpErrorNotFound;
-  if (IsHttpErrorStatus(static_cast<int>(status))) return HttpErrorStatus;
+  if (IsHttpErrorStatus(static_cast<int>(status)) || status > 599) return HttpErrorStatus;
   return HttpErrorNone;
 }
 

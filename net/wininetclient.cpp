@@ -89,8 +89,10 @@ HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb
                       nullptr)) {
     return HttpErrorQuery;
   }
+  // A connection closed without any answer shows as status 0.
+  if (status < 100) return HttpErrorOpen;
   if (status == 404) return HttpErrorNotFound;
-  if (IsHttpErrorStatus(static_cast<int>(status))) return HttpErrorStatus;
+  if (IsHttpErrorStatus(static_cast<int>(status)) || status > 599) return HttpErrorStatus;
   return HttpErrorNone;
 }
 
