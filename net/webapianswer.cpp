@@ -27,7 +27,10 @@ bool WebApiAnswer::Parse(const std::string& reply) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (reply.empty() || !reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors)) return false;
+  // A zero byte has no place in JSON text, and the reader would take it
+  // for the end of the reply.
+  if (reply.empty() || reply.find('\0') != std::string::npos) return false;
+  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors)) return false;
   if (!root.isObject()) return false;
   const Json::Value* code = Member(root, "code");
   if (!code || !IsWholeNumber(*code) || !code->isInt()) return false;
