@@ -81,7 +81,8 @@ int HttpDownload(std::wstring path, std::wstring url) {
 }
 
 int HttpGetAsync(std::wstring url, HttpAsyncCallback callback, void* userValue) {
-  return StartThread(HttpGetThread, new HttpAsyncRequest{std::move(url), std::wstring(), callback, userValue});
+  return StartThread(HttpGetThread,
+                     new HttpAsyncRequest{std::move(url), std::wstring(), callback, userValue});
 }
 
 int HttpPostAsync(std::wstring url, std::wstring body, HttpAsyncCallback callback, void* userValue) {

@@ -24,7 +24,9 @@ void HttpRequestHead::Setup() {
   strcpy(connection, "Keep-Alive");
 }
 
-bool HttpRequestHead::SetHost(const std::string& value) { return Store(host, value, false); }
+bool HttpRequestHead::SetHost(const std::string& value) {
+  return Store(host, value, false);
+}
 
 bool HttpRequestHead::Fill(const std::string& pathValue, int methodValue, const std::string& rangeValue,
                            const std::string& acceptValue) {

@@ -102,6 +102,10 @@ std::string WideToAnsi(const std::wstring& text) {
   return out;
 }
 
-bool ParseContentLength(const std::string& text, long long* length) { return ParseLength(text, length); }
+bool ParseContentLength(const std::string& text, long long* length) {
+  return ParseLength(text, length);
+}
 
-bool ParseContentLength(const std::wstring& text, long long* length) { return ParseLength(text, length); }
+bool ParseContentLength(const std::wstring& text, long long* length) {
+  return ParseLength(text, length);
+}

@@ -26,4 +26,6 @@ bool ParseContentLength(const std::string& text, long long* length);
 bool ParseContentLength(const std::wstring& text, long long* length);
 
 // True for the statuses every client treats as failure (400..599).
-inline bool IsHttpErrorStatus(int status) { return status >= 400 && status <= 599; }
+inline bool IsHttpErrorStatus(int status) {
+  return status >= 400 && status <= 599;
+}

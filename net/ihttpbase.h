@@ -6,24 +6,24 @@
 // failure for LastError; a later success does not clear it.
 enum HttpInterfaceError {
   HttpErrorNone = 0,
-  HttpErrorOpen = 1,              // session or request handle, or no response
-  HttpErrorConnect = 2,           // the server could not be reached
-  HttpErrorSend = 3,              // sending the request failed (TLS refusal included)
-  HttpErrorQuery = 4,             // response headers or Content-Length unreadable
-  HttpErrorNotFound = 5,          // status 404
-  HttpErrorEmptyUrl = 6,          // a download was given no address
-  HttpErrorCreateFile = 7,        // the output file could not be created
-  HttpErrorRead = 8,              // reading the body failed, or it was cut short
-  HttpErrorResolve = 9,           // the host name did not resolve
-  HttpErrorSocket = 10,           // socket creation or receive failed (time-out included)
-  HttpErrorCancelled = 11,        // the progress callback asked to stop
-  HttpErrorContentLength = 12,    // Content-Length missing where required, malformed or too large
-  HttpErrorHeaderEnd = 13,        // the response head never ended
-  HttpErrorEmptyRequestUrl = 14,  // SendRequest was given no address
-  HttpErrorStatus = 15,           // an error status other than 404 (4xx, 5xx), or no status at all
-  HttpErrorRedirect = 16,         // too many redirects, or one without a usable Location
+  HttpErrorOpen = 1,                // session or request handle, or no response
+  HttpErrorConnect = 2,             // the server could not be reached
+  HttpErrorSend = 3,                // sending the request failed (TLS refusal included)
+  HttpErrorQuery = 4,               // response headers or Content-Length unreadable
+  HttpErrorNotFound = 5,            // status 404
+  HttpErrorEmptyUrl = 6,            // a download was given no address
+  HttpErrorCreateFile = 7,          // the output file could not be created
+  HttpErrorRead = 8,                // reading the body failed, or it was cut short
+  HttpErrorResolve = 9,             // the host name did not resolve
+  HttpErrorSocket = 10,             // socket creation or receive failed (time-out included)
+  HttpErrorCancelled = 11,          // the progress callback asked to stop
+  HttpErrorContentLength = 12,      // Content-Length missing where required, malformed or too large
+  HttpErrorHeaderEnd = 13,          // the response head never ended
+  HttpErrorEmptyRequestUrl = 14,    // SendRequest was given no address
+  HttpErrorStatus = 15,             // an error status other than 404 (4xx, 5xx), or no status at all
+  HttpErrorRedirect = 16,           // too many redirects, or one without a usable Location
   HttpErrorUnsupportedScheme = 17,  // an https address where this client cannot speak TLS
-  HttpErrorRequestField = 18,     // a request field too long for the request or holding control characters
+  HttpErrorRequestField = 18,       // a request field too long for the request or holding control characters
 };
 
 // The largest body DownloadToBuffer keeps in memory.

@@ -3,6 +3,7 @@
 // winsock2.h must come before windows.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <windows.h>
 
 #include <cstdio>
@@ -66,11 +67,17 @@ void CHttpSocket::SetProgressCallback(IHttpProgress* callback, void* userValue) 
   StoreProgressCallback(callback, userValue);
 }
 
-void CHttpSocket::ReleaseInstance() { delete this; }
+void CHttpSocket::ReleaseInstance() {
+  delete this;
+}
 
-int CHttpSocket::LastError() { return m_lastError; }
+int CHttpSocket::LastError() {
+  return m_lastError;
+}
 
-const wchar_t* CHttpSocket::ResolvedIp() { return m_resolvedIp.c_str(); }
+const wchar_t* CHttpSocket::ResolvedIp() {
+  return m_resolvedIp.c_str();
+}
 
 void CHttpSocket::CloseSocket() {
   if (m_socket != INVALID_SOCKET) closesocket(static_cast<SOCKET>(m_socket));
@@ -83,7 +90,8 @@ HttpInterfaceError CHttpSocket::Connect(const std::string& host, unsigned short 
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* found = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return HttpErrorResolve;
+  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+    return HttpErrorResolve;
   sockaddr_in address = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
   freeaddrinfo(found);
   address.sin_port = htons(port);
@@ -109,14 +117,17 @@ HttpInterfaceError CHttpSocket::Connect(const std::string& host, unsigned short 
 bool CHttpSocket::SendAll(const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
-    int n = send(static_cast<SOCKET>(m_socket), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+    int n =
+        send(static_cast<SOCKET>(m_socket), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
     if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }
   return true;
 }
 
-int CHttpSocket::Receive(char* buffer, int size) { return recv(static_cast<SOCKET>(m_socket), buffer, size, 0); }
+int CHttpSocket::Receive(char* buffer, int size) {
+  return recv(static_cast<SOCKET>(m_socket), buffer, size, 0);
+}
 
 HttpInterfaceError CHttpSocket::OpenResponse(const wchar_t* url, size_t headLimit, bool pollStop,
                                              Response* response, bool* connectFailed) {
@@ -196,7 +207,8 @@ HttpInterfaceError CHttpSocket::ReceiveFile(Response& response, const wchar_t* p
   HttpInterfaceError error = HttpErrorNone;
   // Writes what fits the announced length: extra bytes never reach the file.
   auto take = [&](const char* data, size_t size) {
-    if (hasLength) size = static_cast<size_t>(std::min<long long>(static_cast<long long>(size), length - got));
+    if (hasLength)
+      size = static_cast<size_t>(std::min<long long>(static_cast<long long>(size), length - got));
     if (size && fwrite(data, 1, size, file) != size) return false;
     got += static_cast<long long>(size);
     *received = static_cast<double>(got);
@@ -239,9 +251,11 @@ HttpInterfaceError CHttpSocket::ReceiveBuffer(Response& response, std::string* b
   // to the same limit.
   const long long limit = response.hasLength ? response.length : kHttpMaxBufferBody;
   body->reserve(static_cast<size_t>(response.hasLength ? response.length : kBufferReceiveChunk));
-  body->assign(response.bodyStart, 0, static_cast<size_t>(std::min<long long>(
-                                          static_cast<long long>(response.bodyStart.size()), limit)));
-  if (!response.hasLength && response.bodyStart.size() > static_cast<size_t>(limit)) return HttpErrorContentLength;
+  body->assign(
+      response.bodyStart, 0,
+      static_cast<size_t>(std::min<long long>(static_cast<long long>(response.bodyStart.size()), limit)));
+  if (!response.hasLength && response.bodyStart.size() > static_cast<size_t>(limit))
+    return HttpErrorContentLength;
   char chunk[kBufferReceiveChunk];
   while (static_cast<long long>(body->size()) < limit || !response.hasLength) {
     int n = Receive(chunk, sizeof(chunk));

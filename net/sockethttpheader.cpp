@@ -5,7 +5,9 @@
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Trim(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t");
@@ -25,9 +27,13 @@ bool CHttpSocket::CHttpHeader::NoCaseLess::operator()(const std::string& a, cons
   return a.size() < b.size();
 }
 
-CHttpSocket::CHttpHeader::CHttpHeader(const std::string& text) { Parse(text); }
+CHttpSocket::CHttpHeader::CHttpHeader(const std::string& text) {
+  Parse(text);
+}
 
-CHttpSocket::CHttpHeader::CHttpHeader(const char* text) { Parse(text ? std::string(text) : std::string()); }
+CHttpSocket::CHttpHeader::CHttpHeader(const char* text) {
+  Parse(text ? std::string(text) : std::string());
+}
 
 std::string CHttpSocket::CHttpHeader::Value(const std::string& name) const {
   auto it = m_fields.find(name);

@@ -19,7 +19,9 @@ const wchar_t kWebApiDomainList[] = L"app/v1.0/domain_list";
 const wchar_t kWebApiVersion[] = L"app/v1.0/version";
 const wchar_t kWebApiLaunchLog[] = L"app/v1.0/log_client_launch";
 
-std::wstring WebApiUrl(const std::wstring& path) { return Config::Instance()->Get(L"app/apiurl") + path; }
+std::wstring WebApiUrl(const std::wstring& path) {
+  return Config::Instance()->Get(L"app/apiurl") + path;
+}
 
 int WebApiCall(const std::wstring& path, const WebApiForm& form, WebApiAnswer* answer) {
   std::wstring base = Config::Instance()->Get(L"app/apiurl");

@@ -24,7 +24,7 @@ extern const wchar_t kWebApiVersion[];
 extern const wchar_t kWebApiLaunchLog[];
 
 enum WebApiResult {
-  WebApiAnswered = 0,         // a readable answer arrived, whatever its code
+  WebApiAnswered = 0,          // a readable answer arrived, whatever its code
   WebApiTransportFailed = -1,  // no reply (also an empty one, or an error status)
   WebApiUnreadable = -2,       // a reply that is not a web-API answer
 };

@@ -12,7 +12,9 @@ const Json::Value* Member(const Json::Value& object, const char* key) {
   return object.find(key, key + strlen(key));
 }
 
-bool IsWholeNumber(const Json::Value& value) { return value.isIntegral(); }
+bool IsWholeNumber(const Json::Value& value) {
+  return value.isIntegral();
+}
 
 }  // namespace
 

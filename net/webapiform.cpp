@@ -32,4 +32,6 @@ WebApiForm& WebApiForm::Add(const std::string& name, const std::wstring& value) 
   return Add(name, WideToUtf8(value));
 }
 
-std::wstring WebApiForm::WideBody() const { return std::wstring(m_body.begin(), m_body.end()); }
+std::wstring WebApiForm::WideBody() const {
+  return std::wstring(m_body.begin(), m_body.end());
+}

@@ -32,29 +32,48 @@ HttpInterfaceError SendFailureCode(DWORD error) {
 void LogHeaderQueryFailure(DWORD error) {
   const wchar_t* name = nullptr;
   switch (error) {
-    case ERROR_WINHTTP_HEADER_NOT_FOUND: name = L"ERROR_WINHTTP_HEADER_NOT_FOUND"; break;
-    case ERROR_WINHTTP_INCORRECT_HANDLE_STATE: name = L"ERROR_WINHTTP_INCORRECT_HANDLE_STATE"; break;
-    case ERROR_WINHTTP_INCORRECT_HANDLE_TYPE: name = L"ERROR_WINHTTP_INCORRECT_HANDLE_TYPE"; break;
-    case ERROR_WINHTTP_INTERNAL_ERROR: name = L"ERROR_WINHTTP_INTERNAL_ERROR"; break;
-    case ERROR_NOT_ENOUGH_MEMORY: name = L"ERROR_NOT_ENOUGH_MEMORY"; break;
-    default: return;
+    case ERROR_WINHTTP_HEADER_NOT_FOUND:
+      name = L"ERROR_WINHTTP_HEADER_NOT_FOUND";
+      break;
+    case ERROR_WINHTTP_INCORRECT_HANDLE_STATE:
+      name = L"ERROR_WINHTTP_INCORRECT_HANDLE_STATE";
+      break;
+    case ERROR_WINHTTP_INCORRECT_HANDLE_TYPE:
+      name = L"ERROR_WINHTTP_INCORRECT_HANDLE_TYPE";
+      break;
+    case ERROR_WINHTTP_INTERNAL_ERROR:
+      name = L"ERROR_WINHTTP_INTERNAL_ERROR";
+      break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      name = L"ERROR_NOT_ENOUGH_MEMORY";
+      break;
+    default:
+      return;
   }
   DebugLog(L"%ls\n", name);
 }
 
 }  // namespace
 
-CWinHttp::CWinHttp() { OpenSession(); }
+CWinHttp::CWinHttp() {
+  OpenSession();
+}
 
-CWinHttp::~CWinHttp() { CloseHandles(); }
+CWinHttp::~CWinHttp() {
+  CloseHandles();
+}
 
 void CWinHttp::SetProgressCallback(IHttpProgress* callback, void* userValue) {
   StoreProgressCallback(callback, userValue);
 }
 
-void CWinHttp::ReleaseInstance() { delete this; }
+void CWinHttp::ReleaseInstance() {
+  delete this;
+}
 
-int CWinHttp::LastError() { return m_lastError; }
+int CWinHttp::LastError() {
+  return m_lastError;
+}
 
 void CWinHttp::SetTimeouts(int connectMs, int sendMs, int receiveMs) {
   m_connectTimeout = connectMs;
@@ -91,20 +110,20 @@ HttpInterfaceError CWinHttp::SendAndReceive(const wchar_t* url, int method, cons
   m_connect = WinHttpConnect(m_session, host.c_str(), port, 0);
   if (!m_connect) return HttpErrorConnect;
   const wchar_t* verb = method == HttpMethodGet ? L"GET" : L"POST";
-  m_request = WinHttpOpenRequest(m_connect, verb, path.empty() ? nullptr : path.c_str(), nullptr,
-                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                 secure ? WINHTTP_FLAG_SECURE : 0);
+  m_request =
+      WinHttpOpenRequest(m_connect, verb, path.empty() ? nullptr : path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                         WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
   if (!m_request) return HttpErrorOpen;
   // The receive time-out also bounds the wait for the response head; some
   // WinHTTP implementations keep a separate, unlimited value for that.
   DWORD responseTimeout = static_cast<DWORD>(m_receiveTimeout);
-  WinHttpSetOption(m_request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof(responseTimeout));
+  WinHttpSetOption(m_request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+                   sizeof(responseTimeout));
   // A GET carries no body, whatever the caller passed.
   DWORD bodyLength = body && method != HttpMethodGet ? static_cast<DWORD>(strlen(body)) : 0;
-  BOOL sent = WinHttpSendRequest(m_request, headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS,
-                                 headers ? static_cast<DWORD>(-1L) : 0,
-                                 bodyLength ? const_cast<char*>(body) : WINHTTP_NO_REQUEST_DATA, bodyLength,
-                                 bodyLength, 0);
+  BOOL sent = WinHttpSendRequest(
+      m_request, headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, headers ? static_cast<DWORD>(-1L) : 0,
+      bodyLength ? const_cast<char*>(body) : WINHTTP_NO_REQUEST_DATA, bodyLength, bodyLength, 0);
   if (!sent) {
     DWORD error = GetLastError();
     DebugLog(L"http error code:%d\n", static_cast<int>(error));
@@ -140,8 +159,8 @@ CWinHttp::LengthState CWinHttp::QueryContentLength(long long* length) {
   return ParseContentLength(std::wstring(text), length) ? LengthState::Valid : LengthState::Invalid;
 }
 
-HttpInterfaceError CWinHttp::ReadBody(long long limit,
-                                      const std::function<HttpInterfaceError(const char*, unsigned long)>& sink) {
+HttpInterfaceError CWinHttp::ReadBody(
+    long long limit, const std::function<HttpInterfaceError(const char*, unsigned long)>& sink) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadChunk]);
   if (!buffer) return HttpErrorRead;
   long long got = 0;

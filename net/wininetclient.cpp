@@ -33,21 +33,28 @@ void CreateParentFolders(const std::wstring& path) {
   for (size_t slash = path.find(L'\\'); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
     if (slash == 0) continue;
     std::wstring folder = path.substr(0, slash);
-    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(folder.c_str(), nullptr);
+    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+      CreateDirectoryW(folder.c_str(), nullptr);
   }
 }
 
 }  // namespace
 
-CWininetHttp::~CWininetHttp() { CloseHandles(); }
+CWininetHttp::~CWininetHttp() {
+  CloseHandles();
+}
 
 void CWininetHttp::SetProgressCallback(IHttpProgress* callback, void* userValue) {
   StoreProgressCallback(callback, userValue);
 }
 
-void CWininetHttp::ReleaseInstance() { delete this; }
+void CWininetHttp::ReleaseInstance() {
+  delete this;
+}
 
-int CWininetHttp::LastError() { return m_lastError; }
+int CWininetHttp::LastError() {
+  return m_lastError;
+}
 
 void CWininetHttp::CloseHandles() {
   for (void** handle : {&m_request, &m_connect, &m_internet}) {
@@ -113,7 +120,8 @@ std::string CWininetHttp::SendRequest(const wchar_t* url, int method, const char
     return result;
   }
   bool get = method == HttpMethodGet;
-  HttpInterfaceError error = Request(url, get ? L"GET" : L"POST", headers, get ? nullptr : body, kRequestHeadLimit);
+  HttpInterfaceError error =
+      Request(url, get ? L"GET" : L"POST", headers, get ? nullptr : body, kRequestHeadLimit);
   long long announced = 0;
   LengthState lengthState = LengthState::Absent;
   if (error == HttpErrorNone) {
@@ -161,13 +169,17 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
   if (error != HttpErrorNone) return error;
   long long announced = 0;
   switch (QueryContentLength(&announced)) {
-    case LengthState::Absent: return HttpErrorQuery;
-    case LengthState::Invalid: return HttpErrorContentLength;
-    case LengthState::Valid: break;
+    case LengthState::Absent:
+      return HttpErrorQuery;
+    case LengthState::Invalid:
+      return HttpErrorContentLength;
+    case LengthState::Valid:
+      break;
   }
   *total = static_cast<double>(announced);
   // The announced length only sizes the buffer within fixed bounds.
-  size_t bufferSize = static_cast<size_t>(std::clamp<long long>(announced, kMinFileBuffer, kHttpMaxBufferBody));
+  size_t bufferSize =
+      static_cast<size_t>(std::clamp<long long>(announced, kMinFileBuffer, kHttpMaxBufferBody));
   char* buffer = static_cast<char*>(malloc(bufferSize));
   if (!buffer) return HttpErrorRead;
   CreateParentFolders(path ? path : L"");
@@ -180,7 +192,8 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
   // Reading stops at the announced length: bytes a broken server sends
   // beyond it are not part of the body.
   while (got < announced) {
-    DWORD wanted = static_cast<DWORD>(std::min<long long>(static_cast<long long>(bufferSize), announced - got));
+    DWORD wanted =
+        static_cast<DWORD>(std::min<long long>(static_cast<long long>(bufferSize), announced - got));
     DWORD read = 0;
     if (!InternetReadFile(m_request, buffer, wanted, &read) || read == 0) break;
     if (fwrite(buffer, 1, read, file) != read) {
@@ -213,9 +226,12 @@ bool CWininetHttp::DownloadToBuffer(const wchar_t* url, void** buffer, int* leng
   if (!Settle(Request(url, L"GET", nullptr, nullptr, kDownloadHeadLimit))) return false;
   long long announced = 0;
   switch (QueryContentLength(&announced)) {
-    case LengthState::Absent: return Settle(HttpErrorQuery);
-    case LengthState::Invalid: return Settle(HttpErrorContentLength);
-    case LengthState::Valid: break;
+    case LengthState::Absent:
+      return Settle(HttpErrorQuery);
+    case LengthState::Invalid:
+      return Settle(HttpErrorContentLength);
+    case LengthState::Valid:
+      break;
   }
   if (announced > kHttpMaxBufferBody) return Settle(HttpErrorContentLength);
   char* result = static_cast<char*>(malloc(static_cast<size_t>(announced) + 1));

@@ -30,8 +30,8 @@ class CWininetHttp final : public IWininetHttp, public IHttp {
 
   // Opens session, connection and request for |url|; then sends it and
   // checks the response head (its size against |headLimit| and its status).
-  HttpInterfaceError Request(const wchar_t* url, const wchar_t* verb, const wchar_t* headers, const char* body,
-                             unsigned long headLimit);
+  HttpInterfaceError Request(const wchar_t* url, const wchar_t* verb, const wchar_t* headers,
+                             const char* body, unsigned long headLimit);
   LengthState QueryContentLength(long long* length);
   HttpInterfaceError DownloadFile(const wchar_t* url, const wchar_t* path, double* total, double* received);
   void CloseHandles();

@@ -51,10 +51,14 @@ inline ClientPtr MakeClient(int kind) {
 
 inline const char* KindName(int kind) {
   switch (kind) {
-    case HttpClientSocket: return "Socket";
-    case HttpClientWininet: return "Wininet";
-    case HttpClientWinHttp: return "WinHttp";
-    default: return "Unknown";
+    case HttpClientSocket:
+      return "Socket";
+    case HttpClientWininet:
+      return "Wininet";
+    case HttpClientWinHttp:
+      return "WinHttp";
+    default:
+      return "Unknown";
   }
 }
 

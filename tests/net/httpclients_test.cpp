@@ -50,7 +50,8 @@ TEST_P(HttpClientTest, LargeBodyReportsProgressWithThePointerSizedUserValue) {
   ClientPtr client = Client();
   RecordingProgress progress;
   // A value that does not fit 32 bits on a 64-bit build must come back whole.
-  void* user = reinterpret_cast<void*>(static_cast<uintptr_t>(sizeof(void*) == 8 ? 0x123456789abcdef0ULL : 0x89abcdefU));
+  void* user = reinterpret_cast<void*>(
+      static_cast<uintptr_t>(sizeof(void*) == 8 ? 0x123456789abcdef0ULL : 0x89abcdefU));
   client->SetProgressCallback(&progress, user);
   std::wstring file = dir.File(L"large.bin");
   ASSERT_TRUE(client->DownloadToFile(Pattern(size).c_str(), file.c_str())) << client->LastError();
@@ -175,7 +176,8 @@ TEST_P(HttpClientTest, BufferRefusesImpossibleLengthsWithoutAllocatingThem) {
 
 TEST_P(HttpClientTest, BodyLongerThanAnnouncedNeverOverruns) {
   Json::Value program;
-  program["raw_b64"] = Base64("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhelloEXTRA-BYTES");
+  program["raw_b64"] =
+      Base64("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhelloEXTRA-BYTES");
   ASSERT_TRUE(service.Program("/long", program));
   ClientPtr client = Client();
   std::string bytes;
@@ -252,7 +254,9 @@ TEST_P(HttpClientTest, UnresolvableHostFails) {
 
 INSTANTIATE_TEST_SUITE_P(AllClients, HttpClientTest,
                          ::testing::Values(HttpClientSocket, HttpClientWininet, HttpClientWinHttp),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(KindName(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(KindName(info.param));
+                         });
 
 // "https://" must go over TLS with the certificate checked: a self-signed
 // certificate is refused, and nothing is ever sent in the clear.
@@ -296,6 +300,8 @@ TEST_P(HttpsRefusalTest, HttpsToAPlainPortIsNeverSentInTheClear) {
 
 INSTANTIATE_TEST_SUITE_P(AllClients, HttpsRefusalTest,
                          ::testing::Values(HttpClientSocket, HttpClientWininet, HttpClientWinHttp),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(KindName(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(KindName(info.param));
+                         });
 
 }  // namespace

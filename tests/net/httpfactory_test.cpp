@@ -30,7 +30,8 @@ TEST(CreateInstanceTest, IsExportedByNameAndOrdinalOne) {
   FARPROC byName = GetProcAddress(self, "CreateInstance");
   ASSERT_NE(nullptr, byName);
   EXPECT_EQ(reinterpret_cast<void*>(&CreateInstance), reinterpret_cast<void*>(byName));
-  EXPECT_EQ(reinterpret_cast<void*>(byName), reinterpret_cast<void*>(GetProcAddress(self, MAKEINTRESOURCEA(1))));
+  EXPECT_EQ(reinterpret_cast<void*>(byName),
+            reinterpret_cast<void*>(GetProcAddress(self, MAKEINTRESOURCEA(1))));
 }
 
 TEST(CreateInstanceTest, KindsAnswerThroughTheirOwnInterfaces) {

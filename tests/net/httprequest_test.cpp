@@ -137,7 +137,8 @@ TEST_F(HttpRequestTest, AsyncDownloadCallsBackOnlyOnSuccess) {
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   std::wstring file = folder + L"文件.bin";
   CallbackRecord ok;
-  ASSERT_EQ(0, HttpDownloadAsync(file, service.Url(L"files/pattern?size=2000"), &CallbackRecord::Callback, &ok));
+  ASSERT_EQ(0,
+            HttpDownloadAsync(file, service.Url(L"files/pattern?size=2000"), &CallbackRecord::Callback, &ok));
   ASSERT_TRUE(ok.Wait());
   EXPECT_EQ(0, ok.status);
   EXPECT_EQ(PatternBytes(2000), ReadFileBytes(file));
@@ -152,7 +153,8 @@ TEST_F(HttpRequestTest, AsyncDownloadCallsBackOnlyOnSuccess) {
   // answered, then give the thread a moment to (wrongly) call.
   Answer("/fail", 404, "no");
   CallbackRecord failed;
-  ASSERT_EQ(0, HttpDownloadAsync(dir.File(L"fail.bin"), service.Url(L"fail"), &CallbackRecord::Callback, &failed));
+  ASSERT_EQ(
+      0, HttpDownloadAsync(dir.File(L"fail.bin"), service.Url(L"fail"), &CallbackRecord::Callback, &failed));
   for (int i = 0; i < 600 && service.RequestsTo("/fail").size() == 0; ++i) Sleep(50);
   ASSERT_EQ(1u, service.RequestsTo("/fail").size());
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(failed.done, 1000));

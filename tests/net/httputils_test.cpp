@@ -78,10 +78,17 @@ TEST(ContentLengthTest, AcceptsOnlyPlainDecimalNumbers) {
     bool ok;
     long long value;
   } cases[] = {
-      {"0", true, 0},          {"42", true, 42},     {" 8388608\t", true, 8388608},
-      {"-1", false, 0},        {"+5", false, 0},     {"abc", false, 0},
-      {"12abc", false, 0},     {"", false, 0},       {"   ", false, 0},
-      {"1 2", false, 0},       {"99999999999999999999", false, 0},
+      {"0", true, 0},
+      {"42", true, 42},
+      {" 8388608\t", true, 8388608},
+      {"-1", false, 0},
+      {"+5", false, 0},
+      {"abc", false, 0},
+      {"12abc", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"1 2", false, 0},
+      {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

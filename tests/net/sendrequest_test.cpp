@@ -35,8 +35,8 @@ class SendRequestTest : public LocalServiceTest, public ::testing::WithParamInte
 
 TEST_P(SendRequestTest, PostSendsBodyAndHeadersAndReturnsTheReply) {
   Answer("/api", 200, "{\"code\":200,\"message\":\"ok\"}");
-  std::string reply = Send("/api", HttpMethodPost, "name=%E7%BB%B4&x=1",
-                           L"Content-Type: application/x-www-form-urlencoded");
+  std::string reply =
+      Send("/api", HttpMethodPost, "name=%E7%BB%B4&x=1", L"Content-Type: application/x-www-form-urlencoded");
   EXPECT_EQ("{\"code\":200,\"message\":\"ok\"}", reply);
   Json::Value log = service.RequestsTo("/api");
   ASSERT_EQ(1u, log.size());
@@ -78,7 +78,8 @@ TEST_P(SendRequestTest, ErrorStatusesGiveNoReply) {
   struct Case {
     int status;
     int error;
-  } cases[] = {{404, HttpErrorNotFound}, {500, HttpErrorStatus}, {502, HttpErrorStatus}, {401, HttpErrorStatus}};
+  } cases[] = {
+      {404, HttpErrorNotFound}, {500, HttpErrorStatus}, {502, HttpErrorStatus}, {401, HttpErrorStatus}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     Answer("/status", c.status, "{\"code\":200,\"message\":\"a body that must not be taken\"}");
@@ -123,7 +124,10 @@ TEST_P(SendRequestTest, ReplyWithoutContentLengthRunsToTheEnd) {
   EXPECT_EQ("{\"code\":200,\"message\":\"open ended\"}", Send("/open", HttpMethodPost, "a=1", nullptr));
 }
 
-INSTANTIATE_TEST_SUITE_P(RequestClients, SendRequestTest, ::testing::Values(HttpClientWininet, HttpClientWinHttp),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(KindName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(RequestClients, SendRequestTest,
+                         ::testing::Values(HttpClientWininet, HttpClientWinHttp),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(KindName(info.param));
+                         });
 
 }  // namespace

@@ -18,9 +18,10 @@ TEST(HttpRequestHeadTest, FormatsTheRequestText) {
   EXPECT_EQ("GET /a/b?c=d HTTP/1.1\r\nAccept: */*\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n",
             head.Format());
   ASSERT_TRUE(head.Fill("", HttpMethodPost, "100", "text/html, */*"));
-  EXPECT_EQ("POST / HTTP/1.1\r\nAccept: text/html, */*\r\nHost: 127.0.0.1\r\nRange: bytes=100-\r\n"
-            "Connection: Keep-Alive\r\n\r\n",
-            head.Format());
+  EXPECT_EQ(
+      "POST / HTTP/1.1\r\nAccept: text/html, */*\r\nHost: 127.0.0.1\r\nRange: bytes=100-\r\n"
+      "Connection: Keep-Alive\r\n\r\n",
+      head.Format());
 }
 
 TEST(HttpRequestHeadTest, RefusesFieldsThatDoNotFitOrBreakLines) {
@@ -113,9 +114,10 @@ TEST_F(SocketClientTest, SendsExactlyTheRequestBytes) {
   EXPECT_FALSE(client->DownloadToFile(root.c_str(), file.c_str()));
   Json::Value log = service.Requests();
   ASSERT_EQ(2u, log.size());
-  EXPECT_EQ("GET /files/pattern?size=10&x=%41 HTTP/1.1\r\nAccept: */*\r\nHost: 127.0.0.1\r\n"
-            "Connection: Keep-Alive\r\n\r\n",
-            log[0]["raw_head"].asString());
+  EXPECT_EQ(
+      "GET /files/pattern?size=10&x=%41 HTTP/1.1\r\nAccept: */*\r\nHost: 127.0.0.1\r\n"
+      "Connection: Keep-Alive\r\n\r\n",
+      log[0]["raw_head"].asString());
   EXPECT_EQ("GET / HTTP/1.1\r\nAccept: */*\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n",
             log[1]["raw_head"].asString());
   EXPECT_STREQ(L"127.0.0.1", client->ResolvedIp());
@@ -123,7 +125,8 @@ TEST_F(SocketClientTest, SendsExactlyTheRequestBytes) {
 
 TEST_F(SocketClientTest, OverlongFieldsFailWithoutTouchingTheNetwork) {
   std::string bytes;
-  std::wstring longHost = L"http://" + std::wstring(40, L'a') + L".example:" + std::to_wstring(service.Port()) + L"/";
+  std::wstring longHost =
+      L"http://" + std::wstring(40, L'a') + L".example:" + std::to_wstring(service.Port()) + L"/";
   EXPECT_FALSE(DownloadBytes(owner.get(), longHost, &bytes));
   EXPECT_EQ(HttpErrorRequestField, client->LastError());
   EXPECT_FALSE(Buffer(L"files/" + std::wstring(300, L'p'), &bytes));
@@ -220,8 +223,8 @@ TEST_F(SocketClientTest, StopsAfterAFewRedirects) {
 
   // Exactly the limit still arrives.
   for (int i = 0; i < CHttpSocket::kMaxRedirects; ++i) {
-    Redirect("/hop" + std::to_string(i), i + 1 < CHttpSocket::kMaxRedirects ? "/hop" + std::to_string(i + 1)
-                                                                              : "/files/pattern?size=5");
+    Redirect("/hop" + std::to_string(i),
+             i + 1 < CHttpSocket::kMaxRedirects ? "/hop" + std::to_string(i + 1) : "/files/pattern?size=5");
   }
   ASSERT_TRUE(Buffer(L"hop0", &bytes)) << client->LastError();
   EXPECT_EQ(PatternBytes(5), bytes);

@@ -15,7 +15,8 @@ TEST(WebApiFormTest, EncodesChineseAndReservedCharacters) {
     const char* utf8;
     const char* encoded;
   } cases[] = {
-      {"\xE7\xBB\xB4\xE6\xB4\x9B\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8", "%E7%BB%B4%E6%B4%9B%E6%B5%8F%E8%A7%88%E5%99%A8"},
+      {"\xE7\xBB\xB4\xE6\xB4\x9B\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8",
+       "%E7%BB%B4%E6%B4%9B%E6%B5%8F%E8%A7%88%E5%99%A8"},
       {"a b&c=d+e%f/g?h#i", "a%20b%26c%3Dd%2Be%25f%2Fg%3Fh%23i"},
       {"AZaz09-._~", "AZaz09-._~"},
       {"\"'<>\\\r\n", "%22%27%3C%3E%5C%0D%0A"},
@@ -169,7 +170,8 @@ TEST_F(WebApiTest, TellsTransportFailureFromUnreadableAnswers) {
     program["times"] = 1;
     ASSERT_TRUE(service.Program(c.path, program));
     WebApiAnswer answer;
-    EXPECT_EQ(c.result, WebApiCall(kWebApiVersion, WebApiForm().Add("brand", brand).Add("type", L"PC"), &answer));
+    EXPECT_EQ(c.result,
+              WebApiCall(kWebApiVersion, WebApiForm().Add("brand", brand).Add("type", L"PC"), &answer));
   }
   WebApiAnswer answer;
   Config::Instance()->Set(L"app/apiurl", L"");
@@ -191,7 +193,8 @@ TEST_F(WebApiTest, ProgrammedAnswersComeBackAsWritten) {
 }
 
 TEST_F(WebApiTest, SignedInSessionWalksEveryAccountAndNodeEndpoint) {
-  WebApiAnswer login = Call(kWebApiLogin, WebApiForm().Add("username", L"tester").Add("password", L"secret123").Add("type", L"PC"));
+  WebApiAnswer login = Call(
+      kWebApiLogin, WebApiForm().Add("username", L"tester").Add("password", L"secret123").Add("type", L"PC"));
   ASSERT_EQ(200, login.Code());
   std::wstring id, token;
   bool canSelect = false;
@@ -233,13 +236,17 @@ TEST_F(WebApiTest, SignedInSessionWalksEveryAccountAndNodeEndpoint) {
 }
 
 TEST_F(WebApiTest, AccountAnswersForBadInput) {
-  EXPECT_EQ(401, Call(kWebApiLogin, WebApiForm().Add("username", L"tester").Add("password", L"wrong").Add("type", L"PC")).Code());
+  EXPECT_EQ(401, Call(kWebApiLogin,
+                      WebApiForm().Add("username", L"tester").Add("password", L"wrong").Add("type", L"PC"))
+                     .Code());
   EXPECT_EQ(400, Call(kWebApiLogin, WebApiForm().Add("username", L"tester")).Code());
   WebApiForm newUser;
   newUser.Add("username", L"新用户").Add("password", L"pw").Add("brand", brand);
   EXPECT_EQ(200, Call(kWebApiRegister, newUser).Code());
   EXPECT_EQ(409, Call(kWebApiRegister, newUser).Code());
-  EXPECT_EQ(200, Call(kWebApiLogin, WebApiForm().Add("username", L"新用户").Add("password", L"pw").Add("type", L"PC")).Code());
+  EXPECT_EQ(200, Call(kWebApiLogin,
+                      WebApiForm().Add("username", L"新用户").Add("password", L"pw").Add("type", L"PC"))
+                     .Code());
   EXPECT_EQ(401, Call(kWebApiUserNodeList, WebApiForm().Add("id", L"1001").Add("language", L"zh-CN")).Code());
 }
 
@@ -251,26 +258,34 @@ TEST_F(WebApiTest, NoVpnAccessAndNoTimeLeft) {
   parts["users"] = state["users"];
   parts["anonymous_vpn_access"] = false;
   ASSERT_TRUE(service.SetState(parts));
-  WebApiAnswer login = Call(kWebApiLogin, WebApiForm().Add("username", L"tester").Add("password", L"secret123").Add("type", L"PC"));
+  WebApiAnswer login = Call(
+      kWebApiLogin, WebApiForm().Add("username", L"tester").Add("password", L"secret123").Add("type", L"PC"));
   std::wstring id, token;
   ASSERT_TRUE(WebApiAnswer::NumberText(login.Data(), "id", &id));
   ASSERT_TRUE(WebApiAnswer::Text(login.Data(), "token", &token));
-  EXPECT_EQ(WebApiAnswer::kNoVpnAccess, Call(kWebApiUserNodeList, Signed(id, token).Add("language", L"zh-CN")).Code());
-  EXPECT_EQ(WebApiAnswer::kNoTimeLeft, Call(kWebApiConnectNode, Signed(id, token).Add("node_id", L"11")).Code());
   EXPECT_EQ(WebApiAnswer::kNoVpnAccess,
-            Call(kWebApiAnonymousNodeList, WebApiForm().Add("brand", brand).Add("language", L"zh-CN")).Code());
+            Call(kWebApiUserNodeList, Signed(id, token).Add("language", L"zh-CN")).Code());
+  EXPECT_EQ(WebApiAnswer::kNoTimeLeft,
+            Call(kWebApiConnectNode, Signed(id, token).Add("node_id", L"11")).Code());
+  EXPECT_EQ(
+      WebApiAnswer::kNoVpnAccess,
+      Call(kWebApiAnonymousNodeList, WebApiForm().Add("brand", brand).Add("language", L"zh-CN")).Code());
 }
 
 TEST_F(WebApiTest, AnonymousConnectionAndTheServiceLists) {
-  WebApiAnswer nodes = Call(kWebApiAnonymousNodeList, WebApiForm().Add("brand", brand).Add("language", L"zh-CN"));
+  WebApiAnswer nodes =
+      Call(kWebApiAnonymousNodeList, WebApiForm().Add("brand", brand).Add("language", L"zh-CN"));
   ASSERT_EQ(200, nodes.Code());
   ASSERT_EQ(1u, nodes.Data().size());
   std::wstring nodeId, proxyToken;
   ASSERT_TRUE(WebApiAnswer::NumberText(nodes.Data()[0], "id", &nodeId));
-  WebApiAnswer connect = Call(kWebApiAnonymousConnectNode, WebApiForm().Add("brand", brand).Add("node_id", nodeId));
+  WebApiAnswer connect =
+      Call(kWebApiAnonymousConnectNode, WebApiForm().Add("brand", brand).Add("node_id", nodeId));
   ASSERT_EQ(200, connect.Code());
   ASSERT_TRUE(WebApiAnswer::Text(connect.Data(), "proxy_token", &proxyToken));
-  EXPECT_EQ(200, Call(kWebApiAnonymousCancelConnection, WebApiForm().Add("brand", brand).Add("proxy_token", proxyToken)).Code());
+  EXPECT_EQ(200, Call(kWebApiAnonymousCancelConnection,
+                      WebApiForm().Add("brand", brand).Add("proxy_token", proxyToken))
+                     .Code());
 
   WebApiAnswer white = Call(kWebApiWhiteList, WebApiForm().Add("brand", brand));
   ASSERT_EQ(200, white.Code());
@@ -292,7 +307,10 @@ TEST_F(WebApiTest, AnonymousConnectionAndTheServiceLists) {
   EXPECT_EQ("http://blocked.example.com/", OpenCipherText(source));
   // Asking again from the latest time brings nothing new.
   WebApiForm again;
-  again.Add("latest_time", std::to_wstring(maxTime)).Add("platform", L"3").Add("client_version", L"0").Add("brand", brand);
+  again.Add("latest_time", std::to_wstring(maxTime))
+      .Add("platform", L"3")
+      .Add("client_version", L"0")
+      .Add("brand", brand);
   EXPECT_EQ(0u, Call(kWebApiDomainList, again).Data()["domain_list"].size());
 
   WebApiAnswer version = Call(kWebApiVersion, WebApiForm().Add("brand", brand).Add("type", L"PC"));

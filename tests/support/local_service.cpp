@@ -1,7 +1,9 @@
 #include "tests/support/local_service.h"
 
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <windows.h>
 
 #include <cstdio>
@@ -15,7 +17,9 @@ constexpr DWORD kStartTimeoutMs = 60000;
 constexpr DWORD kStopTimeoutMs = 15000;
 constexpr DWORD kControlTimeoutMs = 60000;
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Widen(const std::string& text) {
+  return std::wstring(text.begin(), text.end());
+}
 
 // Wine maps a Windows path to the Linux one the python3 process needs.
 std::string UnixPath(const std::wstring& path) {
@@ -48,7 +52,9 @@ std::wstring WinePathOf(const std::string& unixPath) {
   return path;
 }
 
-std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
+std::wstring Quote(const std::wstring& text) {
+  return L"\"" + text + L"\"";
+}
 
 SOCKET ConnectLoopback(unsigned short port, DWORD timeoutMs) {
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -98,8 +104,8 @@ std::string Base64(const std::string& bytes) {
   std::string out;
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                 static_cast<unsigned char>(bytes[i + 2]);
+    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                 (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
     for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[(v >> shift) & 63];
   }
   if (i < bytes.size()) {
@@ -119,12 +125,18 @@ std::string FromBase64(const std::string& text) {
   int bits = 0;
   for (char c : text) {
     int d;
-    if (c >= 'A' && c <= 'Z') d = c - 'A';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') d = c - '0' + 52;
-    else if (c == '+') d = 62;
-    else if (c == '/') d = 63;
-    else continue;
+    if (c >= 'A' && c <= 'Z')
+      d = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      d = c - '0' + 52;
+    else if (c == '+')
+      d = 62;
+    else if (c == '/')
+      d = 63;
+    else
+      continue;
     v = (v << 6) | static_cast<unsigned>(d);
     bits += 6;
     if (bits >= 8) {
@@ -153,7 +165,9 @@ std::wstring LocalService::TlsUrl(const std::wstring& path) const {
   return L"https://127.0.0.1:" + std::to_wstring(m_tlsPort) + L"/" + path;
 }
 
-std::string LocalService::Log() const { return m_dir ? ReadFileBytes(m_dir->File(L"service.log")) : std::string(); }
+std::string LocalService::Log() const {
+  return m_dir ? ReadFileBytes(m_dir->File(L"service.log")) : std::string();
+}
 
 bool LocalService::Start(const Options& options) {
   Stop();
@@ -192,8 +206,8 @@ bool LocalService::Launch(const Options& options) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &process)) {
     m_error = "python3 could not be started (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
@@ -233,8 +247,10 @@ bool LocalService::OpenLifeline() {
   bool ok = SendAll(s, "GET /__control/lifeline HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   while (ok && head.find("\r\n\r\n") == std::string::npos) {
     int n = recv(s, chunk, sizeof(chunk), 0);
-    if (n <= 0) ok = false;
-    else head.append(chunk, static_cast<size_t>(n));
+    if (n <= 0)
+      ok = false;
+    else
+      head.append(chunk, static_cast<size_t>(n));
   }
   if (!ok || head.compare(0, 12, "HTTP/1.1 200") != 0) {
     closesocket(s);
