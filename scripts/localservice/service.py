@@ -17,6 +17,9 @@ drive it through control endpoints under /__control/:
   POST /__control/shutdown
   GET  /__control/lifeline             held open by the parent; closing it stops the service
 
+Besides the web API (webapi.py) it serves GET /files/pattern?size=N, a body
+of N predictable bytes (byte i is i mod 251), for download tests.
+
 A program (JSON) may give: status, reason, headers, body / body_b64 / size
 (a predictable byte pattern) / code+message+data (a web-API answer),
 content_type, content_length (announce any text), delay (seconds), close

@@ -226,6 +226,25 @@ TEST_P(HttpClientTest, BodyWithoutContentLength) {
   }
 }
 
+TEST_P(HttpClientTest, EndlessRedirectEndsInFailure) {
+  Json::Value loop;
+  loop["mode"] = "endless_redirect";
+  ASSERT_TRUE(service.Program("/loop", loop));
+  ClientPtr client = Client();
+  std::string bytes;
+  EXPECT_FALSE(DownloadBytes(client.get(), service.Url(L"loop"), &bytes));
+  EXPECT_NE(HttpErrorNone, client->LastError());
+  // The socket client and WinHTTP give up by themselves. Wine's WinINet
+  // follows without a limit; the service ends the loop with a 508 after
+  // 100 hops, which must still count as a failure.
+  size_t hops = service.RequestsTo("/loop").size();
+  if (IsWininet()) {
+    EXPECT_EQ(HttpErrorStatus, client->LastError());
+  } else {
+    EXPECT_LE(hops, 11u);
+  }
+}
+
 TEST_P(HttpClientTest, UnreachableServerFails) {
   std::wstring url = DeadUrl();
   ClientPtr client = Client();
