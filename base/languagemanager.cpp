@@ -1,6 +1,7 @@
 #include "base/languagemanager.h"
 
 #include <json/reader.h>
+#include <json/value.h>
 #include <stdio.h>
 #include <windows.h>
 

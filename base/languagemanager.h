@@ -1,12 +1,14 @@
 #pragma once
 
-#include <json/value.h>
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace Json {
+class Value;
+}
 
 // The texts the program shows, looked up by key ("download/pause") in the
 // current language's JSON file. Every file under the language folder (and
