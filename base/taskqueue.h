@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-// A piece of background work: |work| runs on the task-queue worker thread,
+// One job of background work: |work| runs on the task-queue worker thread,
 // then |done| runs on the main thread's idle hook, both with |arg|. An entry
 // whose work function is null means "nothing"; the pop operations return an
 // all-null entry for an empty list.
