@@ -98,6 +98,7 @@ const CZipReader::Entry* CZipReader::Find(const std::wstring& name) const {
 }
 
 bool CZipReader::Extract(const std::wstring& name, std::string& out) const {
+  out.clear();
   const Entry* e = Find(name);
   return e && Extract(*e, out);
 }
