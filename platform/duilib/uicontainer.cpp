@@ -73,8 +73,9 @@ bool CContainerUI::RemoveAt(int iIndex, bool bDoNotDestroy) {
   m_items.erase(m_items.begin() + iIndex);
   NeedUpdate();
   if (bDoNotDestroy || !m_bAutoDestroy) {
+    // The caller keeps it: it must not point at this window any more.
     if (m_pManager) m_pManager->ReapObjects(pControl);
-    pControl->SetParentLink(nullptr);
+    pControl->SetManager(nullptr, nullptr, false);
     return true;
   }
   if (m_bDelayedDestroy && pControl->GetManager()) {

@@ -150,7 +150,14 @@ void CEditUI::DoEvent(TEventUI& event) {
         if (!m_pWindow) {
           OpenNativeWindow(&event.ptMouse);
         } else {
-          ::SetFocus(GetNativeWindow());
+          // Opened by the focus change of this same press: put the caret
+          // where the user clicked.
+          HWND hwnd = GetNativeWindow();
+          ::SetFocus(hwnd);
+          RECT r = NativeRect();
+          LRESULT pos = ::SendMessageW(hwnd, EM_CHARFROMPOS, 0,
+                                       MAKELPARAM(event.ptMouse.x - r.left, event.ptMouse.y - r.top));
+          ::SendMessageW(hwnd, EM_SETSEL, LOWORD(pos), LOWORD(pos));
         }
       }
       return;

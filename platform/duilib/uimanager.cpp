@@ -29,6 +29,20 @@ bool InSubtree(CControlUI* root, CControlUI* control) {
   return false;
 }
 
+bool IsOwnWindow(CPaintManagerUI* m, HWND hwnd) {
+  if (hwnd == m->GetPaintWindow()) return true;
+  wchar_t cls[32] = {};
+  ::GetClassNameW(hwnd, cls, 32);
+  return ::GetParent(hwnd) == m->GetPaintWindow() && wcscmp(cls, L"DuiEditWnd") == 0;
+}
+
+CControlUI* CALLBACK CollectTabStops(CControlUI* control, LPVOID data) {
+  if ((control->GetControlFlags() & UIFLAG_TABSTOP) && control->IsEnabled()) {
+    static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
+  }
+  return nullptr;
+}
+
 CControlUI* CALLBACK FindByPoint(CControlUI* control, LPVOID) { return control; }
 
 CControlUI* CALLBACK FindByName(CControlUI* control, LPVOID data) {
@@ -98,6 +112,12 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg) {
     if (pMsg->hwnd != m->m_hWndPaint && !::IsChild(m->m_hWndPaint, pMsg->hwnd)) continue;
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m->TranslateAccelerator(pMsg)) return true;
     if (!IsLive(m)) continue;
+    // Tab moves between our controls; other child windows (page bodies)
+    // keep their own Tab key.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && IsOwnWindow(m, pMsg->hwnd)) {
+      m->SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
+      return true;
+    }
     LRESULT lRes = 0;
     if (m->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes)) return true;
   }
@@ -266,6 +286,18 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl) {
     SendEvent(pControl, UIEVENT_SETFOCUS, m_ptLastMousePos);
     if (m_pFocus == pControl) SendNotify(pControl, L"setfocus");
   }
+}
+
+bool CPaintManagerUI::SetNextTabControl(bool bForward) {
+  if (!m_pRoot) return false;
+  std::vector<CControlUI*> stops;
+  m_pRoot->FindControl(CollectTabStops, &stops, UIFIND_VISIBLE | UIFIND_ENABLED);
+  if (stops.empty()) return false;
+  int n = static_cast<int>(stops.size());
+  int at = static_cast<int>(std::find(stops.begin(), stops.end(), m_pFocus) - stops.begin());
+  int next = at >= n ? (bForward ? 0 : n - 1) : (at + (bForward ? 1 : n - 1)) % n;
+  SetFocus(stops[next]);
+  return true;
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse) {

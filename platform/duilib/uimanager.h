@@ -91,6 +91,9 @@ class CPaintManagerUI {
 
   CControlUI* GetFocus() const { return m_pFocus; }
   void SetFocus(CControlUI* pControl);
+  // Moves the focus to the next (or previous) control that stops the Tab
+  // key; false when there is none.
+  bool SetNextTabControl(bool bForward = true);
   CControlUI* GetHover() const { return m_pEventHover; }
 
   bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);

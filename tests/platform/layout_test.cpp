@@ -230,3 +230,42 @@ TEST(TabLayout, ShowsOnlyTheSelectedPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollingList, KeepsItsPositionWithinTheContentAndScrollsByWheel) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(L"<VerticalLayout name=\"download_list\" vscrollbar=\"true\"/>", nullptr, nullptr,
+                                    &pm);
+  pm.AttachDialog(root);
+  auto* list = static_cast<CVerticalLayoutUI*>(root);
+  for (int i = 0; i < 10; ++i) {
+    auto* row = new CControlUI;
+    row->SetFixedHeight(40);
+    list->Add(row);
+  }
+  list->SetPos(RECT{0, 0, 200, 100}, false);
+  EXPECT_EQ(300, list->GetScrollRange().cy);
+  list->SetScrollPos(SIZE{0, 50});
+  EXPECT_EQ(50, list->GetScrollPos().cy);
+  EXPECT_EQ(-50, list->GetItemAt(0)->GetPos().top);
+  EXPECT_EQ(-10, list->GetItemAt(1)->GetPos().top);
+  list->SetScrollPos(SIZE{0, 5000});
+  EXPECT_EQ(300, list->GetScrollPos().cy);
+  list->SetScrollPos(SIZE{0, -7});
+  EXPECT_EQ(0, list->GetScrollPos().cy);
+  // A wheel turn over a row scrolls the list that holds it.
+  TEventUI wheel;
+  wheel.Type = UIEVENT_SCROLLWHEEL;
+  wheel.wParam = MAKELPARAM(SB_LINEDOWN, 0);
+  list->GetItemAt(0)->Event(wheel);
+  EXPECT_GT(list->GetScrollPos().cy, 0);
+  // Emptied, the list has nothing to scroll.
+  list->RemoveAll();
+  list->SetPos(RECT{0, 0, 200, 100}, false);
+  EXPECT_EQ(0, list->GetScrollRange().cy);
+  EXPECT_EQ(0, list->GetScrollPos().cy);
+}
+
+}  // namespace

@@ -264,6 +264,21 @@ TEST_F(NotifyTest, NotifiersMayLeaveDuringANotification) {
   EXPECT_EQ(afterRemoval, late.calls);
 }
 
+TEST_F(NotifyTest, TabMovesTheFocusOverTabStopsOnly) {
+  auto* edit = static_cast<CEditUI*>(wnd.Find(L"SearchEdit"));
+  static_cast<CButtonUI*>(wnd.Find(L"victim"))->SetTabStop(false);
+  wnd.Click(edit);
+  ASSERT_NE(nullptr, edit->GetNativeWindow());
+  ::PostMessageW(edit->GetNativeWindow(), WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_TRUE(PumpUntil([&] { return wnd.Manager().GetFocus() != edit; }));
+  ASSERT_NE(nullptr, wnd.Manager().GetFocus());
+  EXPECT_EQ(L"other", wnd.Manager().GetFocus()->GetName());  // "victim" is skipped
+  EXPECT_EQ(nullptr, edit->GetNativeWindow());
+  // From the last stop it wraps to the first.
+  ::PostMessageW(wnd.GetHWND(), WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_TRUE(PumpUntil([&] { return wnd.Manager().GetFocus()->GetName() == L"btn"; }));
+}
+
 TEST(DefaultKeys, EscapeEndsADialogWithNoChoiceAndEnterDoesNot) {
   struct Case {
     const char* what;
