@@ -4,9 +4,13 @@
 #include "platform/duilib/uirender.h"
 #include "platform/duilib/uiutil.h"
 
-CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
+CButtonUI::CButtonUI() {
+  m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+}
 
-LPCTSTR CButtonUI::GetClass() const { return L"ButtonUI"; }
+LPCTSTR CButtonUI::GetClass() const {
+  return L"ButtonUI";
+}
 
 LPVOID CButtonUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"Button") == 0) return this;
@@ -45,8 +49,10 @@ void CButtonUI::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_MOUSEMOVE:
       if (m_uButtonState & UISTATE_CAPTURED) {
-        if (PointInRect(m_rcItem, event.ptMouse)) m_uButtonState |= UISTATE_PUSHED;
-        else m_uButtonState &= ~UISTATE_PUSHED;
+        if (PointInRect(m_rcItem, event.ptMouse))
+          m_uButtonState |= UISTATE_PUSHED;
+        else
+          m_uButtonState &= ~UISTATE_PUSHED;
         Invalidate();
       }
       return;
@@ -117,21 +123,33 @@ void CButtonUI::SetDisabledImage(LPCTSTR pStrImage) {
 
 void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   std::wstring name = pstrName ? pstrName : L"";
-  if (name == L"normalimage") SetNormalImage(pstrValue);
-  else if (name == L"hotimage") SetHotImage(pstrValue);
-  else if (name == L"pushedimage") SetPushedImage(pstrValue);
-  else if (name == L"focusedimage") SetFocusedImage(pstrValue);
-  else if (name == L"disabledimage") SetDisabledImage(pstrValue);
-  else if (name == L"hottextcolor") SetHotTextColor(ParseColor(pstrValue));
-  else if (name == L"pushedtextcolor") SetPushedTextColor(ParseColor(pstrValue));
-  else if (name == L"hotbkcolor") SetHotBkColor(ParseColor(pstrValue));
-  else if (name == L"tabstop") SetTabStop(ParseBool(pstrValue));
-  else CLabelUI::SetAttribute(pstrName, pstrValue);
+  if (name == L"normalimage")
+    SetNormalImage(pstrValue);
+  else if (name == L"hotimage")
+    SetHotImage(pstrValue);
+  else if (name == L"pushedimage")
+    SetPushedImage(pstrValue);
+  else if (name == L"focusedimage")
+    SetFocusedImage(pstrValue);
+  else if (name == L"disabledimage")
+    SetDisabledImage(pstrValue);
+  else if (name == L"hottextcolor")
+    SetHotTextColor(ParseColor(pstrValue));
+  else if (name == L"pushedtextcolor")
+    SetPushedTextColor(ParseColor(pstrValue));
+  else if (name == L"hotbkcolor")
+    SetHotBkColor(ParseColor(pstrValue));
+  else if (name == L"tabstop")
+    SetTabStop(ParseBool(pstrValue));
+  else
+    CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CButtonUI::PaintBkColor(HDC hDC) {
-  if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor) DuiFillColor(hDC, m_rcItem, m_dwHotBkColor);
-  else CLabelUI::PaintBkColor(hDC);
+  if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor)
+    DuiFillColor(hDC, m_rcItem, m_dwHotBkColor);
+  else
+    CLabelUI::PaintBkColor(hDC);
 }
 
 void CButtonUI::PaintStatusImage(HDC hDC) {
@@ -143,7 +161,10 @@ void CButtonUI::PaintStatusImage(HDC hDC) {
 }
 
 void CButtonUI::PaintText(HDC hDC) {
-  if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor) PaintTextColored(hDC, m_dwPushedTextColor);
-  else if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor) PaintTextColored(hDC, m_dwHotTextColor);
-  else CLabelUI::PaintText(hDC);
+  if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor)
+    PaintTextColored(hDC, m_dwPushedTextColor);
+  else if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor)
+    PaintTextColored(hDC, m_dwHotTextColor);
+  else
+    CLabelUI::PaintText(hDC);
 }

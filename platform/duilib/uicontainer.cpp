@@ -20,7 +20,9 @@ CContainerUI::~CContainerUI() {
   m_items.clear();
 }
 
-LPCTSTR CContainerUI::GetClass() const { return L"ContainerUI"; }
+LPCTSTR CContainerUI::GetClass() const {
+  return L"ContainerUI";
+}
 
 LPVOID CContainerUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"IContainer") == 0) return static_cast<IContainerUI*>(this);
@@ -47,14 +49,20 @@ bool CContainerUI::SetItemIndex(CControlUI* pControl, int iIndex) {
   return true;
 }
 
-int CContainerUI::GetCount() const { return static_cast<int>(m_items.size()); }
+int CContainerUI::GetCount() const {
+  return static_cast<int>(m_items.size());
+}
 
-bool CContainerUI::Add(CControlUI* pControl) { return AddAt(pControl, GetCount()); }
+bool CContainerUI::Add(CControlUI* pControl) {
+  return AddAt(pControl, GetCount());
+}
 
 bool CContainerUI::AddAt(CControlUI* pControl, int iIndex) {
   if (!pControl || iIndex < 0 || iIndex > GetCount()) return false;
-  if (m_pManager) m_pManager->InitControls(pControl, this);
-  else pControl->SetParentLink(this);
+  if (m_pManager)
+    m_pManager->InitControls(pControl, this);
+  else
+    pControl->SetParentLink(this);
   pControl->SetInternVisible(IsVisible());
   m_items.insert(m_items.begin() + iIndex, pControl);
   NeedUpdate();
@@ -108,9 +116,13 @@ void CContainerUI::EnableVScroll(bool bEnable) {
   NeedUpdate();
 }
 
-SIZE CContainerUI::GetScrollPos() const { return SIZE{0, m_nScrollPos}; }
+SIZE CContainerUI::GetScrollPos() const {
+  return SIZE{0, m_nScrollPos};
+}
 
-SIZE CContainerUI::GetScrollRange() const { return SIZE{0, m_nScrollRange}; }
+SIZE CContainerUI::GetScrollRange() const {
+  return SIZE{0, m_nScrollRange};
+}
 
 void CContainerUI::SetScrollPos(SIZE szPos) {
   int pos = std::max(0, std::min(static_cast<int>(szPos.cy), m_nScrollRange));
@@ -119,9 +131,13 @@ void CContainerUI::SetScrollPos(SIZE szPos) {
   SetPos(m_rcItem, true);
 }
 
-void CContainerUI::LineUp() { SetScrollPos(SIZE{0, m_nScrollPos - kScrollLine}); }
+void CContainerUI::LineUp() {
+  SetScrollPos(SIZE{0, m_nScrollPos - kScrollLine});
+}
 
-void CContainerUI::LineDown() { SetScrollPos(SIZE{0, m_nScrollPos + kScrollLine}); }
+void CContainerUI::LineDown() {
+  SetScrollPos(SIZE{0, m_nScrollPos + kScrollLine});
+}
 
 void CContainerUI::SetScrollRange(int cy) {
   m_nScrollRange = m_bVScroll ? std::max(0, cy) : 0;
@@ -178,8 +194,10 @@ void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
 
 void CContainerUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_SCROLLWHEEL && m_bVScroll && m_nScrollRange > 0) {
-    if (LOWORD(event.wParam) == SB_LINEUP) LineUp();
-    else LineDown();
+    if (LOWORD(event.wParam) == SB_LINEUP)
+      LineUp();
+    else
+      LineDown();
     return;
   }
   CControlUI::DoEvent(event);
@@ -188,13 +206,20 @@ void CContainerUI::DoEvent(TEventUI& event) {
 void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   std::wstring name = pstrName ? pstrName : L"";
   std::wstring value = pstrValue ? pstrValue : L"";
-  if (name == L"inset") SetInset(ParseRect(value));
-  else if (name == L"childpadding") SetChildPadding(_wtoi(value.c_str()));
-  else if (name == L"mousechild") SetMouseChildEnabled(ParseBool(value));
-  else if (name == L"vscrollbar") EnableVScroll(ParseBool(value));
-  else if (name == L"autodestroy") SetAutoDestroy(ParseBool(value));
-  else if (name == L"delayeddestroy") SetDelayedDestroy(ParseBool(value));
-  else CControlUI::SetAttribute(pstrName, pstrValue);
+  if (name == L"inset")
+    SetInset(ParseRect(value));
+  else if (name == L"childpadding")
+    SetChildPadding(_wtoi(value.c_str()));
+  else if (name == L"mousechild")
+    SetMouseChildEnabled(ParseBool(value));
+  else if (name == L"vscrollbar")
+    EnableVScroll(ParseBool(value));
+  else if (name == L"autodestroy")
+    SetAutoDestroy(ParseBool(value));
+  else if (name == L"delayeddestroy")
+    SetDelayedDestroy(ParseBool(value));
+  else
+    CControlUI::SetAttribute(pstrName, pstrValue);
 }
 
 CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags) {

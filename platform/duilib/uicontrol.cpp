@@ -10,22 +10,34 @@ CControlUI::~CControlUI() {
   if (m_pManager) m_pManager->ReapObjects(this);
 }
 
-CDuiString CControlUI::GetName() const { return m_sName; }
+CDuiString CControlUI::GetName() const {
+  return m_sName;
+}
 
-void CControlUI::SetName(LPCTSTR pstrName) { m_sName = pstrName ? pstrName : L""; }
+void CControlUI::SetName(LPCTSTR pstrName) {
+  m_sName = pstrName ? pstrName : L"";
+}
 
-LPCTSTR CControlUI::GetClass() const { return L"ControlUI"; }
+LPCTSTR CControlUI::GetClass() const {
+  return L"ControlUI";
+}
 
 LPVOID CControlUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"Control") == 0) return this;
   return nullptr;
 }
 
-UINT CControlUI::GetControlFlags() const { return 0; }
+UINT CControlUI::GetControlFlags() const {
+  return 0;
+}
 
-bool CControlUI::Activate() { return IsVisible() && IsEnabled(); }
+bool CControlUI::Activate() {
+  return IsVisible() && IsEnabled();
+}
 
-CPaintManagerUI* CControlUI::GetManager() const { return m_pManager; }
+CPaintManagerUI* CControlUI::GetManager() const {
+  return m_pManager;
+}
 
 void CControlUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit) {
   m_pManager = pManager;
@@ -33,9 +45,13 @@ void CControlUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool
   if (bInit) Init();
 }
 
-CControlUI* CControlUI::GetParent() const { return m_pParent; }
+CControlUI* CControlUI::GetParent() const {
+  return m_pParent;
+}
 
-CDuiString CControlUI::GetText() const { return m_sText; }
+CDuiString CControlUI::GetText() const {
+  return m_sText;
+}
 
 void CControlUI::SetText(LPCTSTR pstrText) {
   CDuiString text = pstrText ? pstrText : L"";
@@ -64,7 +80,9 @@ void CControlUI::SetBorderSize(int nSize) {
   Invalidate();
 }
 
-const RECT& CControlUI::GetPos() const { return m_rcItem; }
+const RECT& CControlUI::GetPos() const {
+  return m_rcItem;
+}
 
 void CControlUI::SetPos(RECT rc, bool bNeedInvalidate) {
   rc = NormalizeRect(rc);
@@ -83,28 +101,36 @@ void CControlUI::SetPos(RECT rc, bool bNeedInvalidate) {
   if (bNeedInvalidate) Invalidate();
 }
 
-RECT CControlUI::GetPadding() const { return m_rcPadding; }
+RECT CControlUI::GetPadding() const {
+  return m_rcPadding;
+}
 
 void CControlUI::SetPadding(RECT rcPadding) {
   m_rcPadding = rcPadding;
   NeedParentUpdate();
 }
 
-SIZE CControlUI::GetFixedXY() const { return m_cXY; }
+SIZE CControlUI::GetFixedXY() const {
+  return m_cXY;
+}
 
 void CControlUI::SetFixedXY(SIZE szXY) {
   m_cXY = szXY;
   NeedParentUpdate();
 }
 
-int CControlUI::GetFixedWidth() const { return m_cxyFixed.cx; }
+int CControlUI::GetFixedWidth() const {
+  return m_cxyFixed.cx;
+}
 
 void CControlUI::SetFixedWidth(int cx) {
   m_cxyFixed.cx = cx < 0 ? 0 : cx;
   NeedParentUpdate();
 }
 
-int CControlUI::GetFixedHeight() const { return m_cxyFixed.cy; }
+int CControlUI::GetFixedHeight() const {
+  return m_cxyFixed.cy;
+}
 
 void CControlUI::SetFixedHeight(int cy) {
   m_cxyFixed.cy = cy < 0 ? 0 : cy;
@@ -131,21 +157,37 @@ void CControlUI::SetMaxHeight(int cy) {
   NeedParentUpdate();
 }
 
-SIZE CControlUI::EstimateSize(SIZE) { return m_cxyFixed; }
+SIZE CControlUI::EstimateSize(SIZE) {
+  return m_cxyFixed;
+}
 
-CDuiString CControlUI::GetToolTip() const { return m_sToolTip; }
+CDuiString CControlUI::GetToolTip() const {
+  return m_sToolTip;
+}
 
-void CControlUI::SetToolTip(LPCTSTR pstrText) { m_sToolTip = pstrText ? pstrText : L""; }
+void CControlUI::SetToolTip(LPCTSTR pstrText) {
+  m_sToolTip = pstrText ? pstrText : L"";
+}
 
-CDuiString CControlUI::GetUserData() const { return m_sUserData; }
+CDuiString CControlUI::GetUserData() const {
+  return m_sUserData;
+}
 
-void CControlUI::SetUserData(LPCTSTR pstrText) { m_sUserData = pstrText ? pstrText : L""; }
+void CControlUI::SetUserData(LPCTSTR pstrText) {
+  m_sUserData = pstrText ? pstrText : L"";
+}
 
-UINT_PTR CControlUI::GetTag() const { return m_uTag; }
+UINT_PTR CControlUI::GetTag() const {
+  return m_uTag;
+}
 
-void CControlUI::SetTag(UINT_PTR pTag) { m_uTag = pTag; }
+void CControlUI::SetTag(UINT_PTR pTag) {
+  m_uTag = pTag;
+}
 
-bool CControlUI::IsVisible() const { return m_bVisible && m_bInternVisible; }
+bool CControlUI::IsVisible() const {
+  return m_bVisible && m_bInternVisible;
+}
 
 void CControlUI::SetVisible(bool bVisible) {
   if (m_bVisible == bVisible) return;
@@ -160,7 +202,9 @@ void CControlUI::SetInternVisible(bool bVisible) {
   if (!bVisible && m_bFocused && m_pManager) m_pManager->SetFocus(nullptr);
 }
 
-bool CControlUI::IsEnabled() const { return m_bEnabled; }
+bool CControlUI::IsEnabled() const {
+  return m_bEnabled;
+}
 
 void CControlUI::SetEnabled(bool bEnable) {
   if (m_bEnabled == bEnable) return;
@@ -168,21 +212,33 @@ void CControlUI::SetEnabled(bool bEnable) {
   Invalidate();
 }
 
-bool CControlUI::IsMouseEnabled() const { return m_bMouseEnabled; }
+bool CControlUI::IsMouseEnabled() const {
+  return m_bMouseEnabled;
+}
 
-void CControlUI::SetMouseEnabled(bool bEnable) { m_bMouseEnabled = bEnable; }
+void CControlUI::SetMouseEnabled(bool bEnable) {
+  m_bMouseEnabled = bEnable;
+}
 
-bool CControlUI::IsKeyboardEnabled() const { return m_bKeyboardEnabled; }
+bool CControlUI::IsKeyboardEnabled() const {
+  return m_bKeyboardEnabled;
+}
 
-void CControlUI::SetKeyboardEnabled(bool bEnable) { m_bKeyboardEnabled = bEnable; }
+void CControlUI::SetKeyboardEnabled(bool bEnable) {
+  m_bKeyboardEnabled = bEnable;
+}
 
-bool CControlUI::IsFocused() const { return m_bFocused; }
+bool CControlUI::IsFocused() const {
+  return m_bFocused;
+}
 
 void CControlUI::SetFocus() {
   if (m_pManager) m_pManager->SetFocus(this);
 }
 
-bool CControlUI::IsFloat() const { return m_bFloat; }
+bool CControlUI::IsFloat() const {
+  return m_bFloat;
+}
 
 void CControlUI::SetFloat(bool bFloat) {
   if (m_bFloat == bFloat) return;
@@ -228,11 +284,15 @@ void CControlUI::NeedParentUpdate() {
   if (m_pManager) m_pManager->NeedUpdate();
 }
 
-void CControlUI::Init() { DoInit(); }
+void CControlUI::Init() {
+  DoInit();
+}
 
 void CControlUI::DoInit() {}
 
-void CControlUI::Event(TEventUI& event) { DoEvent(event); }
+void CControlUI::Event(TEventUI& event) {
+  DoEvent(event);
+}
 
 void CControlUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
@@ -330,7 +390,9 @@ bool CControlUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl)
   return true;
 }
 
-void CControlUI::PaintBkColor(HDC hDC) { DuiFillColor(hDC, m_rcItem, m_dwBackColor); }
+void CControlUI::PaintBkColor(HDC hDC) {
+  DuiFillColor(hDC, m_rcItem, m_dwBackColor);
+}
 
 void CControlUI::PaintBkImage(HDC hDC) {
   if (!m_sBkImage.empty()) DrawImage(hDC, m_sBkImage);

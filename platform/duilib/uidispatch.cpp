@@ -19,16 +19,22 @@ std::vector<CControlUI*>& Parked() {
 
 }  // namespace
 
-Scope::Scope() { ++g_depth; }
+Scope::Scope() {
+  ++g_depth;
+}
 
 Scope::~Scope() {
   --g_depth;
   FlushIfIdle();
 }
 
-ModalScope::ModalScope() { ++g_modal; }
+ModalScope::ModalScope() {
+  ++g_modal;
+}
 
-ModalScope::~ModalScope() { --g_modal; }
+ModalScope::~ModalScope() {
+  --g_modal;
+}
 
 void Park(CControlUI* control) {
   if (control && !IsParked(control)) Parked().push_back(control);
@@ -38,7 +44,9 @@ bool IsParked(CControlUI* control) {
   return std::find(Parked().begin(), Parked().end(), control) != Parked().end();
 }
 
-int ParkedCount() { return static_cast<int>(Parked().size()); }
+int ParkedCount() {
+  return static_cast<int>(Parked().size());
+}
 
 void FlushIfIdle() {
   if (g_depth > 0 || g_modal > 1 || g_flushing) return;

@@ -31,7 +31,8 @@ std::wstring Wide(const char* utf8) {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
   return out;
@@ -84,7 +85,8 @@ void ApplyWindowSettings(const tinyxml2::XMLElement* window, CPaintManagerUI* ma
 
 class TreeParser {
  public:
-  TreeParser(IDialogBuilderCallback* callback, CPaintManagerUI* manager) : m_callback(callback), m_manager(manager) {}
+  TreeParser(IDialogBuilderCallback* callback, CPaintManagerUI* manager)
+      : m_callback(callback), m_manager(manager) {}
 
   // Builds the element and its children; null when the tag names no control.
   CControlUI* Build(const tinyxml2::XMLElement* e) {

@@ -11,18 +11,26 @@ CEditUI::CEditUI() {
   SetBkColor(0xFFFFFFFF);
 }
 
-CEditUI::~CEditUI() { CloseNativeWindow(); }
+CEditUI::~CEditUI() {
+  CloseNativeWindow();
+}
 
-LPCTSTR CEditUI::GetClass() const { return L"EditUI"; }
+LPCTSTR CEditUI::GetClass() const {
+  return L"EditUI";
+}
 
 LPVOID CEditUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"Edit") == 0) return this;
   return CLabelUI::GetInterface(pstrName);
 }
 
-UINT CEditUI::GetControlFlags() const { return IsEnabled() ? UIFLAG_SETCURSOR | UIFLAG_TABSTOP : 0; }
+UINT CEditUI::GetControlFlags() const {
+  return IsEnabled() ? UIFLAG_SETCURSOR | UIFLAG_TABSTOP : 0;
+}
 
-HWND CEditUI::GetNativeWindow() const { return m_pWindow ? m_pWindow->GetHWND() : nullptr; }
+HWND CEditUI::GetNativeWindow() const {
+  return m_pWindow ? m_pWindow->GetHWND() : nullptr;
+}
 
 RECT CEditUI::NativeRect() const {
   RECT rc = {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
@@ -96,7 +104,8 @@ void CEditUI::OpenNativeWindow(POINT* caretAt) {
   long caret = len;
   if (caretAt) {
     RECT r = NativeRect();
-    LRESULT pos = ::SendMessageW(hwnd, EM_CHARFROMPOS, 0, MAKELPARAM(caretAt->x - r.left, caretAt->y - r.top));
+    LRESULT pos =
+        ::SendMessageW(hwnd, EM_CHARFROMPOS, 0, MAKELPARAM(caretAt->x - r.left, caretAt->y - r.top));
     caret = LOWORD(pos);
   }
   ::SendMessageW(hwnd, EM_SETSEL, caret, caret);
@@ -109,8 +118,10 @@ void CEditUI::CloseNativeWindow() {
   wnd->Detach();
   HWND hwnd = wnd->GetHWND();
   // The window deletes its object when it goes away.
-  if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
-  else delete wnd;
+  if (::IsWindow(hwnd))
+    ::DestroyWindow(hwnd);
+  else
+    delete wnd;
   Invalidate();
 }
 
@@ -174,11 +185,16 @@ void CEditUI::DoEvent(TEventUI& event) {
 
 void CEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   std::wstring name = pstrName ? pstrName : L"";
-  if (name == L"readonly") SetReadOnly(ParseBool(pstrValue ? pstrValue : L""));
-  else if (name == L"password") SetPasswordMode(ParseBool(pstrValue ? pstrValue : L""));
-  else if (name == L"maxchar") SetMaxChar(static_cast<UINT>(_wtoi(pstrValue)));
-  else if (name == L"nativebkcolor") m_dwEditBkColor = ParseColor(pstrValue ? pstrValue : L"");
-  else CLabelUI::SetAttribute(pstrName, pstrValue);
+  if (name == L"readonly")
+    SetReadOnly(ParseBool(pstrValue ? pstrValue : L""));
+  else if (name == L"password")
+    SetPasswordMode(ParseBool(pstrValue ? pstrValue : L""));
+  else if (name == L"maxchar")
+    SetMaxChar(static_cast<UINT>(_wtoi(pstrValue)));
+  else if (name == L"nativebkcolor")
+    m_dwEditBkColor = ParseColor(pstrValue ? pstrValue : L"");
+  else
+    CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CEditUI::PaintText(HDC hDC) {

@@ -6,9 +6,13 @@
 
 CEditWnd::CEditWnd(CEditUI* owner) : m_pOwner(owner) {}
 
-LPCTSTR CEditWnd::GetWindowClassName() const { return L"DuiEditWnd"; }
+LPCTSTR CEditWnd::GetWindowClassName() const {
+  return L"DuiEditWnd";
+}
 
-LPCTSTR CEditWnd::GetSuperClassName() const { return L"EDIT"; }
+LPCTSTR CEditWnd::GetSuperClassName() const {
+  return L"EDIT";
+}
 
 void CEditWnd::Init() {
   CPaintManagerUI* manager = m_pOwner->GetManager();

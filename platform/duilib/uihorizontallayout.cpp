@@ -2,7 +2,9 @@
 
 #include "platform/duilib/uilinearlayout.h"
 
-LPCTSTR CHorizontalLayoutUI::GetClass() const { return L"HorizontalLayoutUI"; }
+LPCTSTR CHorizontalLayoutUI::GetClass() const {
+  return L"HorizontalLayoutUI";
+}
 
 LPVOID CHorizontalLayoutUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"HorizontalLayout") == 0) return this;

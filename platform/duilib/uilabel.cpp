@@ -4,7 +4,9 @@
 #include "platform/duilib/uirender.h"
 #include "platform/duilib/uiutil.h"
 
-LPCTSTR CLabelUI::GetClass() const { return L"LabelUI"; }
+LPCTSTR CLabelUI::GetClass() const {
+  return L"LabelUI";
+}
 
 LPVOID CLabelUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"Label") == 0) return this;
@@ -41,15 +43,21 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   std::wstring value = pstrValue ? pstrValue : L"";
   if (name == L"align") {
     UINT style = m_uTextStyle & ~(DT_LEFT | DT_CENTER | DT_RIGHT);
-    if (value.find(L"center") != std::wstring::npos) style |= DT_CENTER;
-    else if (value.find(L"right") != std::wstring::npos) style |= DT_RIGHT;
-    else style |= DT_LEFT;
+    if (value.find(L"center") != std::wstring::npos)
+      style |= DT_CENTER;
+    else if (value.find(L"right") != std::wstring::npos)
+      style |= DT_RIGHT;
+    else
+      style |= DT_LEFT;
     SetTextStyle(style);
   } else if (name == L"valign") {
     UINT style = m_uTextStyle & ~(DT_TOP | DT_VCENTER | DT_BOTTOM);
-    if (value == L"top") style |= DT_TOP;
-    else if (value == L"bottom") style |= DT_BOTTOM;
-    else style |= DT_VCENTER;
+    if (value == L"top")
+      style |= DT_TOP;
+    else if (value == L"bottom")
+      style |= DT_BOTTOM;
+    else
+      style |= DT_VCENTER;
     SetTextStyle(style);
   } else if (name == L"endellipsis") {
     SetTextStyle(ParseBool(value) ? m_uTextStyle | DT_END_ELLIPSIS : m_uTextStyle & ~DT_END_ELLIPSIS);

@@ -43,7 +43,9 @@ CControlUI* CALLBACK CollectTabStops(CControlUI* control, LPVOID data) {
   return nullptr;
 }
 
-CControlUI* CALLBACK FindByPoint(CControlUI* control, LPVOID) { return control; }
+CControlUI* CALLBACK FindByPoint(CControlUI* control, LPVOID) {
+  return control;
+}
 
 CControlUI* CALLBACK FindByName(CControlUI* control, LPVOID data) {
   return control->GetName() == static_cast<LPCTSTR>(data) ? control : nullptr;
@@ -93,16 +95,30 @@ CPaintManagerUI::~CPaintManagerUI() {
   managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
-void CPaintManagerUI::SetInstance(HINSTANCE hInst) { CSkinResources::SetInstance(hInst); }
-HINSTANCE CPaintManagerUI::GetInstance() { return CSkinResources::GetInstance(); }
-CDuiString CPaintManagerUI::GetInstancePath() { return CSkinResources::GetInstancePath(); }
-void CPaintManagerUI::SetResourcePath(LPCTSTR pStrPath) { CSkinResources::SetResourcePath(pStrPath ? pStrPath : L""); }
-CDuiString CPaintManagerUI::GetResourcePath() { return CSkinResources::GetResourcePath(); }
+void CPaintManagerUI::SetInstance(HINSTANCE hInst) {
+  CSkinResources::SetInstance(hInst);
+}
+HINSTANCE CPaintManagerUI::GetInstance() {
+  return CSkinResources::GetInstance();
+}
+CDuiString CPaintManagerUI::GetInstancePath() {
+  return CSkinResources::GetInstancePath();
+}
+void CPaintManagerUI::SetResourcePath(LPCTSTR pStrPath) {
+  CSkinResources::SetResourcePath(pStrPath ? pStrPath : L"");
+}
+CDuiString CPaintManagerUI::GetResourcePath() {
+  return CSkinResources::GetResourcePath();
+}
 void CPaintManagerUI::SetResourceZip(LPCTSTR pStrZip, bool bCached) {
   CSkinResources::SetResourceZip(pStrZip ? pStrZip : L"", bCached);
 }
-CDuiString CPaintManagerUI::GetResourceZip() { return CSkinResources::GetResourceZip(); }
-bool CPaintManagerUI::IsCachedResourceZip() { return CSkinResources::IsCachedResourceZip(); }
+CDuiString CPaintManagerUI::GetResourceZip() {
+  return CSkinResources::GetResourceZip();
+}
+bool CPaintManagerUI::IsCachedResourceZip() {
+  return CSkinResources::IsCachedResourceZip();
+}
 
 bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg) {
   if (!pMsg || !pMsg->hwnd) return false;
@@ -110,7 +126,8 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg) {
   for (CPaintManagerUI* m : managers) {
     if (!IsLive(m) || !m->m_hWndPaint) continue;
     if (pMsg->hwnd != m->m_hWndPaint && !::IsChild(m->m_hWndPaint, pMsg->hwnd)) continue;
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m->TranslateAccelerator(pMsg)) return true;
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m->TranslateAccelerator(pMsg))
+      return true;
     if (!IsLive(m)) continue;
     // Tab moves between our controls; other child windows (page bodies)
     // keep their own Tab key.
@@ -145,9 +162,13 @@ void CPaintManagerUI::SetInitSize(int cx, int cy) {
   }
 }
 
-void CPaintManagerUI::SetMinInfo(int cx, int cy) { m_szMinWindow = SIZE{cx, cy}; }
+void CPaintManagerUI::SetMinInfo(int cx, int cy) {
+  m_szMinWindow = SIZE{cx, cy};
+}
 
-void CPaintManagerUI::SetMaxInfo(int cx, int cy) { m_szMaxWindow = SIZE{cx, cy}; }
+void CPaintManagerUI::SetMaxInfo(int cx, int cy) {
+  m_szMaxWindow = SIZE{cx, cy};
+}
 
 HFONT CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline,
                                bool bItalic) {
@@ -166,17 +187,23 @@ HFONT CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBo
   return info.hFont;
 }
 
-HFONT CPaintManagerUI::GetFont(int id) { return GetFontInfo(id)->hFont; }
+HFONT CPaintManagerUI::GetFont(int id) {
+  return GetFontInfo(id)->hFont;
+}
 
 TFontInfo* CPaintManagerUI::GetFontInfo(int id) {
   auto it = m_mFonts.find(id);
   return it == m_mFonts.end() ? &m_DefaultFont : &it->second;
 }
 
-TFontInfo* CPaintManagerUI::GetDefaultFontInfo() { return &m_DefaultFont; }
+TFontInfo* CPaintManagerUI::GetDefaultFontInfo() {
+  return &m_DefaultFont;
+}
 
-void CPaintManagerUI::SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic) {
-  HFONT font = MakeFont(pStrFontName ? pStrFontName : L"", nSize > 0 ? nSize : 12, bBold, bUnderline, bItalic);
+void CPaintManagerUI::SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline,
+                                     bool bItalic) {
+  HFONT font =
+      MakeFont(pStrFontName ? pStrFontName : L"", nSize > 0 ? nSize : 12, bBold, bUnderline, bItalic);
   if (!font) return;
   if (m_DefaultFont.hFont) ::DeleteObject(m_DefaultFont.hFont);
   m_DefaultFont.hFont = font;
@@ -225,7 +252,9 @@ bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent) {
   return true;
 }
 
-void CPaintManagerUI::ReapObjects(CControlUI* pControl) { ForgetSubtree(pControl); }
+void CPaintManagerUI::ReapObjects(CControlUI* pControl) {
+  ForgetSubtree(pControl);
+}
 
 void CPaintManagerUI::ForgetSubtree(CControlUI* pControl) {
   if (!pControl) return;
@@ -244,7 +273,8 @@ void CPaintManagerUI::ForgetSubtree(CControlUI* pControl) {
   }
   for (auto& group : m_mOptionGroups) {
     auto& v = group.second;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](CControlUI* c) { return InSubtree(pControl, c); }), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [&](CControlUI* c) { return InSubtree(pControl, c); }),
+            v.end());
   }
   m_aAsyncNotify.erase(std::remove_if(m_aAsyncNotify.begin(), m_aAsyncNotify.end(),
                                       [&](const TNotifyUI& n) { return InSubtree(pControl, n.pSender); }),
@@ -269,7 +299,9 @@ void CPaintManagerUI::RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pCont
   if (v) v->erase(std::remove(v->begin(), v->end(), pControl), v->end());
 }
 
-void CPaintManagerUI::RemoveAllOptionGroups() { m_mOptionGroups.clear(); }
+void CPaintManagerUI::RemoveAllOptionGroups() {
+  m_mOptionGroups.clear();
+}
 
 void CPaintManagerUI::SetFocus(CControlUI* pControl) {
   if (pControl == m_pFocus) return;
@@ -342,13 +374,17 @@ void CPaintManagerUI::RemoveAllTimers() {
   m_aTimers.clear();
 }
 
-void CPaintManagerUI::SetCapture() { ::SetCapture(m_hWndPaint); }
+void CPaintManagerUI::SetCapture() {
+  ::SetCapture(m_hWndPaint);
+}
 
 void CPaintManagerUI::ReleaseCapture() {
   if (::GetCapture() == m_hWndPaint) ::ReleaseCapture();
 }
 
-bool CPaintManagerUI::IsCaptured() const { return ::GetCapture() == m_hWndPaint; }
+bool CPaintManagerUI::IsCaptured() const {
+  return ::GetCapture() == m_hWndPaint;
+}
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) {
   if (!pNotifier || std::find(m_aNotifiers.begin(), m_aNotifiers.end(), pNotifier) != m_aNotifiers.end()) {
@@ -500,7 +536,8 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, LPCTSTR p
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   std::vector<IMessageFilterUI*> filters = m_aPreMessageFilters;
   for (IMessageFilterUI* f : filters) {
-    if (std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), f) == m_aPreMessageFilters.end()) {
+    if (std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), f) ==
+        m_aPreMessageFilters.end()) {
       continue;
     }
     bool handled = false;
@@ -614,7 +651,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
   {
     std::vector<IMessageFilterUI*> filters = m_aMessageFilters;
     for (IMessageFilterUI* f : filters) {
-      if (std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), f) == m_aMessageFilters.end()) continue;
+      if (std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), f) == m_aMessageFilters.end())
+        continue;
       bool handled = false;
       LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
       if (handled) {
@@ -700,8 +738,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE | TME_HOVER, m_hWndPaint, 400};
         ::TrackMouseEvent(&tme);
       }
-      if (m_pEventClick) SendEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam);
-      else if (m_pEventHover) SendEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam);
+      if (m_pEventClick)
+        SendEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam);
+      else if (m_pEventHover)
+        SendEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam);
       return false;
     }
     case WM_LBUTTONDOWN:
@@ -769,8 +809,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       ::GetCursorPos(&pt);
       ::ScreenToClient(m_hWndPaint, &pt);
       CControlUI* c = FindControl(pt);
-      if (c && (c->GetControlFlags() & UIFLAG_SETCURSOR)) SendEvent(c, UIEVENT_SETCURSOR, pt, wParam, lParam);
-      else ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+      if (c && (c->GetControlFlags() & UIFLAG_SETCURSOR))
+        SendEvent(c, UIEVENT_SETCURSOR, pt, wParam, lParam);
+      else
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
       lRes = TRUE;
       return true;
     }
@@ -779,8 +821,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_CHAR:
     case WM_SYSKEYDOWN: {
       if (!m_pFocus) return false;
-      int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN
-                                    : (uMsg == WM_KEYUP ? UIEVENT_KEYUP : (uMsg == WM_CHAR ? UIEVENT_CHAR : UIEVENT_SYSKEY));
+      int type = uMsg == WM_KEYDOWN
+                     ? UIEVENT_KEYDOWN
+                     : (uMsg == WM_KEYUP ? UIEVENT_KEYUP : (uMsg == WM_CHAR ? UIEVENT_CHAR : UIEVENT_SYSKEY));
       TEventUI event;
       event.Type = type;
       event.pSender = m_pFocus;

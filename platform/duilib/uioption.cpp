@@ -8,7 +8,9 @@ COptionUI::~COptionUI() {
   if (!m_sGroupName.empty() && m_pManager) m_pManager->RemoveOptionGroup(m_sGroupName.c_str(), this);
 }
 
-LPCTSTR COptionUI::GetClass() const { return L"OptionUI"; }
+LPCTSTR COptionUI::GetClass() const {
+  return L"OptionUI";
+}
 
 LPVOID COptionUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && (_wcsicmp(pstrName, L"Option") == 0 || _wcsicmp(pstrName, L"CheckBox") == 0)) return this;
@@ -33,8 +35,10 @@ void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool 
 bool COptionUI::Activate() {
   if (!CButtonUI::Activate()) return false;
   // The click has been sent; the selection changes after it, on purpose.
-  if (!m_sGroupName.empty()) Selected(true);
-  else Selected(!m_bSelected);
+  if (!m_sGroupName.empty())
+    Selected(true);
+  else
+    Selected(!m_bSelected);
   return true;
 }
 
@@ -43,14 +47,17 @@ void COptionUI::SetGroup(LPCTSTR pStrGroupName) {
   if (group == m_sGroupName) return;
   if (m_pManager && !m_sGroupName.empty()) m_pManager->RemoveOptionGroup(m_sGroupName.c_str(), this);
   m_sGroupName = group;
-  if (m_pManager && m_pParent && !m_sGroupName.empty()) m_pManager->AddOptionGroup(m_sGroupName.c_str(), this);
+  if (m_pManager && m_pParent && !m_sGroupName.empty())
+    m_pManager->AddOptionGroup(m_sGroupName.c_str(), this);
 }
 
 void COptionUI::Selected(bool bSelected, bool bTriggerEvent) {
   if (m_bSelected == bSelected) return;
   m_bSelected = bSelected;
-  if (bSelected) m_uButtonState |= UISTATE_SELECTED;
-  else m_uButtonState &= ~UISTATE_SELECTED;
+  if (bSelected)
+    m_uButtonState |= UISTATE_SELECTED;
+  else
+    m_uButtonState &= ~UISTATE_SELECTED;
   Invalidate();
   CPaintManagerUI* manager = m_pManager;
   if (manager && bSelected && !m_sGroupName.empty()) {
@@ -98,22 +105,31 @@ void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   // While a layout is being built nobody listens yet: no notification then.
   else if (name == L"selected")
     Selected(ParseBool(pstrValue ? pstrValue : L""), m_pManager && m_pManager->GetRoot() != nullptr);
-  else if (name == L"selectedimage") SetSelectedImage(pstrValue);
-  else if (name == L"selectedhotimage") SetSelectedHotImage(pstrValue);
-  else if (name == L"selectedtextcolor") SetSelectedTextColor(ParseColor(pstrValue ? pstrValue : L""));
-  else if (name == L"selectedbkcolor") SetSelectedBkColor(ParseColor(pstrValue ? pstrValue : L""));
-  else if (name == L"foreimage") SetForeImage(pstrValue);
-  else CButtonUI::SetAttribute(pstrName, pstrValue);
+  else if (name == L"selectedimage")
+    SetSelectedImage(pstrValue);
+  else if (name == L"selectedhotimage")
+    SetSelectedHotImage(pstrValue);
+  else if (name == L"selectedtextcolor")
+    SetSelectedTextColor(ParseColor(pstrValue ? pstrValue : L""));
+  else if (name == L"selectedbkcolor")
+    SetSelectedBkColor(ParseColor(pstrValue ? pstrValue : L""));
+  else if (name == L"foreimage")
+    SetForeImage(pstrValue);
+  else
+    CButtonUI::SetAttribute(pstrName, pstrValue);
 }
 
 void COptionUI::PaintBkColor(HDC hDC) {
-  if (m_bSelected && m_dwSelectedBkColor) DuiFillColor(hDC, m_rcItem, m_dwSelectedBkColor);
-  else CButtonUI::PaintBkColor(hDC);
+  if (m_bSelected && m_dwSelectedBkColor)
+    DuiFillColor(hDC, m_rcItem, m_dwSelectedBkColor);
+  else
+    CButtonUI::PaintBkColor(hDC);
 }
 
 void COptionUI::PaintStatusImage(HDC hDC) {
   if (m_bSelected) {
-    if ((m_uButtonState & UISTATE_HOT) && !m_sSelectedHotImage.empty() && DrawImage(hDC, m_sSelectedHotImage)) {
+    if ((m_uButtonState & UISTATE_HOT) && !m_sSelectedHotImage.empty() &&
+        DrawImage(hDC, m_sSelectedHotImage)) {
       // drawn
     } else if (m_sSelectedImage.empty() || !DrawImage(hDC, m_sSelectedImage)) {
       CButtonUI::PaintStatusImage(hDC);
@@ -125,6 +141,8 @@ void COptionUI::PaintStatusImage(HDC hDC) {
 }
 
 void COptionUI::PaintText(HDC hDC) {
-  if (m_bSelected && m_dwSelectedTextColor) PaintTextColored(hDC, m_dwSelectedTextColor);
-  else CButtonUI::PaintText(hDC);
+  if (m_bSelected && m_dwSelectedTextColor)
+    PaintTextColored(hDC, m_dwSelectedTextColor);
+  else
+    CButtonUI::PaintText(hDC);
 }

@@ -4,7 +4,9 @@
 #include "platform/duilib/uirender.h"
 #include "platform/duilib/uiutil.h"
 
-LPCTSTR CProgressUI::GetClass() const { return L"ProgressUI"; }
+LPCTSTR CProgressUI::GetClass() const {
+  return L"ProgressUI";
+}
 
 LPVOID CProgressUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"Progress") == 0) return this;
@@ -40,12 +42,18 @@ void CProgressUI::SetHorizontal(bool bHorizontal) {
 
 void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   std::wstring name = pstrName ? pstrName : L"";
-  if (name == L"min") SetMinValue(_wtoi(pstrValue));
-  else if (name == L"max") SetMaxValue(_wtoi(pstrValue));
-  else if (name == L"value") SetValue(_wtoi(pstrValue));
-  else if (name == L"foreimage") SetForeImage(pstrValue);
-  else if (name == L"hor") SetHorizontal(ParseBool(pstrValue ? pstrValue : L""));
-  else CLabelUI::SetAttribute(pstrName, pstrValue);
+  if (name == L"min")
+    SetMinValue(_wtoi(pstrValue));
+  else if (name == L"max")
+    SetMaxValue(_wtoi(pstrValue));
+  else if (name == L"value")
+    SetValue(_wtoi(pstrValue));
+  else if (name == L"foreimage")
+    SetForeImage(pstrValue);
+  else if (name == L"hor")
+    SetHorizontal(ParseBool(pstrValue ? pstrValue : L""));
+  else
+    CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CProgressUI::PaintStatusImage(HDC hDC) {
@@ -53,8 +61,10 @@ void CProgressUI::PaintStatusImage(HDC hDC) {
   RECT rc = m_rcItem;
   long long span = m_nMax - m_nMin;
   long long done = m_nValue - m_nMin;
-  if (m_bHorizontal) rc.right = rc.left + static_cast<LONG>((rc.right - rc.left) * done / span);
-  else rc.top = rc.bottom - static_cast<LONG>((rc.bottom - rc.top) * done / span);
+  if (m_bHorizontal)
+    rc.right = rc.left + static_cast<LONG>((rc.right - rc.left) * done / span);
+  else
+    rc.top = rc.bottom - static_cast<LONG>((rc.bottom - rc.top) * done / span);
   if (RectIsEmpty(rc)) return;
   RECT clip;
   if (IntersectRect(&clip, &rc, &m_rcPaint)) DrawImageAttribute(hDC, rc, clip, m_sForeImage);

@@ -2,7 +2,9 @@
 
 #include "platform/duilib/uiutil.h"
 
-COLORREF DuiRgb(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+COLORREF DuiRgb(DWORD argb) {
+  return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
 
 void DuiFillColor(HDC hDC, const RECT& rc, DWORD argb) {
   BYTE alpha = static_cast<BYTE>(argb >> 24);

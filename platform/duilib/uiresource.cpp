@@ -32,8 +32,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
   if (ok) {
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    ok = bytes.empty() || (ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                           read == bytes.size());
+    ok = bytes.empty() ||
+         (ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
   }
   CloseHandle(h);
   if (!ok) bytes.clear();
@@ -47,9 +47,13 @@ std::wstring WithBackslash(std::wstring path) {
 
 }  // namespace
 
-void CSkinResources::SetInstance(HINSTANCE instance) { State().instance = instance; }
+void CSkinResources::SetInstance(HINSTANCE instance) {
+  State().instance = instance;
+}
 
-HINSTANCE CSkinResources::GetInstance() { return State().instance; }
+HINSTANCE CSkinResources::GetInstance() {
+  return State().instance;
+}
 
 std::wstring CSkinResources::GetInstancePath() {
   wchar_t buf[MAX_PATH] = {};
@@ -65,7 +69,9 @@ void CSkinResources::SetResourcePath(const std::wstring& path) {
   State().zipTried = false;
 }
 
-std::wstring CSkinResources::GetResourcePath() { return State().resourcePath; }
+std::wstring CSkinResources::GetResourcePath() {
+  return State().resourcePath;
+}
 
 void CSkinResources::SetResourceZip(const std::wstring& name, bool cached) {
   State().zipName = name;
@@ -74,9 +80,13 @@ void CSkinResources::SetResourceZip(const std::wstring& name, bool cached) {
   State().zipTried = false;
 }
 
-std::wstring CSkinResources::GetResourceZip() { return State().zipName; }
+std::wstring CSkinResources::GetResourceZip() {
+  return State().zipName;
+}
 
-bool CSkinResources::IsCachedResourceZip() { return State().zipCached; }
+bool CSkinResources::IsCachedResourceZip() {
+  return State().zipCached;
+}
 
 bool CSkinResources::IsAbsolutePath(const std::wstring& name) {
   return (name.size() > 1 && name[1] == L':') || (name.size() > 1 && name[0] == L'\\' && name[1] == L'\\');

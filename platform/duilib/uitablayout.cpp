@@ -2,14 +2,18 @@
 
 #include "platform/duilib/uimanager.h"
 
-LPCTSTR CTabLayoutUI::GetClass() const { return L"TabLayoutUI"; }
+LPCTSTR CTabLayoutUI::GetClass() const {
+  return L"TabLayoutUI";
+}
 
 LPVOID CTabLayoutUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"TabLayout") == 0) return this;
   return CContainerUI::GetInterface(pstrName);
 }
 
-bool CTabLayoutUI::Add(CControlUI* pControl) { return AddAt(pControl, GetCount()); }
+bool CTabLayoutUI::Add(CControlUI* pControl) {
+  return AddAt(pControl, GetCount());
+}
 
 bool CTabLayoutUI::AddAt(CControlUI* pControl, int iIndex) {
   if (!CContainerUI::AddAt(pControl, iIndex)) return false;
@@ -57,7 +61,9 @@ bool CTabLayoutUI::SelectItem(CControlUI* pControl, bool bTriggerEvent) {
   return SelectItem(GetItemIndex(pControl), bTriggerEvent);
 }
 
-void CTabLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) { CContainerUI::SetPos(rc, bNeedInvalidate); }
+void CTabLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
+  CContainerUI::SetPos(rc, bNeedInvalidate);
+}
 
 void CTabLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
   if (pstrName && wcscmp(pstrName, L"selectedid") == 0) {

@@ -80,7 +80,9 @@ DWORD ParseColor(const std::wstring& value) {
   return static_cast<DWORD>(v);
 }
 
-bool ParseBool(const std::wstring& value) { return EqualNoCase(value, L"true") || value == L"1"; }
+bool ParseBool(const std::wstring& value) {
+  return EqualNoCase(value, L"true") || value == L"1";
+}
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
   return a.size() == b.size() && _wcsicmp(a.c_str(), b.c_str()) == 0;
@@ -92,7 +94,9 @@ RECT NormalizeRect(RECT rc) {
   return rc;
 }
 
-bool RectIsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+bool RectIsEmpty(const RECT& rc) {
+  return rc.right <= rc.left || rc.bottom <= rc.top;
+}
 
 bool PointInRect(const RECT& rc, POINT pt) {
   return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;

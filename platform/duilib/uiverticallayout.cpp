@@ -2,7 +2,9 @@
 
 #include "platform/duilib/uilinearlayout.h"
 
-LPCTSTR CVerticalLayoutUI::GetClass() const { return L"VerticalLayoutUI"; }
+LPCTSTR CVerticalLayoutUI::GetClass() const {
+  return L"VerticalLayoutUI";
+}
 
 LPVOID CVerticalLayoutUI::GetInterface(LPCTSTR pstrName) {
   if (pstrName && _wcsicmp(pstrName, L"VerticalLayout") == 0) return this;

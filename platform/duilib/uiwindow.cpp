@@ -23,9 +23,13 @@ int CWindowWnd::OnIdle() {
   return 0;
 }
 
-LPCTSTR CWindowWnd::GetSuperClassName() const { return nullptr; }
+LPCTSTR CWindowWnd::GetSuperClassName() const {
+  return nullptr;
+}
 
-UINT CWindowWnd::GetClassStyle() const { return 0; }
+UINT CWindowWnd::GetClassStyle() const {
+  return 0;
+}
 
 bool CWindowWnd::RegisterWindowClass() {
   WNDCLASSEXW wc = {};
@@ -60,12 +64,12 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD 
                 rc.bottom - rc.top, hMenu);
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
-                        int cy, HMENU hMenu) {
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y,
+                        int cx, int cy, HMENU hMenu) {
   if (GetSuperClassName() != nullptr && !RegisterSuperclass()) return nullptr;
   if (GetSuperClassName() == nullptr && !RegisterWindowClass()) return nullptr;
-  m_hWnd = ::CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent, hMenu,
-                             KitInstance(), this);
+  m_hWnd = ::CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent,
+                             hMenu, KitInstance(), this);
   DUI_ASSERT(m_hWnd != nullptr);
   return m_hWnd;
 }
@@ -157,10 +161,14 @@ void CWindowWnd::CenterWindow(bool bIgnoreOwner) {
   if (hWndCenter && !::IsIconic(hWndCenter)) ::GetWindowRect(hWndCenter, &rcArea);
   int left = (rcArea.left + rcArea.right) / 2 - width / 2;
   int top = (rcArea.top + rcArea.bottom) / 2 - height / 2;
-  if (left < mi.rcWork.left) left = mi.rcWork.left;
-  else if (left + width > mi.rcWork.right) left = mi.rcWork.right - width;
-  if (top < mi.rcWork.top) top = mi.rcWork.top;
-  else if (top + height > mi.rcWork.bottom) top = mi.rcWork.bottom - height;
+  if (left < mi.rcWork.left)
+    left = mi.rcWork.left;
+  else if (left + width > mi.rcWork.right)
+    left = mi.rcWork.right - width;
+  if (top < mi.rcWork.top)
+    top = mi.rcWork.top;
+  else if (top + height > mi.rcWork.bottom)
+    top = mi.rcWork.bottom - height;
   ::SetWindowPos(m_hWnd, nullptr, left, top, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -170,8 +178,8 @@ void CWindowWnd::SetIcon(UINT nRes) {
                                               LR_DEFAULTCOLOR));
   if (big) ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   HICON small = static_cast<HICON>(::LoadImageW(KitInstance(), MAKEINTRESOURCEW(nRes), IMAGE_ICON,
-                                                ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
-                                                LR_DEFAULTCOLOR));
+                                                ::GetSystemMetrics(SM_CXSMICON),
+                                                ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   if (small) ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 

@@ -9,6 +9,16 @@
 
 class CWindowWnd {
  public:
+  // The virtual operations, in slot order: the idle hook comes first.
+  // Called by the modal loop whenever the message queue is empty; the base
+  // sleeps 10 ms, which paces the loop.
+  virtual int OnIdle();
+  virtual LPCTSTR GetWindowClassName() const = 0;
+  virtual LPCTSTR GetSuperClassName() const;
+  virtual UINT GetClassStyle() const;
+  virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  virtual void OnFinalMessage(HWND hWnd);
+
   CWindowWnd();
   virtual ~CWindowWnd();
   CWindowWnd(const CWindowWnd&) = delete;
@@ -40,14 +50,6 @@ class CWindowWnd {
   void ResizeClient(int cx = -1, int cy = -1);
 
  protected:
-  // Called by the modal loop whenever the message queue is empty.
-  virtual int OnIdle();
-  virtual LPCTSTR GetWindowClassName() const = 0;
-  virtual LPCTSTR GetSuperClassName() const;
-  virtual UINT GetClassStyle() const;
-  virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  virtual void OnFinalMessage(HWND hWnd);
-
   static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK __ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 

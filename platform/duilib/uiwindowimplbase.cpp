@@ -5,9 +5,13 @@
 #include "platform/duilib/uidlgbuilder.h"
 #include "platform/duilib/uiutil.h"
 
-UINT WindowImplBase::GetClassStyle() const { return CS_DBLCLKS; }
+UINT WindowImplBase::GetClassStyle() const {
+  return CS_DBLCLKS;
+}
 
-CControlUI* WindowImplBase::CreateControl(LPCTSTR) { return nullptr; }
+CControlUI* WindowImplBase::CreateControl(LPCTSTR) {
+  return nullptr;
+}
 
 void WindowImplBase::OnFinalMessage(HWND) {
   m_PaintManager.RemovePreMessageFilter(this);
@@ -17,10 +21,14 @@ void WindowImplBase::OnFinalMessage(HWND) {
 void WindowImplBase::Notify(TNotifyUI& msg) {
   if (msg.sType != L"click" || !msg.pSender) return;
   CDuiString name = msg.pSender->GetName();
-  if (name == L"closebtn") Close(DUI_NOCHOICE);
-  else if (name == L"minbtn") SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  else if (name == L"maxbtn") SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  else if (name == L"restorebtn") SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  if (name == L"closebtn")
+    Close(DUI_NOCHOICE);
+  else if (name == L"minbtn")
+    SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  else if (name == L"maxbtn")
+    SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  else if (name == L"restorebtn")
+    SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
 LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
@@ -83,9 +91,13 @@ LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, BOOL& bHandled
   return wParam == 0 ? TRUE : FALSE;
 }
 
-LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) {
+  return 0;
+}
 
-LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) {
+  return 0;
+}
 
 LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&) {
   POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -102,8 +114,8 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&) {
     if (right) return HTRIGHT;
   }
   const RECT& cap = m_PaintManager.GetCaptionRect();
-  if (pt.x >= rcClient.left + cap.left && pt.x < rcClient.right - cap.right && pt.y >= rcClient.top + cap.top &&
-      pt.y < rcClient.top + cap.bottom) {
+  if (pt.x >= rcClient.left + cap.left && pt.x < rcClient.right - cap.right &&
+      pt.y >= rcClient.top + cap.top && pt.y < rcClient.top + cap.bottom) {
     CControlUI* c = m_PaintManager.FindControl(pt);
     // Buttons and text boxes in the caption stay clickable.
     if (!c || (!c->GetInterface(L"Button") && !c->GetInterface(L"Edit"))) return HTCAPTION;
@@ -191,22 +203,54 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   LRESULT lRes = 0;
   BOOL bHandled = TRUE;
   switch (uMsg) {
-    case WM_CREATE: lRes = OnCreate(uMsg, wParam, lParam, bHandled); break;
-    case WM_CLOSE: lRes = OnClose(uMsg, wParam, lParam, bHandled); break;
-    case WM_DESTROY: lRes = OnDestroy(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCACTIVATE: lRes = OnNcActivate(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCCALCSIZE: lRes = OnNcCalcSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCPAINT: lRes = OnNcPaint(uMsg, wParam, lParam, bHandled); break;
-    case WM_NCHITTEST: lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled); break;
-    case WM_GETMINMAXINFO: lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled); break;
-    case WM_MOUSEWHEEL: lRes = OnMouseWheel(uMsg, wParam, lParam, bHandled); break;
-    case WM_SIZE: lRes = OnSize(uMsg, wParam, lParam, bHandled); break;
-    case WM_CHAR: lRes = OnChar(uMsg, wParam, lParam, bHandled); break;
-    case WM_SYSCOMMAND: lRes = OnSysCommand(uMsg, wParam, lParam, bHandled); break;
-    case WM_KEYDOWN: lRes = OnKeyDown(uMsg, wParam, lParam, bHandled); break;
-    case WM_KILLFOCUS: lRes = OnKillFocus(uMsg, wParam, lParam, bHandled); break;
-    case WM_SETFOCUS: lRes = OnSetFocus(uMsg, wParam, lParam, bHandled); break;
-    default: bHandled = FALSE; break;
+    case WM_CREATE:
+      lRes = OnCreate(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_CLOSE:
+      lRes = OnClose(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_DESTROY:
+      lRes = OnDestroy(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCACTIVATE:
+      lRes = OnNcActivate(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCCALCSIZE:
+      lRes = OnNcCalcSize(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCPAINT:
+      lRes = OnNcPaint(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_NCHITTEST:
+      lRes = OnNcHitTest(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_GETMINMAXINFO:
+      lRes = OnGetMinMaxInfo(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_MOUSEWHEEL:
+      lRes = OnMouseWheel(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SIZE:
+      lRes = OnSize(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_CHAR:
+      lRes = OnChar(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SYSCOMMAND:
+      lRes = OnSysCommand(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_KEYDOWN:
+      lRes = OnKeyDown(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_KILLFOCUS:
+      lRes = OnKillFocus(uMsg, wParam, lParam, bHandled);
+      break;
+    case WM_SETFOCUS:
+      lRes = OnSetFocus(uMsg, wParam, lParam, bHandled);
+      break;
+    default:
+      bHandled = FALSE;
+      break;
   }
   if (bHandled) return lRes;
   lRes = HandleCustomMessage(uMsg, wParam, lParam, bHandled);

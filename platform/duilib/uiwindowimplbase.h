@@ -11,7 +11,10 @@
 #include "platform/duilib/uimanager.h"
 #include "platform/duilib/uiwindow.h"
 
-class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilterUI, public IDialogBuilderCallback {
+class WindowImplBase : public CWindowWnd,
+                       public INotifyUI,
+                       public IMessageFilterUI,
+                       public IDialogBuilderCallback {
  public:
   WindowImplBase() = default;
   ~WindowImplBase() override = default;
@@ -20,14 +23,15 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilte
   void OnFinalMessage(HWND hWnd) override;
   void Notify(TNotifyUI& msg) override;
   CPaintManagerUI* GetManager() { return &m_PaintManager; }
-
- protected:
-  virtual CDuiString GetSkinFolder() { return CDuiString(); }
-  virtual CDuiString GetSkinFile() = 0;
   LPCTSTR GetWindowClassName() const override = 0;
   UINT GetClassStyle() const override;
   CControlUI* CreateControl(LPCTSTR pstrClass) override;
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  virtual CDuiString GetSkinFolder() { return CDuiString(); }
+  virtual CDuiString GetSkinFile() = 0;
   // Enter and Escape pressed anywhere in the window; non-zero means taken.
   virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam);
 
@@ -47,7 +51,6 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilte
   virtual LRESULT OnKillFocus(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   virtual LRESULT OnSetFocus(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   virtual LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
   void UpdateFrameButtons();
 

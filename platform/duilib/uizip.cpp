@@ -8,14 +8,17 @@
 namespace {
 
 uint16_t Read16(const std::string& d, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(d[at]) | (static_cast<unsigned char>(d[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<unsigned char>(d[at]) |
+                               (static_cast<unsigned char>(d[at + 1]) << 8));
 }
 
 uint32_t Read32(const std::string& d, size_t at) {
   return static_cast<uint32_t>(Read16(d, at)) | (static_cast<uint32_t>(Read16(d, at + 2)) << 16);
 }
 
-bool Fits(const std::string& d, uint64_t at, uint64_t len) { return at <= d.size() && len <= d.size() - at; }
+bool Fits(const std::string& d, uint64_t at, uint64_t len) {
+  return at <= d.size() && len <= d.size() - at;
+}
 
 std::wstring DecodeName(const char* p, int len, bool utf8) {
   if (len <= 0) return std::wstring();
@@ -108,8 +111,8 @@ bool CZipReader::Extract(const Entry& e, std::string& out) const {
   if (!m_open) return false;
   const std::string& d = m_data;
   if (!Fits(d, e.localHeaderOffset, 30) || Read32(d, e.localHeaderOffset) != kLocalSig) return false;
-  uint64_t dataAt = e.localHeaderOffset + 30ull + Read16(d, e.localHeaderOffset + 26) +
-                    Read16(d, e.localHeaderOffset + 28);
+  uint64_t dataAt =
+      e.localHeaderOffset + 30ull + Read16(d, e.localHeaderOffset + 26) + Read16(d, e.localHeaderOffset + 28);
   if (!Fits(d, dataAt, e.compressedSize)) return false;
   if (e.size > kMaxEntrySize) return false;
   const char* src = d.data() + dataAt;

@@ -24,12 +24,31 @@ TEST(ImageAttribute, ParsesTheSkinSyntax) {
       {L"file='Tabbar\\normal_bg.png'", true, L"Tabbar\\normal_bg.png", {0, 0, 0, 0}, false, {}, 0, 255},
       {L"Tabbar\\hot_bg.png", true, L"Tabbar\\hot_bg.png", {0, 0, 0, 0}, false, {}, 0, 255},
       {L"  Toolbar\\logo_dev.png ", true, L"Toolbar\\logo_dev.png", {0, 0, 0, 0}, false, {}, 0, 255},
-      {L"file='Dialog\\menu_bk.png' corner='5,5,5,5'", true, L"Dialog\\menu_bk.png", {5, 5, 5, 5}, false, {}, 0, 255},
-      {L"file='a b.png' source='0,0,16,16' mask='#FFFF00FF' fade='128'", true, L"a b.png", {0, 0, 0, 0}, true,
-       {0, 0, 16, 16}, 0xFFFF00FF, 128},
+      {L"file='Dialog\\menu_bk.png' corner='5,5,5,5'",
+       true,
+       L"Dialog\\menu_bk.png",
+       {5, 5, 5, 5},
+       false,
+       {},
+       0,
+       255},
+      {L"file='a b.png' source='0,0,16,16' mask='#FFFF00FF' fade='128'",
+       true,
+       L"a b.png",
+       {0, 0, 0, 0},
+       true,
+       {0, 0, 16, 16},
+       0xFFFF00FF,
+       128},
       {L"res='x.png' corner='1, 2, 3, 4'", true, L"x.png", {1, 2, 3, 4}, false, {}, 0, 255},
-      {L"C:\\Users\\me\\cache\\example.com.png", true, L"C:\\Users\\me\\cache\\example.com.png", {0, 0, 0, 0},
-       false, {}, 0, 255},
+      {L"C:\\Users\\me\\cache\\example.com.png",
+       true,
+       L"C:\\Users\\me\\cache\\example.com.png",
+       {0, 0, 0, 0},
+       false,
+       {},
+       0,
+       255},
       {L"", false, L"", {0, 0, 0, 0}, false, {}, 0, 255},
       {L"corner='5,5,5,5'", false, L"", {5, 5, 5, 5}, false, {}, 0, 255},
       {L"file=''", false, L"", {0, 0, 0, 0}, false, {}, 0, 255},
@@ -51,8 +70,9 @@ TEST(ImageAttribute, ParsesTheSkinSyntax) {
 }
 
 TEST(AttributeList, SplitsPairsAndKeepsValuesWhole) {
-  auto pairs = ParseAttributeList(L"name=\"TabOption\" tooltip=\"\" normalimage=\"file='Tabbar\\normal_bg.png'\" "
-                                  L"pos=\"96, 6, 0, 0\"  text=\"维洛 浏览器\"");
+  auto pairs = ParseAttributeList(
+      L"name=\"TabOption\" tooltip=\"\" normalimage=\"file='Tabbar\\normal_bg.png'\" "
+      L"pos=\"96, 6, 0, 0\"  text=\"维洛 浏览器\"");
   ASSERT_EQ(5u, pairs.size());
   EXPECT_EQ(L"name", pairs[0].first);
   EXPECT_EQ(L"TabOption", pairs[0].second);

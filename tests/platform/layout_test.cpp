@@ -12,9 +12,10 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 ::testing::AssertionResult RectIs(const RECT& actual, RECT expected) {
   if (SameRect(actual, expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got {" << actual.left << "," << actual.top << "," << actual.right << ","
-                                       << actual.bottom << "} want {" << expected.left << "," << expected.top
-                                       << "," << expected.right << "," << expected.bottom << "}";
+  return ::testing::AssertionFailure()
+         << "got {" << actual.left << "," << actual.top << "," << actual.right << "," << actual.bottom
+         << "} want {" << expected.left << "," << expected.top << "," << expected.right << ","
+         << expected.bottom << "}";
 }
 
 class MarkerUI : public CControlUI {
@@ -32,7 +33,8 @@ class Callback : public IDialogBuilderCallback {
   std::vector<std::wstring> asked;
 };
 
-const wchar_t kLayout[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t kLayout[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="800,600" caption="0,0,0,40" sizebox="4,4,4,4" mininfo="400,300">
   <Font id="1" name="微软雅黑" size="14" bold="true"/>
   <Default name="Button" value="textcolor=&quot;#FF123456&quot;"/>
@@ -139,15 +141,11 @@ TEST_F(LayoutTest, HitTestingFindsTheTopmostMouseEnabledControl) {
     const wchar_t* expected;  // null: nothing
   };
   const Case cases[] = {
-      {{20, 20}, L"back_btn"},
-      {{100, 30}, L"title"},
-      {{770, 30}, L"closebtn"},
-      {{770, 12}, L"caption"},  // the close button's top padding belongs to its row
+      {{20, 20}, L"back_btn"},   {{100, 30}, L"title"},   {{770, 30}, L"closebtn"},
+      {{770, 12}, L"caption"},    // the close button's top padding belongs to its row
       {{20, 548}, L"float_btn"},  // the float lies on top of the container
       {{80, 560}, L"overlay"},    // mouse="false" lets the click through to the parent
-      {{400, 300}, L"body_bar"},
-      {{400, 530}, L"spacer"},
-      {{5, 5}, L"root"},
+      {{400, 300}, L"body_bar"}, {{400, 530}, L"spacer"}, {{5, 5}, L"root"},
       {{900, 5}, nullptr},
   };
   for (const Case& c : cases) {
@@ -170,7 +168,8 @@ TEST(DialogBuilder, RejectsMissingAndMalformedLayouts) {
   EXPECT_EQ(nullptr, builder.Create(L"<Window><VerticalLayout></Window>"));
   EXPECT_EQ(nullptr, builder.Create(L"no_such_layout_file.xml"));
   EXPECT_EQ(nullptr, builder.Create(L"<Window size=\"10,10\"/>"));
-  std::unique_ptr<CControlUI> bare(builder.Create(L"<HorizontalLayout><Label text=\"a\"/></HorizontalLayout>"));
+  std::unique_ptr<CControlUI> bare(
+      builder.Create(L"<HorizontalLayout><Label text=\"a\"/></HorizontalLayout>"));
   ASSERT_NE(nullptr, bare);
   EXPECT_EQ(1, static_cast<CContainerUI*>(bare.get())->GetCount());
 }
@@ -215,8 +214,9 @@ TEST(Containers, AddAtRemoveAndIndexes) {
 
 TEST(TabLayout, ShowsOnlyTheSelectedPage) {
   CDialogBuilder builder;
-  std::unique_ptr<CControlUI> root(builder.Create(
-      L"<TabLayout name=\"login_tab\"><Control name=\"p0\"/><Control name=\"p1\"/><Control name=\"p2\"/></TabLayout>"));
+  std::unique_ptr<CControlUI> root(
+      builder.Create(L"<TabLayout name=\"login_tab\"><Control name=\"p0\"/><Control name=\"p1\"/><Control "
+                     L"name=\"p2\"/></TabLayout>"));
   auto* tab = static_cast<CTabLayoutUI*>(root->GetInterface(L"TabLayout"));
   ASSERT_NE(nullptr, tab);
   EXPECT_EQ(0, tab->GetCurSel());
@@ -236,8 +236,8 @@ namespace {
 TEST(ScrollingList, KeepsItsPositionWithinTheContentAndScrollsByWheel) {
   CPaintManagerUI pm;
   CDialogBuilder builder;
-  CControlUI* root = builder.Create(L"<VerticalLayout name=\"download_list\" vscrollbar=\"true\"/>", nullptr, nullptr,
-                                    &pm);
+  CControlUI* root =
+      builder.Create(L"<VerticalLayout name=\"download_list\" vscrollbar=\"true\"/>", nullptr, nullptr, &pm);
   pm.AttachDialog(root);
   auto* list = static_cast<CVerticalLayoutUI*>(root);
   for (int i = 0; i < 10; ++i) {

@@ -4,7 +4,8 @@
 
 namespace {
 
-const wchar_t kLayout[] = LR"(<Window size="400,300">
+const wchar_t kLayout[] =
+    LR"(<Window size="400,300">
   <VerticalLayout name="root" bkcolor="#FFFFFFFF">
     <HorizontalLayout name="row" height="40">
       <Button name="btn" width="80" text="确定"/>
@@ -296,7 +297,8 @@ TEST(DefaultKeys, EscapeEndsADialogWithNoChoiceAndEnterDoesNot) {
     SkinWnd wnd{kLayout};
     ASSERT_NE(nullptr, wnd.CreateShown());
     if (c.inEdit) wnd.Click(wnd.Find(L"SearchEdit"));
-    HWND target = c.inEdit ? static_cast<CEditUI*>(wnd.Find(L"SearchEdit"))->GetNativeWindow() : wnd.GetHWND();
+    HWND target =
+        c.inEdit ? static_cast<CEditUI*>(wnd.Find(L"SearchEdit"))->GetNativeWindow() : wnd.GetHWND();
     ASSERT_NE(nullptr, target);
     ::PostMessageW(target, WM_KEYDOWN, c.key, 1);
     wnd.onIdle = [](SkinWnd& self) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <objidl.h>
+#include <windows.h>
 // GDI+ needs the COM declarations above.
 #include <gdiplus.h>
 #include <zlib.h>
@@ -54,7 +54,8 @@ std::string MakePng(int w, int h, const std::vector<uint32_t>& rgba) {
 
 const wchar_t kTitle[] = L"维洛浏览器";
 
-const char kLayout[] = u8R"(<?xml version="1.0" encoding="utf-8"?>
+const char kLayout[] =
+    u8R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="320,200">
   <Font id="1" name="微软雅黑" size="24"/>
   <VerticalLayout name="root" bkcolor="#FF2050A0">
@@ -106,8 +107,9 @@ TEST(Screenshot, WindowFromASkinArchivePaintsColourPictureAndChineseText) {
   for (int y = 24; y < 40; ++y)
     for (int x = 24; x < 40; ++x) px[static_cast<size_t>(y) * 64 + x] = 0x20C020FF;
   TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File(L"skin.zip"),
-                             BuildZip({{"shot.xml", kLayout, true}, {"Shot/flag.png", MakePng(64, 64, px), false}})));
+  ASSERT_TRUE(
+      WriteFileBytes(dir.File(L"skin.zip"),
+                     BuildZip({{"shot.xml", kLayout, true}, {"Shot/flag.png", MakePng(64, 64, px), false}})));
   std::wstring oldPath = CPaintManagerUI::GetResourcePath(), oldZip = CPaintManagerUI::GetResourceZip();
   CPaintManagerUI::SetResourcePath(dir.Path().c_str());
   CPaintManagerUI::SetResourceZip(L"skin.zip", false);
@@ -155,7 +157,7 @@ TEST(Screenshot, WindowFromASkinArchivePaintsColourPictureAndChineseText) {
       if (lum > 740) ++white;
     }
   }
-  EXPECT_GT(dark, 300);   // five glyphs of 24 px
+  EXPECT_GT(dark, 300);    // five glyphs of 24 px
   EXPECT_GT(white, 3000);  // on the label's own white
   // The font that drew them has real glyphs for every character.
   HDC dc = ::GetDC(wnd.GetHWND());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <objidl.h>
+#include <windows.h>
 // GDI+ needs the COM declarations above.
 #include <gdiplus.h>
 
@@ -63,20 +63,29 @@ class SkinArchive : public ::testing::Test {
 
 TEST_F(SkinArchive, EveryLayoutBuildsWithTheControlsTheWindowsLookUp) {
   const std::map<std::wstring, std::vector<std::wstring>> layouts = {
-      {L"newmainwnd.xml",
-       {L"browser_tabhead", L"browser_tabhead_top", L"browser_tabadd", L"home_go", L"back_btn", L"forward_btn",
-        L"refresh_btn", L"stop_btn", L"AddressEdit", L"favor_btn", L"protect_btn", L"protect_btn_border",
-        L"protect_icon", L"https_icon", L"body_bar", L"client_region", L"searchmini_btn", L"se_btn", L"search_btn",
-        L"SearchEdit", L"logo_btn", L"download_btn", L"empty_btn", L"minbtn", L"maxbtn", L"restorebtn",
-        L"closebtn"}},
+      {L"newmainwnd.xml", {L"browser_tabhead", L"browser_tabhead_top",
+                           L"browser_tabadd",  L"home_go",
+                           L"back_btn",        L"forward_btn",
+                           L"refresh_btn",     L"stop_btn",
+                           L"AddressEdit",     L"favor_btn",
+                           L"protect_btn",     L"protect_btn_border",
+                           L"protect_icon",    L"https_icon",
+                           L"body_bar",        L"client_region",
+                           L"searchmini_btn",  L"se_btn",
+                           L"search_btn",      L"SearchEdit",
+                           L"logo_btn",        L"download_btn",
+                           L"empty_btn",       L"minbtn",
+                           L"maxbtn",          L"restorebtn",
+                           L"closebtn"}},
       {L"menu.xml",
-       {L"version", L"version_latest", L"upgrade_btn", L"login_btn", L"logout_btn", L"nickname_lbl",
-        L"userphoto_ctl", L"cancel_btn", L"favor_btn", L"history_btn", L"download_btn", L"setting_btn",
-        L"newwnd_btn", L"newincog_btn", L"savepic_btn", L"savefile_btn", L"search_btn", L"fullscreen_btn",
-        L"screenshot_btn", L"empty_btn", L"option_btn", L"language_btn", L"default_btn", L"checkin_btn",
-        L"menu/history", L"menu/download", L"menu/setting", L"menu/newwindow", L"menu/newhidewindow",
-        L"menu/pagesaveas", L"menu/find", L"menu/fullscreen", L"menu/screensave", L"menu/clearhistory",
-        L"menu/language", L"menu/options", L"menu/checkupdate", L"menu/setdefault"}},
+       {L"version",       L"version_latest",   L"upgrade_btn",     L"login_btn",          L"logout_btn",
+        L"nickname_lbl",  L"userphoto_ctl",    L"cancel_btn",      L"favor_btn",          L"history_btn",
+        L"download_btn",  L"setting_btn",      L"newwnd_btn",      L"newincog_btn",       L"savepic_btn",
+        L"savefile_btn",  L"search_btn",       L"fullscreen_btn",  L"screenshot_btn",     L"empty_btn",
+        L"option_btn",    L"language_btn",     L"default_btn",     L"checkin_btn",        L"menu/history",
+        L"menu/download", L"menu/setting",     L"menu/newwindow",  L"menu/newhidewindow", L"menu/pagesaveas",
+        L"menu/find",     L"menu/fullscreen",  L"menu/screensave", L"menu/clearhistory",  L"menu/language",
+        L"menu/options",  L"menu/checkupdate", L"menu/setdefault"}},
       {L"language.xml", {}},
       {L"favormenu.xml", {}},
       {L"favorrightmenu.xml", {}},
@@ -84,31 +93,65 @@ TEST_F(SkinArchive, EveryLayoutBuildsWithTheControlsTheWindowsLookUp) {
        {L"protect_btn", L"protect_lbl", L"protect_region", L"country_layout", L"area_layout", L"tip_lbl",
         L"ensure_btn", L"cancel_btn", L"protect/protect", L"protect/protect_switch_on",
         L"protect/protect_switch_off", L"protect/descript", L"protect/speed", L"protect/canuse",
-        L"protect/countryselect", L"protect/districtselect", L"protect/districtdescript", L"protect/connectbtn",
-        L"protect/closebtn"}},
+        L"protect/countryselect", L"protect/districtselect", L"protect/districtdescript",
+        L"protect/connectbtn", L"protect/closebtn"}},
       {L"vnodelist.xml", {L"list_layout", L"cancel_btn"}},
       {L"download.xml",
        {L"download_list", L"deletefile_check", L"cancel_btn", L"download/total", L"download/pause",
         L"download/cancel", L"download/showfile", L"download/download", L"download/clearandremove",
         L"download/clearbtn"}},
       {L"favor.xml",
-       {L"favor_tree", L"favor_node", L"name_edt", L"url_edt", L"favor/titledef", L"favor/folder", L"favor/favor",
-        L"favor/title", L"favor/url", L"favor/newfold", L"favor/okbtn", L"favor/ccbtn"}},
+       {L"favor_tree", L"favor_node", L"name_edt", L"url_edt", L"favor/titledef", L"favor/folder",
+        L"favor/favor", L"favor/title", L"favor/url", L"favor/newfold", L"favor/okbtn", L"favor/ccbtn"}},
       {L"rename.xml",
-       {L"rename/rename_edit", L"rename/okbtn", L"rename/ccbtn", L"rename/", L"rename/title", L"rename/name"}},
+       {L"rename/rename_edit", L"rename/okbtn", L"rename/ccbtn", L"rename/", L"rename/title",
+        L"rename/name"}},
       {L"history.xml",
-       {L"cb_rec", L"cb_dl", L"cb_file", L"cb_cookie", L"cb_pwd", L"cb_form", L"exitclean_chk", L"history/clearbtn",
-        L"cancel_btn", L"history/exitautoclear", L"history/descript", L"history/history", L"history/browselist",
-        L"history/downloadlist", L"history/pics", L"history/cookie", L"history/password", L"history/form"}},
+       {L"cb_rec", L"cb_dl", L"cb_file", L"cb_cookie", L"cb_pwd", L"cb_form", L"exitclean_chk",
+        L"history/clearbtn", L"cancel_btn", L"history/exitautoclear", L"history/descript", L"history/history",
+        L"history/browselist", L"history/downloadlist", L"history/pics", L"history/cookie",
+        L"history/password", L"history/form"}},
       {L"login.xml",
-       {L"login_tab", L"p1_acct", L"p1_pwd", L"p1_acct_bad", L"p1_pwd_bad", L"login/loginbtn",
-        L"login/p1_registperson", L"login/registperson", L"login/canlogin", L"tocompany_btn", L"p2_acct",
-        L"p2_pwd", L"companyreg/agree", L"companyreg/regbtn", L"companyreg/login", L"p3_acct", L"p3_pwd",
-        L"personreg/agree", L"personreg/regbtn", L"personreg/login", L"cancel_btn", L"login/regist",
-        L"login/autologin", L"personreg/personreg", L"companyreg/companyreg", L"bg_img", L"login/noacct",
-        L"login/email", L"companyreg/email", L"personreg/email", L"login/password", L"companyreg/password",
-        L"personreg/password", L"login/registperson_label", L"tocompany_label", L"companyreg/descript",
-        L"personreg/descript", L"companyreg/regor", L"personreg/regor", L"companyreg/license",
+       {L"login_tab",
+        L"p1_acct",
+        L"p1_pwd",
+        L"p1_acct_bad",
+        L"p1_pwd_bad",
+        L"login/loginbtn",
+        L"login/p1_registperson",
+        L"login/registperson",
+        L"login/canlogin",
+        L"tocompany_btn",
+        L"p2_acct",
+        L"p2_pwd",
+        L"companyreg/agree",
+        L"companyreg/regbtn",
+        L"companyreg/login",
+        L"p3_acct",
+        L"p3_pwd",
+        L"personreg/agree",
+        L"personreg/regbtn",
+        L"personreg/login",
+        L"cancel_btn",
+        L"login/regist",
+        L"login/autologin",
+        L"personreg/personreg",
+        L"companyreg/companyreg",
+        L"bg_img",
+        L"login/noacct",
+        L"login/email",
+        L"companyreg/email",
+        L"personreg/email",
+        L"login/password",
+        L"companyreg/password",
+        L"personreg/password",
+        L"login/registperson_label",
+        L"tocompany_label",
+        L"companyreg/descript",
+        L"personreg/descript",
+        L"companyreg/regor",
+        L"personreg/regor",
+        L"companyreg/license",
         L"personreg/license"}},
       {L"searchengine.xml",
        {L"baidu_btn", L"so_btn", L"sogou_btn", L"google_btn", L"cancel_btn", L"search/baidu", L"search/360",
@@ -142,24 +185,40 @@ TEST_F(SkinArchive, EveryLayoutBuildsWithTheControlsTheWindowsLookUp) {
 }
 
 TEST_F(SkinArchive, HoldsEveryPictureTheLayoutsAndTheCodeName) {
-  std::vector<std::wstring> names = {
-      L"Tabbar\\normal_bg.png", L"Tabbar\\selected_bg.png", L"Tabbar\\hot_bg.png", L"Tabbar\\favicon_tab.png",
-      L"Tabbar\\favicon_selectedtab.png", L"Tabbar\\favicon_newtab.png", L"Tabbar\\tab_close.png",
-      L"Tabbar\\tab_close_hover.png", L"Tabbar\\selectedtab_close.png", L"Toolbar\\bookmark_folder.png",
-      L"Toolbar\\tick.png", L"Toolbar\\favorbar_bg.png", L"Toolbar\\logo_dev.png", L"Toolbar\\btn_on.png",
-      L"Toolbar\\btn_off.png", L"Dialog\\menu_bk.png", L"Dialog\\right_arrow.png", L"Dialog\\house.png",
-      L"Dialog\\progress_fore.png", L"Dialog\\menu_user.png", L"Dialog\\menu_user_disable.png"};
+  std::vector<std::wstring> names = {L"Tabbar\\normal_bg.png",
+                                     L"Tabbar\\selected_bg.png",
+                                     L"Tabbar\\hot_bg.png",
+                                     L"Tabbar\\favicon_tab.png",
+                                     L"Tabbar\\favicon_selectedtab.png",
+                                     L"Tabbar\\favicon_newtab.png",
+                                     L"Tabbar\\tab_close.png",
+                                     L"Tabbar\\tab_close_hover.png",
+                                     L"Tabbar\\selectedtab_close.png",
+                                     L"Toolbar\\bookmark_folder.png",
+                                     L"Toolbar\\tick.png",
+                                     L"Toolbar\\favorbar_bg.png",
+                                     L"Toolbar\\logo_dev.png",
+                                     L"Toolbar\\btn_on.png",
+                                     L"Toolbar\\btn_off.png",
+                                     L"Dialog\\menu_bk.png",
+                                     L"Dialog\\right_arrow.png",
+                                     L"Dialog\\house.png",
+                                     L"Dialog\\progress_fore.png",
+                                     L"Dialog\\menu_user.png",
+                                     L"Dialog\\menu_user_disable.png"};
   for (const wchar_t* e : {L"baidu", L"360", L"sogou", L"google"}) {
     names.push_back(std::wstring(L"Toolbar\\") + e + L"_22px.png");
     names.push_back(std::wstring(L"Dialog\\") + e + L"_50px.png");
   }
-  for (const wchar_t* f : {L"CN", L"US", L"KR", L"JP"}) names.push_back(std::wstring(L"Dialog\\") + f + L".png");
-  for (const wchar_t* l : {L"china", L"usa", L"thailand", L"vietnam", L"hongkong", L"indonesia", L"japan", L"korea"}) {
+  for (const wchar_t* f : {L"CN", L"US", L"KR", L"JP"})
+    names.push_back(std::wstring(L"Dialog\\") + f + L".png");
+  for (const wchar_t* l :
+       {L"china", L"usa", L"thailand", L"vietnam", L"hongkong", L"indonesia", L"japan", L"korea"}) {
     names.push_back(std::wstring(L"Language\\flag_") + l + L".png");
   }
-  for (const wchar_t* p : {L"dl_title.png", L"dl_btn01_hover.png", L"menu_pagesavehtml.png", L"bg_login.jpg",
-                           L"first_bg.jpg", L"bookmark_btn03_hover.png", L"rename_btn02.png", L"clear_08.png",
-                           L"register_btn_personal.png"}) {
+  for (const wchar_t* p :
+       {L"dl_title.png", L"dl_btn01_hover.png", L"menu_pagesavehtml.png", L"bg_login.jpg", L"first_bg.jpg",
+        L"bookmark_btn03_hover.png", L"rename_btn02.png", L"clear_08.png", L"register_btn_personal.png"}) {
     for (const wchar_t* lang : {L"CN", L"TH", L"EN", L"VN"}) {
       names.push_back(std::wstring(L"LangPic\\") + lang + L"\\" + p);
     }
@@ -187,8 +246,8 @@ TEST_F(SkinArchive, HoldsEveryPictureTheLayoutsAndTheCodeName) {
 
 TEST_F(SkinArchive, ShipsTheBlankFaviconAndTheHomePageBesideTheExecutable) {
   std::wstring dir = CPaintManagerUI::GetInstancePath();
-  HICON icon = static_cast<HICON>(LoadImageW(nullptr, (dir + L"Favicon\\blank_favicon.ico").c_str(), IMAGE_ICON, 0,
-                                             0, LR_DEFAULTSIZE | LR_LOADFROMFILE));
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, (dir + L"Favicon\\blank_favicon.ico").c_str(),
+                                             IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_LOADFROMFILE));
   ASSERT_NE(nullptr, icon);
   DestroyIcon(icon);
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((dir + L"home.html").c_str()));
@@ -214,10 +273,11 @@ TEST_F(SkinArchive, MainWindowLayoutPaintsItsToolbarAndTabStrip) {
   auto* tabhead = static_cast<CContainerUI*>(wnd.Find(L"browser_tabhead")->GetInterface(L"Container"));
   for (int i = 0; i < 2; ++i) {
     auto* tab = new COptionUI;
-    tab->ApplyAttributeList(L"name=\"TabOption\" normalimage=\"file='Tabbar\\normal_bg.png'\" "
-                            L"selectedimage=\"file='Tabbar\\selected_bg.png'\" hotimage=\"Tabbar\\hot_bg.png\" "
-                            L"group=\"tabGroup\" padding=\"0,0,0,4\" width=\"220\" align=\"left\" "
-                            L"textpadding=\"30,0,20,0\" selectedtextcolor=\"#FFFFFFFF\" textcolor=\"#FF606060\"");
+    tab->ApplyAttributeList(
+        L"name=\"TabOption\" normalimage=\"file='Tabbar\\normal_bg.png'\" "
+        L"selectedimage=\"file='Tabbar\\selected_bg.png'\" hotimage=\"Tabbar\\hot_bg.png\" "
+        L"group=\"tabGroup\" padding=\"0,0,0,4\" width=\"220\" align=\"left\" "
+        L"textpadding=\"30,0,20,0\" selectedtextcolor=\"#FFFFFFFF\" textcolor=\"#FF606060\"");
     tab->SetText(i == 0 ? L"维洛浏览器 - 新标签页" : L"Example Domain");
     tabhead->AddAt(tab, i);
     if (i == 0) tab->Selected(true, false);
