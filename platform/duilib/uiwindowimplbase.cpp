@@ -83,12 +83,13 @@ LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   return 0;
 }
 
-LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   if (::IsIconic(m_hWnd)) {
     bHandled = FALSE;
     return 0;
   }
-  return wParam == 0 ? TRUE : FALSE;
+  // Let the activation change happen without the system frame painting.
+  return TRUE;
 }
 
 LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) {
