@@ -42,6 +42,12 @@ int Database::Open(const std::wstring& path) {
     return -1;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Write-ahead logging: a visit or a download update is one append to the
+  // log, without waiting for the disk to flush (the file stays consistent
+  // after a crash; only the last moments' writes can be lost), and reads do
+  // not wait for a writer. A file system that cannot do it keeps the
+  // rollback journal.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   m_db = db;
   return 0;
 }

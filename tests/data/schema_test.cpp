@@ -168,37 +168,38 @@ TEST(Schema, FailingStepRollsBackAndKeepsItsVersion) {
   }
 }
 
-TEST(Schema, UnreadableVersionCountsAsZeroAndLosesNothing) {
-  struct Case {
-    const char* name;
-    std::string bytes;  // a file written before the database opens it
-    std::string sql;    // or statements run on a new database file
-  };
-  const Case cases[] = {
-      {"info without data_version", "", "create table info (key varchar(128), value varchar(256));"
-                                        "insert into info values ('search_engine', 'google');"},
-      {"not a database", std::string(4096, '\x5a'), ""},
-      {"truncated header", std::string("SQLite format 3\0garbage", 24), ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+TEST(Schema, UnreadableFilesReportFailureAndLoseNothing) {
+  // Files that are no database at all stay byte for byte as they were.
+  const std::string garbage[] = {std::string(4096, '\x5a'), std::string("SQLite format 3\0garbage", 24)};
+  for (const std::string& bytes : garbage) {
     TempDir dir;
     std::wstring path = dir.File(L"zr.dat");
-    if (!c.bytes.empty()) {
-      ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-    }
-    if (!c.sql.empty()) {
-      RawDb raw(path);
-      ASSERT_TRUE(raw.Exec(c.sql));
-    }
-    std::string before = ReadFileBytes(path);
-
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
     Database db;
-    if (db.Open(path) != 0) continue;  // failing to open is a fine answer too
-    EXPECT_EQ(0, db.CurrentVersion());
-    EXPECT_EQ(-1, db.Migrate());
-    EXPECT_EQ(before, ReadFileBytes(path));
+    if (db.Open(path) == 0) {  // failing to open is a fine answer too
+      EXPECT_EQ(0, db.CurrentVersion());
+      EXPECT_EQ(-1, db.Migrate());
+    }
+    EXPECT_TRUE(bytes == ReadFileBytes(path)) << "the file changed";
   }
+
+  // A database whose info table lacks its version reads as version 0; the
+  // migration cannot run on it and keeps its rows.
+  TempDir dir;
+  std::wstring path = dir.File(L"zr.dat");
+  {
+    RawDb raw(path);
+    ASSERT_TRUE(raw.Exec("create table info (key varchar(128), value varchar(256));"
+                         "insert into info values ('search_engine', 'google');"));
+  }
+  Database db;
+  ASSERT_EQ(0, db.Open(path));
+  EXPECT_EQ(0, db.CurrentVersion());
+  EXPECT_EQ(-1, db.Migrate());
+  RawDb raw(path);
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"search_engine", "google"}}),
+            raw.Rows("SELECT key, value FROM info;"));
+  EXPECT_FALSE(raw.HasTable("searchtext"));
 }
 
 TEST(Schema, OpenFailsWithoutAUsablePath) {
