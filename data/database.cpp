@@ -24,9 +24,13 @@ Database* Database::Instance() {
   return instance;
 }
 
-Database::~Database() { sqlite3_close_v2(m_db); }
+Database::~Database() {
+  sqlite3_close_v2(m_db);
+}
 
-int Database::Open() { return Open(Config::Instance()->Get(L"appdata/db")); }
+int Database::Open() {
+  return Open(Config::Instance()->Get(L"appdata/db"));
+}
 
 int Database::Open(const std::wstring& path) {
   if (path.empty()) return -1;

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool Matches(const FavoritePredicate& pred, CUrlData* data) { return data && pred(data) == 0; }
+bool Matches(const FavoritePredicate& pred, CUrlData* data) {
+  return data && pred(data) == 0;
+}
 
 void PushChain(FavoriteNode* head, std::vector<FavoriteNode*>* pending) {
   if (head) pending->push_back(head);

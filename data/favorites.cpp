@@ -14,7 +14,9 @@
 namespace {
 
 // The title of the tree's root, the virtual folder that holds the top level.
-std::wstring RootFolderTitle() { return L"收藏夹"; }
+std::wstring RootFolderTitle() {
+  return L"收藏夹";
+}
 
 // Where the favicon manager caches the icon of |url|'s host.
 std::wstring FavoriteIconPath(const std::wstring& url) {
@@ -44,7 +46,8 @@ class ChainBuilder {
 class FavoriteRows {
  public:
   bool Load(sqlite3* db) {
-    SqlStatement statement(db, "SELECT id,url,title,parent_id,is_folder FROM favority WHERE is_folder IN (0,1) ORDER BY id;");
+    SqlStatement statement(
+        db, "SELECT id,url,title,parent_id,is_folder FROM favority WHERE is_folder IN (0,1) ORDER BY id;");
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW) {
       Row row;
@@ -265,4 +268,6 @@ int Database::DeleteFavoriteByUrl(const wchar_t* url) {
   return statement.Run() ? 0 : -1;
 }
 
-int Database::ClearFavorites() { return ClearTable("favority"); }
+int Database::ClearFavorites() {
+  return ClearTable("favority");
+}

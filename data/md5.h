@@ -6,8 +6,8 @@
 // MD5 message digest (RFC 1321). Used to name stored pictures by their
 // content; not for anything that needs a secure hash.
 struct Md5Context {
-  uint32_t count[2];   // message length in bits, low word first
-  uint32_t state[4];   // chaining values A, B, C, D
+  uint32_t count[2];  // message length in bits, low word first
+  uint32_t state[4];  // chaining values A, B, C, D
   unsigned char buffer[64];
 };
 

@@ -89,7 +89,9 @@ MigrationStep StepOf(const char* const (&statements)[N]) {
 const MigrationStep kSteps[] = {StepOf(kStep1), StepOf(kStep2), StepOf(kStep3), StepOf(kStep4)};
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestVersion, "one migration step per version");
 
-bool ExecSql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool ExecSql(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // Runs one step and stamps its version in one transaction: the file is at the
 // old version with the old schema, or at the new one with the new schema.
@@ -113,7 +115,9 @@ bool RunStep(sqlite3* db, int version) {
 
 }  // namespace
 
-int Database::LatestVersion() { return kLatestVersion; }
+int Database::LatestVersion() {
+  return kLatestVersion;
+}
 
 int Database::CurrentVersion() {
   if (!m_db) return 0;

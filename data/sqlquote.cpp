@@ -20,5 +20,9 @@ String Quote(const String& value) {
 
 }  // namespace
 
-std::wstring SqlQuote(const std::wstring& value) { return Quote(value); }
-std::string SqlQuote(const std::string& value) { return Quote(value); }
+std::wstring SqlQuote(const std::wstring& value) {
+  return Quote(value);
+}
+std::string SqlQuote(const std::string& value) {
+  return Quote(value);
+}

@@ -20,7 +20,9 @@ SqlStatement::SqlStatement(sqlite3* db, const char* sql) : m_db(db) {
   }
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(m_stmt); }
+SqlStatement::~SqlStatement() {
+  sqlite3_finalize(m_stmt);
+}
 
 void SqlStatement::BindText(int index, const std::wstring& value) {
   if (m_failed) return;
@@ -69,10 +71,18 @@ std::wstring SqlStatement::ColumnText(int column) const {
   return Utf8ToWide(std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, column)));
 }
 
-int64_t SqlStatement::ColumnInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+int64_t SqlStatement::ColumnInt64(int column) const {
+  return sqlite3_column_int64(m_stmt, column);
+}
 
-int SqlStatement::ColumnInt(int column) const { return sqlite3_column_int(m_stmt, column); }
+int SqlStatement::ColumnInt(int column) const {
+  return sqlite3_column_int(m_stmt, column);
+}
 
-const void* SqlStatement::ColumnBlob(int column) const { return sqlite3_column_blob(m_stmt, column); }
+const void* SqlStatement::ColumnBlob(int column) const {
+  return sqlite3_column_blob(m_stmt, column);
+}
 
-int SqlStatement::ColumnBytes(int column) const { return sqlite3_column_bytes(m_stmt, column); }
+int SqlStatement::ColumnBytes(int column) const {
+  return sqlite3_column_bytes(m_stmt, column);
+}

@@ -12,11 +12,13 @@
 
 namespace {
 
-int64_t Now() { return static_cast<int64_t>(time(nullptr)); }
+int64_t Now() {
+  return static_cast<int64_t>(time(nullptr));
+}
 
 // The program's tables; the only names ClearTable and CountRows accept.
-const char* const kTables[] = {"info",     "searchtext", "searchengine", "favority", "download", "picture",
-                               "domainpic", "domain_type", "nodelist",    "history",  "domainlist"};
+const char* const kTables[] = {"info",      "searchtext",  "searchengine", "favority", "download",  "picture",
+                               "domainpic", "domain_type", "nodelist",     "history",  "domainlist"};
 
 bool IsTable(const char* name) {
   if (!name) return false;
@@ -79,8 +81,8 @@ int Database::SetInfo(std::wstring key, std::wstring value) {
   DbLock lock(m_db);
   int found = GetInfo(key, nullptr);
   if (found == -1) return -1;
-  const char* sql = found == -2 ? "insert into info (key,value)values(?1,?2);"
-                                : "UPDATE info SET value=?2 WHERE key=?1;";
+  const char* sql =
+      found == -2 ? "insert into info (key,value)values(?1,?2);" : "UPDATE info SET value=?2 WHERE key=?1;";
   SqlStatement statement(m_db, sql);
   statement.BindText(1, key);
   statement.BindText(2, value);
@@ -109,15 +111,16 @@ int Database::SetSearchEngine(std::wstring name) {
 
 std::wstring Database::SearchEngineIcon() {
   SqlStatement statement(
-      m_db, "select miniico from searchengine where name=(select value from info where key='search_engine');");
+      m_db,
+      "select miniico from searchengine where name=(select value from info where key='search_engine');");
   if (statement.Step() != SQLITE_ROW) return std::wstring();
   return statement.ColumnText(0);
 }
 
 std::wstring Database::SearchUrl(std::wstring query) {
-  SqlStatement statement(
-      m_db,
-      "select prefix,suffix from searchengine where name=(select value from info where key='search_engine');");
+  SqlStatement statement(m_db,
+                         "select prefix,suffix from searchengine where name=(select value from info where "
+                         "key='search_engine');");
   if (statement.Step() != SQLITE_ROW) return std::wstring();
   return statement.ColumnText(0) + EncodeQuery(query) + statement.ColumnText(1);
 }
@@ -159,15 +162,17 @@ int Database::HistorySuggestions(std::vector<std::wstring>* out, std::wstring te
   return ReadSuggestions(&statement, out);
 }
 
-int Database::ClearHistory() { return ClearTable("history"); }
+int Database::ClearHistory() {
+  return ClearTable("history");
+}
 
 int Database::ClearTable(const char* name) {
   if (!m_db || !IsTable(name)) return -1;
   // The name is one of the program's own table names, checked above; the
   // three statements run under one lock as one transaction.
   std::string table(name);
-  std::string sql = "begin;delete from '" + table + "';" +
-                    "update sqlite_sequence set seq=0 where name='" + table + "';commit;";
+  std::string sql = "begin;delete from '" + table + "';" + "update sqlite_sequence set seq=0 where name='" +
+                    table + "';commit;";
   DbLock lock(m_db);
   if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return 0;
   if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback;", nullptr, nullptr, nullptr);
@@ -181,7 +186,9 @@ int Database::AddHistoryUrl(std::wstring url) {
   return statement.Run() ? 0 : -1;
 }
 
-int Database::AddHistoryRecord(CUrlData* item) { return AddRecord("history", item); }
+int Database::AddHistoryRecord(CUrlData* item) {
+  return AddRecord("history", item);
+}
 
 bool Database::IsRecordTable(const char* table) {
   return table && (strcmp(table, "history") == 0 || strcmp(table, "favority") == 0);
@@ -216,12 +223,15 @@ std::unique_ptr<CUrlData> Database::LastRecord(const char* table) {
   return record;
 }
 
-std::vector<std::unique_ptr<CUrlData>> Database::LoadHistory() { return LoadRecords("history"); }
+std::vector<std::unique_ptr<CUrlData>> Database::LoadHistory() {
+  return LoadRecords("history");
+}
 
 std::vector<std::unique_ptr<CUrlData>> Database::LoadRecords(const char* table) {
   std::vector<std::unique_ptr<CUrlData>> records;
   if (!IsRecordTable(table)) return records;
-  std::string sql = std::string("SELECT id, url, title, icon, parent_id FROM ") + table + " ORDER BY id DESC;";
+  std::string sql =
+      std::string("SELECT id, url, title, icon, parent_id FROM ") + table + " ORDER BY id DESC;";
   SqlStatement statement(m_db, sql.c_str());
   while (statement.Step() == SQLITE_ROW) {
     std::unique_ptr<CUrlData> record(new CUrlData());
@@ -235,7 +245,9 @@ std::vector<std::unique_ptr<CUrlData>> Database::LoadRecords(const char* table) 
   return records;
 }
 
-int Database::CountHistory() { return CountRows("history"); }
+int Database::CountHistory() {
+  return CountRows("history");
+}
 
 int Database::CountRows(const char* table) {
   if (!IsTable(table)) return -1;
@@ -258,11 +270,12 @@ int Database::SaveDownload(DownloadItem* item) {
   // One statement: the engine's UI thread and the main thread may save the
   // same download at the same moment, and neither may fail on the other's
   // row. The first save keeps the row's creation time.
-  SqlStatement statement(m_db,
-                         "INSERT INTO download (fileurl, filepath, filename, received, total, status, created_at) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(fileurl) DO UPDATE SET "
-                         "filepath=excluded.filepath, filename=excluded.filename, received=excluded.received, "
-                         "total=excluded.total, status=excluded.status;");
+  SqlStatement statement(
+      m_db,
+      "INSERT INTO download (fileurl, filepath, filename, received, total, status, created_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(fileurl) DO UPDATE SET "
+      "filepath=excluded.filepath, filename=excluded.filename, received=excluded.received, "
+      "total=excluded.total, status=excluded.status;");
   statement.BindText(1, item->url);
   statement.BindText(2, item->path);
   statement.BindText(3, item->name);
@@ -273,7 +286,9 @@ int Database::SaveDownload(DownloadItem* item) {
   return statement.Run() ? 0 : -1;
 }
 
-int Database::UpdateDownload(DownloadItem* item) { return SaveDownload(item); }
+int Database::UpdateDownload(DownloadItem* item) {
+  return SaveDownload(item);
+}
 
 int Database::LoadDownloads(std::vector<DownloadItem*>* out) {
   if (!out) return 0;

@@ -27,9 +27,15 @@ CUrlData::CUrlData() : m_parentId(0), m_id(0), m_isFolder(false) {
   wmemset(m_icon, 0, kTextSize);
 }
 
-void CUrlData::SetUrl(const wchar_t* url) { CopyText(m_url, url); }
-void CUrlData::SetTitle(const wchar_t* title) { CopyText(m_title, title); }
-void CUrlData::SetIcon(const wchar_t* icon) { CopyText(m_icon, icon); }
+void CUrlData::SetUrl(const wchar_t* url) {
+  CopyText(m_url, url);
+}
+void CUrlData::SetTitle(const wchar_t* title) {
+  CopyText(m_title, title);
+}
+void CUrlData::SetIcon(const wchar_t* icon) {
+  CopyText(m_icon, icon);
+}
 
 bool CUrlData::operator==(const CUrlData& other) const {
   return m_parentId == other.m_parentId && m_id == other.m_id && wcscmp(m_url, other.m_url) == 0 &&

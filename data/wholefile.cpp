@@ -32,8 +32,8 @@ bool WriteAll(HANDLE file, const void* data, size_t size) {
 bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
   if (path.empty() || (size > 0 && !data)) return false;
   std::wstring temporary = TemporaryName(path);
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   // Flushed before the rename so that after a power cut the name never points
   // at data that did not reach the disk.

@@ -49,12 +49,12 @@ class Profile {
     sqlite3_open_v2(WideToUtf8(m_path).c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(raw, "begin;", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(raw, "insert into history (url, realurl, is_map, created_at) values (?1, ?1, 0, ?2);", -1,
-                       &insert, nullptr);
+    sqlite3_prepare_v2(raw, "insert into history (url, realurl, is_map, created_at) values (?1, ?1, 0, ?2);",
+                       -1, &insert, nullptr);
     for (int i = 0; i < kHistoryRows; ++i) {
       char url[160];
-      snprintf(url, sizeof(url), "https://www.site%d.example/articles/%d/page.html?ref=home&id=%d", i % 5000, i,
-               i * 7);
+      snprintf(url, sizeof(url), "https://www.site%d.example/articles/%d/page.html?ref=home&id=%d", i % 5000,
+               i, i * 7);
       sqlite3_bind_text(insert, 1, url, -1, SQLITE_TRANSIENT);
       sqlite3_bind_int64(insert, 2, 1600000000 + i * 300);
       sqlite3_step(insert);
@@ -89,7 +89,8 @@ BENCHMARK(BM_RecordVisit)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 void BM_SiteType(benchmark::State& state) {
   Database* db = SharedProfile()->db();
-  const wchar_t* hosts[] = {L"www.icbc.com.cn", L"www.site42.example", L"mybank.icbc.com.cn", L"news.example"};
+  const wchar_t* hosts[] = {L"www.icbc.com.cn", L"www.site42.example", L"mybank.icbc.com.cn",
+                            L"news.example"};
   int i = 0;
   int banks = 0;
   for (auto _ : state) banks += db->GetDomainType(hosts[i++ & 3]) == 2;

@@ -22,7 +22,9 @@ class RawDb {
   }
   ~RawDb() { sqlite3_close_v2(m_db); }
 
-  bool Exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool Exec(const std::string& sql) {
+    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
 
   // Every row of |sql| as UTF-8 texts ("<null>" for NULL).
   std::vector<std::vector<std::string>> Rows(const std::string& sql) {

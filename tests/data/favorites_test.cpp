@@ -32,7 +32,8 @@ class FavoritesTest : public DatabaseTest {
   void Row(int id, int parent, bool folder, const std::string& title, const std::string& url = "") {
     ASSERT_TRUE(m_raw->Exec("insert into favority (id, parent_id, is_folder, title, url, icon) values (" +
                             std::to_string(id) + "," + std::to_string(parent) + "," + (folder ? "1" : "0") +
-                            "," + Literal(title) + "," + (folder ? "NULL" : Literal(url)) + ",'stored.ico');"));
+                            "," + Literal(title) + "," + (folder ? "NULL" : Literal(url)) +
+                            ",'stored.ico');"));
   }
 
   static std::string Literal(std::string text) {
@@ -138,7 +139,8 @@ TEST_F(FavoritesTest, DeepNestAndLongListsBuildAndFreeWithoutRecursion) {
     sql += "insert into favority (id, parent_id, is_folder, title) values (" + std::to_string(id) + "," +
            std::to_string(id - 1) + ",1,'f');";
   for (int id = depth + 1; id <= 2 * depth; ++id)
-    sql += "insert into favority (id, parent_id, is_folder, url) values (" + std::to_string(id) + ",0,0,'u');";
+    sql +=
+        "insert into favority (id, parent_id, is_folder, url) values (" + std::to_string(id) + ",0,0,'u');";
   ASSERT_TRUE(m_raw->Exec(sql + "commit;"));
 
   auto tree = Tree();
@@ -285,8 +287,9 @@ TEST_F(FavoritesTest, AFolderDeleteThatFailsDeletesNothing) {
   Row(3, 2, false, "deep", "http://deep.example/");
   Row(4, 1, false, "direct", "http://direct.example/");
   // The file refuses to give up one row deep inside the folder.
-  ASSERT_TRUE(m_raw->Exec("CREATE TRIGGER keep_deep BEFORE DELETE ON favority WHEN old.id = 3 "
-                          "BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
+  ASSERT_TRUE(
+      m_raw->Exec("CREATE TRIGGER keep_deep BEFORE DELETE ON favority WHEN old.id = 3 "
+                  "BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
   EXPECT_EQ(-1, m_db.DeleteFavoriteFolder(1));
   EXPECT_EQ("4", Count());
 }

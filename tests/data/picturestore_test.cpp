@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string Md5Of(const std::string& text) { return Md5Hex(text.data(), static_cast<unsigned>(text.size())); }
+std::string Md5Of(const std::string& text) {
+  return Md5Hex(text.data(), static_cast<unsigned>(text.size()));
+}
 
 // An independent digest to compare against.
 std::string OpenSslMd5(const std::string& text) {
@@ -103,7 +105,8 @@ TEST_F(DatabaseTest, PicturesAreStoredOnceUnderTheirDigest) {
   std::string bytes = PseudoRandomBytes(5000, 1);
   bytes[100] = '\0';
   const std::wstring id = Utf8ToWide(OpenSslMd5(bytes));
-  EXPECT_EQ(id, m_db.SavePicture(bytes.data(), static_cast<int>(bytes.size()), L"http://img.example/it's.png"));
+  EXPECT_EQ(id,
+            m_db.SavePicture(bytes.data(), static_cast<int>(bytes.size()), L"http://img.example/it's.png"));
   EXPECT_EQ(id, m_db.SavePicture(bytes.data(), static_cast<int>(bytes.size()), L"http://other.example/"));
   RawDb raw(DbPath());
   EXPECT_EQ("1", raw.Value("SELECT COUNT(*) FROM picture;"));

@@ -16,7 +16,8 @@ uint32_t Read32(const std::string& file, size_t at) {
 }
 
 uint16_t Read16(const std::string& file, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(file[at]) | (static_cast<unsigned char>(file[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<unsigned char>(file[at]) |
+                               (static_cast<unsigned char>(file[at + 1]) << 8));
 }
 
 // Reads a QR bitmap back into modules: true for a dark (blue) module. Each
@@ -52,14 +53,15 @@ class QrBitmap {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) {
         std::string pixel = Pixel(rowBytes, row * 8 + y, column * 8 + x);
-        EXPECT_EQ(dark ? blue : white, pixel)
-            << "module " << row << "," << column;
+        EXPECT_EQ(dark ? blue : white, pixel) << "module " << row << "," << column;
       }
     return dark;
   }
 
  private:
-  std::string Pixel(size_t rowBytes, int y, int x) const { return m_file.substr(54 + y * rowBytes + x * 3, 3); }
+  std::string Pixel(size_t rowBytes, int y, int x) const {
+    return m_file.substr(54 + y * rowBytes + x * 3, 3);
+  }
   std::string m_file;
 };
 
@@ -107,8 +109,8 @@ TEST(QrImage, ShortTextIsVersionOneBitmap) {
   CheckQrLayout(file, 21);
 
   // The system's own bitmap loader reads it as a 168 x 168 picture.
-  HBITMAP loaded = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                                   LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  HBITMAP loaded = static_cast<HBITMAP>(
+      LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   ASSERT_TRUE(loaded);
   BITMAP info = {};
   GetObjectW(loaded, sizeof(info), &info);

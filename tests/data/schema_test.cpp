@@ -21,7 +21,8 @@ const char kStep2Tables[] =
     "create table history (id integer PRIMARY KEY AUTOINCREMENT, url varchar(1024), realurl varchar(1024), "
     "is_map integer, title varchar(256), icon varchar(256), icondata blob, parent_id integer, "
     "created_at integer, updated_at integer);"
-    "create table domainlist (id varchar(128) PRIMARY KEY, source_id varchar(128), source_status varchar(32), "
+    "create table domainlist (id varchar(128) PRIMARY KEY, source_id varchar(128), source_status "
+    "varchar(32), "
     "source_url varchar(256), source_domain varchar(256), target_id varchar(128), target_status varchar(32), "
     "target_url varchar(256), target_domain varchar(256));"
     "insert into info (key, value) values('domainlist_latesttime', '0'),('domainlist_enable', '1');";
@@ -64,8 +65,8 @@ TEST(Schema, FreshFileMigratesToLatestWithDefaultRows) {
             raw.Rows("SELECT name, title, miniico FROM searchengine ORDER BY rowid;"));
   EXPECT_EQ("10", raw.Value("SELECT COUNT(*) FROM domain_type WHERE type = 2;"));
   EXPECT_EQ("10", raw.Value("SELECT COUNT(*) FROM domain_type;"));
-  for (const char* table : {"info", "searchtext", "searchengine", "favority", "download", "picture", "domainpic",
-                            "domain_type", "nodelist", "history", "domainlist"})
+  for (const char* table : {"info", "searchtext", "searchengine", "favority", "download", "picture",
+                            "domainpic", "domain_type", "nodelist", "history", "domainlist"})
     EXPECT_TRUE(raw.HasTable(table)) << table;
   EXPECT_TRUE(raw.HasColumn("domainlist", "ttl"));
 
@@ -91,7 +92,8 @@ TEST(Schema, VersionTwoFileRunsOnlyStepsThreeAndFour) {
 
   RawDb raw(path);
   // Step 3 removed its host and nothing else; step 4 added the column.
-  EXPECT_EQ((std::vector<std::vector<std::string>>{{"bank.example"}}), raw.Rows("SELECT domain FROM domain_type;"));
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"bank.example"}}),
+            raw.Rows("SELECT domain FROM domain_type;"));
   EXPECT_TRUE(raw.HasColumn("domainlist", "ttl"));
   // Steps 1 and 2 did not run again: their tables and rows are as they were.
   EXPECT_FALSE(raw.HasTable("searchengine"));
@@ -131,13 +133,15 @@ TEST(Schema, FailingStepRollsBackAndKeepsItsVersion) {
   };
   const Case cases[] = {
       // Step 2 creates history, then clashes with a domainlist made beforehand.
-      {"clash in step 2", std::string(kInfoV1) + "create table domainlist (id text, note text);"
-                          "insert into domainlist values ('keep', 'me');",
+      {"clash in step 2",
+       std::string(kInfoV1) + "create table domainlist (id text, note text);"
+                              "insert into domainlist values ('keep', 'me');",
        1, "history"},
       // Step 4 adds a column that is already there.
-      {"clash in step 4", std::string(kInfoV1) + kStep2Tables +
-                              "alter table domainlist add column ttl integer;"
-                              "update info set value='3' where key='data_version';",
+      {"clash in step 4",
+       std::string(kInfoV1) + kStep2Tables +
+           "alter table domainlist add column ttl integer;"
+           "update info set value='3' where key='data_version';",
        3, nullptr},
   };
   for (const Case& c : cases) {
@@ -189,8 +193,9 @@ TEST(Schema, UnreadableFilesReportFailureAndLoseNothing) {
   std::wstring path = dir.File(L"zr.dat");
   {
     RawDb raw(path);
-    ASSERT_TRUE(raw.Exec("create table info (key varchar(128), value varchar(256));"
-                         "insert into info values ('search_engine', 'google');"));
+    ASSERT_TRUE(
+        raw.Exec("create table info (key varchar(128), value varchar(256));"
+                 "insert into info values ('search_engine', 'google');"));
   }
   Database db;
   ASSERT_EQ(0, db.Open(path));
@@ -237,13 +242,17 @@ TEST_F(DatabaseTest, ExecGivesTheRowIdOfItsInsert) {
 }
 
 TEST_F(DatabaseTest, QueryHandsOverTheWholeTable) {
-  ASSERT_GT(m_db.Exec(L"insert into history (url, realurl, created_at) values ('http://a.example/', NULL, '5');"), 0);
-  ASSERT_GT(m_db.Exec(L"insert into history (url, realurl, created_at) values ('http://中文.example/', 'r', '6');"),
-            0);
+  ASSERT_GT(
+      m_db.Exec(L"insert into history (url, realurl, created_at) values ('http://a.example/', NULL, '5');"),
+      0);
+  ASSERT_GT(
+      m_db.Exec(L"insert into history (url, realurl, created_at) values ('http://中文.example/', 'r', '6');"),
+      0);
 
   std::vector<std::string> seen;
   EXPECT_EQ(2, m_db.QueryW(L"select url, realurl from history order by id;", CollectTable, &seen));
-  EXPECT_EQ((std::vector<std::string>{"url", "realurl", "http://a.example/", "<null>", "http://中文.example/", "r"}),
+  EXPECT_EQ((std::vector<std::string>{"url", "realurl", "http://a.example/", "<null>", "http://中文.example/",
+                                      "r"}),
             seen);
 
   seen.clear();
@@ -267,12 +276,12 @@ TEST_F(DatabaseTest, QuotedValuesRoundTripThroughExecUnchanged) {
       L"",
   };
   for (const std::wstring& url : values) {
-    int64_t id = m_db.Exec(L"insert into history (url, realurl, is_map, created_at) values (" + SqlQuote(url) +
-                           L"," + SqlQuote(url) + L",'0','1');");
+    int64_t id = m_db.Exec(L"insert into history (url, realurl, is_map, created_at) values (" +
+                           SqlQuote(url) + L"," + SqlQuote(url) + L",'0','1');");
     ASSERT_GT(id, 0);
     std::vector<std::string> seen;
-    ASSERT_EQ(1, m_db.Query("select url, realurl from history where id=" + std::to_string(id) + ";", CollectTable,
-                            &seen));
+    ASSERT_EQ(1, m_db.Query("select url, realurl from history where id=" + std::to_string(id) + ";",
+                            CollectTable, &seen));
     EXPECT_EQ(WideToUtf8(url), seen[2]);
     EXPECT_EQ(WideToUtf8(url), seen[3]);
   }

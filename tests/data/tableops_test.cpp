@@ -32,8 +32,8 @@ class TableOpsTest : public DatabaseTest {
  protected:
   // Records a visit the way the navigation list does.
   int64_t Visit(const std::wstring& url, int createdAt) {
-    return m_db.Exec(L"insert into history (id, url, realurl, is_map, created_at) values (null, " + SqlQuote(url) +
-                     L"," + SqlQuote(url) + L",'0','" + std::to_wstring(createdAt) + L"');");
+    return m_db.Exec(L"insert into history (id, url, realurl, is_map, created_at) values (null, " +
+                     SqlQuote(url) + L"," + SqlQuote(url) + L",'0','" + std::to_wstring(createdAt) + L"');");
   }
 };
 
@@ -136,7 +136,8 @@ TEST_F(TableOpsTest, TypedSearchesAreStoredOnceAndSuggestedNewestFirst) {
 
 TEST_F(TableOpsTest, HistorySuggestionsNewestVisitFirstAtMostTen) {
   // Visits out of time order, several in the same second.
-  for (int i = 0; i < 14; ++i) ASSERT_GT(Visit(L"http://site" + std::to_wstring(i) + L".example/", 100 + i / 2), 0);
+  for (int i = 0; i < 14; ++i)
+    ASSERT_GT(Visit(L"http://site" + std::to_wstring(i) + L".example/", 100 + i / 2), 0);
   ASSERT_GT(Visit(L"http://old.example/", 50), 0);
 
   std::vector<std::wstring> out{L"stale"};
@@ -187,7 +188,8 @@ TEST_F(TableOpsTest, ClearingHistoryRestartsItsIds) {
   EXPECT_EQ(1, Visit(L"http://c.example/", 3));
 
   // Only the program's own tables can be cleared or counted.
-  for (const char* name : {"no_such_table", "history; drop table info", "", static_cast<const char*>(nullptr)}) {
+  for (const char* name :
+       {"no_such_table", "history; drop table info", "", static_cast<const char*>(nullptr)}) {
     EXPECT_EQ(-1, m_db.ClearTable(name));
     EXPECT_EQ(-1, m_db.CountRows(name));
   }
@@ -217,9 +219,10 @@ TEST_F(TableOpsTest, DownloadsKeepOneRowPerAddress) {
   a.path = L"C:\\下载\\a.zip";
   ASSERT_EQ(0, m_db.UpdateDownload(&a));
   EXPECT_EQ("3", raw.Value("SELECT COUNT(*) FROM download;"));
-  EXPECT_EQ((std::vector<std::vector<std::string>>{{"C:\\下载\\a.zip", "4999999999", "5000000000", "-1", "100"}}),
-            raw.Rows("SELECT filepath, received, total, status, created_at FROM download "
-                     "WHERE fileurl='http://dl.example/a.zip';"));
+  EXPECT_EQ(
+      (std::vector<std::vector<std::string>>{{"C:\\下载\\a.zip", "4999999999", "5000000000", "-1", "100"}}),
+      raw.Rows("SELECT filepath, received, total, status, created_at FROM download "
+               "WHERE fileurl='http://dl.example/a.zip';"));
 
   DownloadList list;
   list.items.push_back(new DownloadItem());  // what the caller had stays
@@ -246,7 +249,8 @@ TEST_F(TableOpsTest, DownloadsKeepOneRowPerAddress) {
 
 TEST_F(TableOpsTest, DomainTypeOfHosts) {
   RawDb raw(DbPath());
-  ASSERT_TRUE(raw.Exec("insert into domain_type (domain, type) values ('bank.example', 2), ('o''bank.example', 2);"));
+  ASSERT_TRUE(
+      raw.Exec("insert into domain_type (domain, type) values ('bank.example', 2), ('o''bank.example', 2);"));
   struct Case {
     const wchar_t* host;
     int type;
