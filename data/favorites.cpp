@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/config.h"
+#include "base/urlutils.h"
 #include "data/database.h"
 #include "data/sqlstatement.h"
 
@@ -16,11 +16,6 @@ namespace {
 // The title of the tree's root, the virtual folder that holds the top level.
 std::wstring RootFolderTitle() {
   return L"收藏夹";
-}
-
-// Where the favicon manager caches the icon of |url|'s host.
-std::wstring FavoriteIconPath(const std::wstring& url) {
-  return Config::Instance()->Get(L"appdata/cache") + url + L".png";
 }
 
 // Builds a chain of sibling nodes in order without walking it again.
@@ -88,7 +83,7 @@ class FavoriteRows {
       data->SetUrl(row.url.c_str());
       data->SetTitle(row.title.c_str());
       data->SetParentId(parentId);
-      data->SetIcon(FavoriteIconPath(row.url).c_str());
+      data->SetIcon(FaviconCachePath(row.url).c_str());
       data->SetFolder(false);
       chain.Add(new FavoriteNode(data));
     }

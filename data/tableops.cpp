@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/strconv.h"
+#include "base/urlutils.h"
 #include "data/database.h"
 #include "data/sqlstatement.h"
 
@@ -25,27 +26,6 @@ bool IsTable(const char* name) {
   for (const char* table : kTables)
     if (strcmp(table, name) == 0) return true;
   return false;
-}
-
-// Percent-encodes a search query as UTF-8, keeping only the characters that
-// mean the same everywhere in an address, so "&", "#", "+", "%" and spaces
-// reach the search engine as typed.
-std::wstring EncodeQuery(const std::wstring& query) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string bytes = WideToUtf8(query);
-  std::wstring out;
-  out.reserve(bytes.size() * 3);
-  for (unsigned char c : bytes) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out.push_back(c);
-    } else {
-      out.push_back(L'%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return out;
 }
 
 // Reads the first column of up to ten rows into |out|: the number of rows,
@@ -117,12 +97,14 @@ std::wstring Database::SearchEngineIcon() {
   return statement.ColumnText(0);
 }
 
+// The query goes in percent-encoded as UTF-8, so "&", "#", "+", "%" and
+// spaces reach the search engine as typed.
 std::wstring Database::SearchUrl(std::wstring query) {
   SqlStatement statement(m_db,
                          "select prefix,suffix from searchengine where name=(select value from info where "
                          "key='search_engine');");
   if (statement.Step() != SQLITE_ROW) return std::wstring();
-  return statement.ColumnText(0) + EncodeQuery(query) + statement.ColumnText(1);
+  return statement.ColumnText(0) + Utf8ToWide(UrlEncode(WideToUtf8(query))) + statement.ColumnText(1);
 }
 
 // ---- searchtext ----
