@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/languagemanager.h"
 #include "base/urlutils.h"
 #include "data/database.h"
 #include "data/sqlstatement.h"
 
 namespace {
-
-// The title of the tree's root, the virtual folder that holds the top level.
-std::wstring RootFolderTitle() {
-  return L"收藏夹";
-}
 
 // Builds a chain of sibling nodes in order without walking it again.
 class ChainBuilder {
@@ -135,7 +131,7 @@ FavoritePredicate RecordWithId(int id) {
 
 FavoriteNode* Database::LoadFavoritesTree() {
   CUrlData* data = new CUrlData();
-  data->SetTitle(RootFolderTitle().c_str());
+  data->SetTitle(LanguageManager::Instance()->GetString(L"favor/folder").c_str());
   data->SetFolder(true);
   FavoriteNode* root = new FavoriteNode(data);
   FavoriteRows rows;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/languagemanager.h"
+#include "base/sysutils.h"
 #include "tests/data/database_fixture.h"
 
 namespace {
@@ -51,13 +53,16 @@ class FavoritesTest : public DatabaseTest {
 }  // namespace
 
 TEST_F(FavoritesTest, EmptyTableGivesTheRootFolderAlone) {
+  Config::Instance()->Set(L"app/lang", GetExeFolder() + L"lang\\");
   auto tree = Tree();
   ASSERT_TRUE(tree && tree->Data());
   EXPECT_EQ(0, tree->Data()->GetId());
   EXPECT_EQ(0, tree->Data()->GetParentId());
   EXPECT_TRUE(tree->Data()->IsFolder());
   EXPECT_STREQ(L"", tree->Data()->GetUrl());
+  // Titled in the current language, from the files shipped beside the program.
   EXPECT_STRNE(L"", tree->Data()->GetTitle());
+  EXPECT_EQ(LanguageManager::Instance()->GetString(L"favor/folder"), tree->Data()->GetTitle());
   EXPECT_EQ(nullptr, tree->FirstChild());
   EXPECT_EQ(nullptr, tree->NextSibling());
   EXPECT_EQ(0, m_db.CountRootFavorites());
