@@ -3,19 +3,13 @@
 #include <memory>
 
 #include "base/strconv.h"
+#include "base/windowmessages.h"
 #include "core/browserevent.h"
 #include "core/proxytasks.h"
 #include "core/tabcefbody.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_task.h"
-
-#if __has_include("base/windowmessages.h")
-#include "base/windowmessages.h"
-#else
-#define WM_NAVIGATE_URL (WM_USER + 3)
-#define WM_OPEN_IE_URL (WM_USER + 23)
-#endif
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The context-menu handlers of WebClient: the page's right-click menu, built
 // by the browser in place of the engine's own, and its commands.
 
+#include "base/messagebus.h"
 #include "core/jsliteral.h"
 #include "core/webclient.h"
 
@@ -37,11 +38,6 @@ const MenuLabel kEditMenu[] = {
     {MENU_ID_PASTE, L"粘贴"},      {MENU_ID_CUT, L"剪切"},  {MENU_ID_DELETE, L"删除"},
     {MENU_ID_SELECT_ALL, L"全选"},
 };
-
-const wchar_t kTopicTabOpenUrl[] = L"mainwnd/tab/openurl";
-const wchar_t kTopicWindowOpenUrl[] = L"mainwnd/window/openurl";
-const wchar_t kTopicShowFavorWnd[] = L"mainwnd/showfavorwnd";
-const wchar_t kTopicCopyUrl[] = L"clipboard/copyurl";
 
 void SetEnabled(CefRefPtr<CefMenuModel> model, std::initializer_list<int> ids, bool enabled) {
   for (int id : ids) model->SetEnabled(id, enabled);

@@ -2,17 +2,25 @@
 
 #include <atomic>
 
+#include "base/mainwndmsg.h"
+#include "base/messagebus.h"
+
 namespace {
 
-// Stands in until the program wires in its parts: no main window, no pages,
-// no VPN; every address belongs to the Chromium engine.
-class DetachedDelegate : public WebClientDelegate {
+// The browser's own parts, as far as they exist: the main window's channels
+// and key hook; no pages and no VPN yet, and every address belongs to the
+// Chromium engine.
+class BrowserDelegate : public WebClientDelegate {
  public:
-  bool PostToMainWindow(UINT, WPARAM, LPARAM) override { return false; }
-  bool PostBusText(const wchar_t*, const std::wstring&) override { return false; }
+  bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return ::PostToMainWindow(message, wParam, lParam);
+  }
+  bool PostBusText(const wchar_t* topic, const std::wstring& text) override {
+    return ::PostBusText(topic, text.c_str()) == 0;
+  }
   int GetEngineKind(const std::wstring&) override { return 1; }
   HWND GetBodyBarWindow() override { return nullptr; }
-  HOOKPROC GetKeyboardHook() override { return nullptr; }
+  HOOKPROC GetKeyboardHook() override { return KeyboardHookProc; }
   bool IsVpnConnected() override { return false; }
   bool IsInWhiteList(const std::wstring&) override { return true; }
   std::wstring GetNodeIp() override { return std::wstring(); }
@@ -34,14 +42,14 @@ class DetachedDelegate : public WebClientDelegate {
   void UpdateToolbar(Page*) override {}
 };
 
-DetachedDelegate g_detached;
+BrowserDelegate g_browser;
 std::atomic<WebClientDelegate*> g_delegate{nullptr};
 
 }  // namespace
 
 WebClientDelegate* GetWebClientDelegate() {
   WebClientDelegate* delegate = g_delegate.load();
-  return delegate ? delegate : &g_detached;
+  return delegate ? delegate : &g_browser;
 }
 
 void SetWebClientDelegate(WebClientDelegate* delegate) {

@@ -90,8 +90,8 @@ class WebClientDelegate {
   virtual void UpdateToolbar(Page* page) = 0;
 };
 
-// The process-wide delegate. Never null: until one is set, a delegate that
-// has no main window, no pages and no VPN stands in.
+// The process-wide delegate. Never null: until one is set, the browser's own
+// parts stand behind it.
 WebClientDelegate* GetWebClientDelegate();
 // Not owned; it must outlive the engine. Null restores the stand-in.
 void SetWebClientDelegate(WebClientDelegate* delegate);
