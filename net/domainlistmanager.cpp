@@ -6,6 +6,7 @@
 #include "base/urlutils.h"
 #include "data/database.h"
 #include "data/sqlquote.h"
+#include "net/domainlistcache.h"
 
 namespace {
 
@@ -55,11 +56,23 @@ bool DomainListManager::FindMirror(std::wstring* mirror, std::wstring url) { ret
 
 bool DomainListManager::FindOriginal(std::wstring* source, std::wstring url) { return Find(source, url, false); }
 
+namespace {
+
+// One lookup step: the cached copy when it can be kept, else the table.
+bool FindRow(DomainListCache::Column column, const char* wanted, const char* keyColumn,
+             const std::string& keyCipher, std::string* row) {
+  int cached = DomainListCache::Instance()->Find(column, keyCipher, row);
+  if (cached >= 0) return cached == 1;
+  std::string sql = std::string("SELECT ") + wanted + " FROM domainlist WHERE " + keyColumn + "=" +
+                    SqlQuote(keyCipher) + " AND target_status='1'" + kMirrorOrder;
+  return Database::Instance()->Query(sql, KeepFirstValue, row) > 0;
+}
+
+}  // namespace
+
 bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool toMirror) {
   if (out == nullptr) return false;
   const char* wanted = toMirror ? "target_url" : "source_url";
-  const char* exactColumn = toMirror ? "source_url" : "target_url";
-  const char* domainColumn = toMirror ? "source_domain" : "target_domain";
   AesCipher cipher;
 
   std::wstring key = UrlHostPort(url);
@@ -67,18 +80,16 @@ bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool to
   std::string keyCipher;
   if (cipher.Encrypt(&keyCipher, WideToUtf8(key)) < 0) return false;
   std::string row;
-  std::string sql = std::string("SELECT ") + wanted + " FROM domainlist WHERE " + exactColumn + "=" +
-                    SqlQuote(keyCipher) + " AND target_status='1'" + kMirrorOrder;
-  bool found = Database::Instance()->Query(sql, KeepFirstValue, &row) > 0;
+  bool found = FindRow(toMirror ? DomainListCache::kSourceUrl : DomainListCache::kTargetUrl, wanted,
+                       toMirror ? "source_url" : "target_url", keyCipher, &row);
   if (!found) {
     // No row for this exact scheme, host and port: try the registrable domain.
     std::wstring domain = RegistrableDomain(key);
     if (domain.empty()) return false;
     std::string domainCipher;
     if (cipher.Encrypt(&domainCipher, WideToUtf8(domain)) < 0) return false;
-    sql = std::string("SELECT ") + wanted + " FROM domainlist WHERE " + domainColumn + "=" +
-          SqlQuote(domainCipher) + " AND target_status='1'" + kMirrorOrder;
-    found = Database::Instance()->Query(sql, KeepFirstValue, &row) > 0;
+    found = FindRow(toMirror ? DomainListCache::kSourceDomain : DomainListCache::kTargetDomain, wanted,
+                    toMirror ? "source_domain" : "target_domain", domainCipher, &row);
     if (!found) return false;
   }
   std::string plain;
