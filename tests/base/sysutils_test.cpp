@@ -203,22 +203,25 @@ TEST(AsciiCaseTest, OnlyAsciiLettersChange) {
   EXPECT_EQ(L"", ToLowerW(L""));
 }
 
-// Registry tests use a key of their own under HKCU and delete it afterwards.
+// Registry tests use a key of their own under HKCU and delete it afterwards:
+// Software\ZRBrowserTest-<unique>, made non-volatile here so that a key the
+// writer creates volatile below it can be told apart, and the key under test
+// inside it.
 class RegistryTest : public testing::Test {
  protected:
   void SetUp() override {
-    HKEY parent = nullptr;
-    // The parent is made non-volatile first, so that keys the writer creates
-    // volatile below it can be told apart.
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\ZRBrowserTest", 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &parent, nullptr));
-    RegCloseKey(parent);
-    key_ = L"Software\\ZRBrowserTest\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(rand());
+    root_ = L"Software\\ZRBrowserTest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(rand());
+    HKEY root = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CURRENT_USER, root_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &root, nullptr));
+    RegCloseKey(root);
+    key_ = root_ + L"\\ZRBrowser";
   }
   void TearDown() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZRBrowserTest");  // Only when empty.
+    RegDeleteTreeW(HKEY_CURRENT_USER, root_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, root_.c_str());
   }
 
   // Whether a non-volatile key may be created below |path|: the system
@@ -231,6 +234,7 @@ class RegistryTest : public testing::Test {
     return status == ERROR_SUCCESS;
   }
 
+  std::wstring root_;
   std::wstring key_;
 };
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+// Cutting addresses into the pieces the browser compares, and the encoders
+// and paths built from them. Every cutting function works on an ASCII-lower-
+// cased copy of the address. The recognised prefixes are "http://",
+// "https://" and the user-centre scheme (the "usercenter/http" setting); at
+// most one is removed. The authority (user info, host and port) ends at the
+// first '/', '?', '#' or '\' after the prefix.
+// All functions are re-entrant and may be called from any thread.
+
+// The host: no user info ("user:password@"), no port. An address without a
+// recognised prefix is cut at its first ':', '/', '?', '#' or '\', so another
+// scheme yields its name. A bracketed IPv6 host keeps its brackets.
+std::wstring UrlHost(const std::wstring& url);
+// The lower-cased address up to the end of its authority, the prefix kept
+// ("https://host:port").
+std::wstring UrlHostPort(const std::wstring& url);
+// What follows UrlHostPort: path, query and fragment (empty when nothing
+// follows the authority). Without a recognised prefix, the whole lower-cased
+// address. For an address with a recognised prefix, UrlHostPort + UrlRest is
+// the lower-cased address.
+std::wstring UrlRest(const std::wstring& url);
+
+// The registrable domain of the address's host: the label left of the longest
+// public-suffix rule the host ends with, with that rule ("a.b.com.cn" gives
+// "b.com.cn"); the whole host when no rule leaves such a label. Rules are
+// compared as literal text, so wildcard ("*.") and exception ("!") rules
+// never match a real host name. Empty when the host is empty.
+std::wstring RegistrableDomain(const std::wstring& url);
+// The same result by a linear scan of the rule table; kept as the reference
+// that the fast lookup is checked and measured against.
+std::wstring RegistrableDomainScan(const std::wstring& url);
+
+// The '.' in |host| that stands right before a trailing copy of |rule|, or
+// null. Needs at least one byte before that dot (hostLen >= ruleLen + 2).
+const char* EndsWithDotSuffix(const char* host, unsigned hostLen, const char* rule, unsigned ruleLen);
+
+// The first IPv4 address of |host| as dotted text; empty when it does not
+// resolve.
+std::string ResolveHostIp(const std::string& host);
+
+// The file in the favicon cache folder ("appdata/cache") for the address's
+// host: host + ".png" for a plain host name (letters, digits, dots, hyphens,
+// not starting with a dot, not a device name); any other host gets a name
+// made from its hash, so the path never leaves the cache folder. Empty when
+// the cache folder is not set.
+std::wstring FaviconCachePath(const std::wstring& url);
+
+// "file:///" + the URL-encoded path of home.html beside the executable.
+std::wstring HomePageUrl();
+
+// Keeps ASCII letters, digits and ":/.()_"; every other byte becomes "%XX".
+std::string UrlEncode(const std::string& text);
+// Form encoding: letters and digits kept, white space "+", the rest "%XX".
+std::string UrlEncodeW(const std::string& text);
+// "%XX" becomes the byte, "+" a space; everything else is copied.
+std::string UrlDecode(const std::string& text);
+
+// '0'-'9', 'A'-'F' for 0 to 15.
+char HexDigitChar(unsigned char n);
+// The value of a hexadecimal digit (either case), -1 for any other byte.
+int HexDigitValue(unsigned char c);
+
+// "http(s)://host[:port]/favicon.ico" of the address ("http://" added when
+// the address has neither prefix).
+std::wstring FaviconUrl(const std::wstring& url);
