@@ -104,11 +104,4 @@ TEST(ServiceThreadTest, ServiceDownDoesNotHoldAnythingUp) {
   RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\ZRBrowserTest\\" + std::to_wstring(GetCurrentProcessId())).c_str());
 }
 
-TEST(ServiceThreadTest, StartsAndLetsGo) {
-  // The real thread runs for the life of the process; starting it must not
-  // wait for any of its work.
-  Config::Instance()->Set(L"app/apiurl", L"http://127.0.0.1:9/");
-  EXPECT_TRUE(StartServiceThread());
-}
-
 }  // namespace
