@@ -1,7 +1,7 @@
 #include "net/accountsession.h"
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 #include "base/config.h"
 #include "base/strconv.h"
@@ -46,8 +46,10 @@ std::wstring ProtectToken(const std::wstring& token) {
 // stored text that was never protected is no sign-in).
 bool UnprotectToken(const std::wstring& stored, std::wstring* token) {
   DWORD size = 0;
-  if (stored.empty() || !CryptStringToBinaryW(stored.c_str(), static_cast<DWORD>(stored.size()), CRYPT_STRING_BASE64,
-                                              nullptr, &size, nullptr, nullptr) || size == 0) {
+  if (stored.empty() ||
+      !CryptStringToBinaryW(stored.c_str(), static_cast<DWORD>(stored.size()), CRYPT_STRING_BASE64, nullptr,
+                            &size, nullptr, nullptr) ||
+      size == 0) {
     return false;
   }
   std::string bytes(size, '\0');
@@ -58,7 +60,8 @@ bool UnprotectToken(const std::wstring& stored, std::wstring* token) {
   bytes.resize(size);
   DATA_BLOB in = {static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(&bytes[0])};
   DATA_BLOB out = {};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    return false;
   std::string plain(reinterpret_cast<const char*>(out.pbData), out.cbData);
   SecureZeroMemory(out.pbData, out.cbData);
   LocalFree(out.pbData);
@@ -76,7 +79,9 @@ AccountSession* AccountSession::Instance() {
 
 AccountSession::AccountSession() : m_pings(std::make_shared<NodePingTable>()) {}
 
-AccountSession::~AccountSession() { WipeText(&m_password); }
+AccountSession::~AccountSession() {
+  WipeText(&m_password);
+}
 
 time_t AccountSession::Now() {
   Clock clock;
@@ -154,7 +159,8 @@ int AccountSession::Login() {
   if (!answer.ok() || !answer.data.isObject()) return -1;
 
   std::wstring userId, token;
-  if (!JsonIntText(answer.data["id"], &userId) || !JsonWideText(answer.data["token"], &token) || token.empty()) {
+  if (!JsonIntText(answer.data["id"], &userId) || !JsonWideText(answer.data["token"], &token) ||
+      token.empty()) {
     return -1;
   }
   std::wstring userGroup = JsonLooseText(answer.data["user_group"]);

@@ -40,7 +40,8 @@ void DomainListCache::Offer(Map* map, const std::string& key, Entry entry) {
     return;
   }
   const Entry& held = found->second;
-  if (entry.rank < held.rank || (entry.rank == held.rank && entry.ttl < held.ttl)) found->second = std::move(entry);
+  if (entry.rank < held.rank || (entry.rank == held.rank && entry.ttl < held.ttl))
+    found->second = std::move(entry);
 }
 
 bool DomainListCache::InstallTriggers() {
@@ -62,7 +63,8 @@ bool DomainListCache::Load() {
     Map* maps;
   } rows{m_maps};
   int result = Database::Instance()->Query(
-      "SELECT source_url, source_domain, target_url, target_domain, ttl FROM domainlist WHERE target_status='1';",
+      "SELECT source_url, source_domain, target_url, target_domain, ttl FROM domainlist WHERE "
+      "target_status='1';",
       [](int nrow, int ncol, char** table, void* user) {
         Map* maps = static_cast<Rows*>(user)->maps;
         for (int row = 1; row <= nrow; ++row) {
@@ -86,7 +88,8 @@ bool DomainListCache::Refresh() {
   if (db->Query("SELECT n FROM temp.domainlist_generation;", KeepFirstValue, &generation) <= 0) {
     // A new connection: no counter yet.
     m_loaded = false;
-    if (!InstallTriggers() || db->Query("SELECT n FROM temp.domainlist_generation;", KeepFirstValue, &generation) <= 0) {
+    if (!InstallTriggers() ||
+        db->Query("SELECT n FROM temp.domainlist_generation;", KeepFirstValue, &generation) <= 0) {
       return false;
     }
   }

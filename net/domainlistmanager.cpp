@@ -52,9 +52,13 @@ int DomainListManager::SetEnabled(bool on) {
   return Database::Instance()->SetInfo(L"domainlist_enable", on ? L"1" : L"0") < 0 ? -1 : 0;
 }
 
-bool DomainListManager::FindMirror(std::wstring* mirror, std::wstring url) { return Find(mirror, url, true); }
+bool DomainListManager::FindMirror(std::wstring* mirror, std::wstring url) {
+  return Find(mirror, url, true);
+}
 
-bool DomainListManager::FindOriginal(std::wstring* source, std::wstring url) { return Find(source, url, false); }
+bool DomainListManager::FindOriginal(std::wstring* source, std::wstring url) {
+  return Find(source, url, false);
+}
 
 namespace {
 

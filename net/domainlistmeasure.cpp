@@ -26,7 +26,9 @@ std::string Resolve(const std::string& host) {
 
 }  // namespace
 
-void DomainListManager::SetHostResolver(HostResolver resolver) { g_resolver = resolver; }
+void DomainListManager::SetHostResolver(HostResolver resolver) {
+  g_resolver = resolver;
+}
 
 int DomainListManager::MeasureTtl() {
   EnsureIndexes();
@@ -51,7 +53,7 @@ void DomainListManager::MeasureTtlRow(int nrow, int ncol, char** table, void* /*
       pinger.Ping(ip.c_str(), &result, kEchoTimeoutMs);
       ttl = result.ttl;  // stays 0 when no reply came in time
     }
-    Database::Instance()->Exec(L"UPDATE domainlist SET ttl=" + std::to_wstring(ttl) +
-                               L" WHERE id=" + SqlQuote(Utf8ToWide(id)) + L";");
+    Database::Instance()->Exec(L"UPDATE domainlist SET ttl=" + std::to_wstring(ttl) + L" WHERE id=" +
+                               SqlQuote(Utf8ToWide(id)) + L";");
   }
 }

@@ -53,8 +53,9 @@ bool ReadItem(const Json::Value& element, AesCipher& cipher, CDomainListItem* it
   std::wstring id, action, sourceId, sourceStatus, targetId, targetStatus;
   std::string sourceUrl, targetUrl;
   if (!ReadIntText(element, "id", &id) || !ReadIntText(element, "action", &action) ||
-      !ReadIntText(element, "source_id", &sourceId) || !ReadIntText(element, "source_status", &sourceStatus) ||
-      !ReadText(element, "source_url", &sourceUrl) || !ReadIntText(element, "target_id", &targetId) ||
+      !ReadIntText(element, "source_id", &sourceId) ||
+      !ReadIntText(element, "source_status", &sourceStatus) || !ReadText(element, "source_url", &sourceUrl) ||
+      !ReadIntText(element, "target_id", &targetId) ||
       !ReadIntText(element, "target_status", &targetStatus) || !ReadText(element, "target_url", &targetUrl)) {
     return false;
   }
@@ -102,11 +103,12 @@ std::wstring BatchSql(const std::vector<CDomainListItem>& items) {
   }
   for (const CDomainListItem& item : items) {
     if (item.GetAction() != CDomainListItem::kUpdate) continue;
-    sql += L"update domainlist set source_id=" + SqlQuote(item.GetSourceId()) +
-           L",source_status=" + SqlQuote(item.GetSourceStatus()) + L",source_url=" + SqlQuote(item.GetSourceUrl()) +
-           L",source_domain=" + SqlQuote(item.GetSourceDomain()) + L",target_id=" + SqlQuote(item.GetTargetId()) +
-           L",target_status=" + SqlQuote(item.GetTargetStatus()) + L",target_url=" + SqlQuote(item.GetTargetUrl()) +
-           L",target_domain=" + SqlQuote(item.GetTargetDomain()) + L" where id=" + SqlQuote(item.GetId()) + L";";
+    sql += L"update domainlist set source_id=" + SqlQuote(item.GetSourceId()) + L",source_status=" +
+           SqlQuote(item.GetSourceStatus()) + L",source_url=" + SqlQuote(item.GetSourceUrl()) +
+           L",source_domain=" + SqlQuote(item.GetSourceDomain()) + L",target_id=" +
+           SqlQuote(item.GetTargetId()) + L",target_status=" + SqlQuote(item.GetTargetStatus()) +
+           L",target_url=" + SqlQuote(item.GetTargetUrl()) + L",target_domain=" +
+           SqlQuote(item.GetTargetDomain()) + L" where id=" + SqlQuote(item.GetId()) + L";";
   }
   std::wstring values;
   for (const CDomainListItem& item : items) {
@@ -120,8 +122,10 @@ std::wstring BatchSql(const std::vector<CDomainListItem>& items) {
   }
   if (!values.empty()) {
     // OR ROLLBACK: an id that exists already undoes the whole batch at once.
-    sql += L"insert or rollback into domainlist (id, source_id, source_status, source_url, source_domain, "
-           L"target_id, target_status, target_url, target_domain) values" + values + L";";
+    sql +=
+        L"insert or rollback into domainlist (id, source_id, source_status, source_url, source_domain, "
+        L"target_id, target_status, target_url, target_domain) values" +
+        values + L";";
   }
   return sql;
 }
@@ -161,7 +165,9 @@ int DomainListManager::Apply(std::vector<CDomainListItem>& items) {
   return RunInTransaction(BatchSql(items));
 }
 
-int DomainListManager::ApplyCopy(std::vector<CDomainListItem> items) { return Apply(items); }
+int DomainListManager::ApplyCopy(std::vector<CDomainListItem> items) {
+  return Apply(items);
+}
 
 bool DomainListManager::ParseAnswer(const std::string& reply, std::vector<CDomainListItem>* items,
                                     int64_t* maxTime) {
@@ -188,10 +194,11 @@ bool DomainListManager::ParseAnswer(const std::string& reply, std::vector<CDomai
 
 int DomainListManager::Sync() {
   std::string reply;
-  if (!PostWebApi(L"app/v1.0/domain_list", {{L"latest_time", GetLatestTime()},
-                                             {L"platform", L"3"},
-                                             {L"client_version", L"0"},
-                                             {L"brand", Config::Instance()->Get(L"app/brand")}},
+  if (!PostWebApi(L"app/v1.0/domain_list",
+                  {{L"latest_time", GetLatestTime()},
+                   {L"platform", L"3"},
+                   {L"client_version", L"0"},
+                   {L"brand", Config::Instance()->Get(L"app/brand")}},
                   &reply)) {
     return -1;
   }

@@ -1,7 +1,7 @@
 #include "net/icmppinger.h"
 
-#include <ws2tcpip.h>
 #include <windows.h>
+#include <ws2tcpip.h>
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "net/nodepingtable.h"
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <set>
 

@@ -103,7 +103,9 @@ ApiAnswer CallWebApi(const wchar_t* path, const ApiFields& fields, bool secret) 
   return ReadApiAnswer(reply);
 }
 
-std::wstring ApiLanguage() { return L"en"; }
+std::wstring ApiLanguage() {
+  return L"en";
+}
 
 void WipeFields(ApiFields* fields) {
   for (auto& field : *fields) WipeText(&field.second);

@@ -1,7 +1,7 @@
 #include "net/updater.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <cstring>
 #include <vector>
@@ -63,7 +63,9 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target) {
   return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-std::wstring Publisher() { return Config::Instance()->Get(L"update/publisher"); }
+std::wstring Publisher() {
+  return Config::Instance()->Get(L"update/publisher");
+}
 
 }  // namespace
 
@@ -96,21 +98,33 @@ int Updater::CompareVersions(const std::wstring& a, const std::wstring& b) {
   return 0;
 }
 
-std::wstring Updater::ReadRegString(std::wstring key, std::wstring name) { return RegReadUserString(key, name); }
+std::wstring Updater::ReadRegString(std::wstring key, std::wstring name) {
+  return RegReadUserString(key, name);
+}
 
 int Updater::WriteRegString(std::wstring key, std::wstring name, std::wstring text) {
   return RegWriteUserString(key, name, text) < 0 ? -1 : 0;
 }
 
-std::wstring Updater::GetUpdateVer() { return ReadRegString(m_registryKey, L"UpdateVer"); }
+std::wstring Updater::GetUpdateVer() {
+  return ReadRegString(m_registryKey, L"UpdateVer");
+}
 
-std::wstring Updater::GetUpdateExeUrl() { return ReadRegString(m_registryKey, L"UpdateExeUrl"); }
+std::wstring Updater::GetUpdateExeUrl() {
+  return ReadRegString(m_registryKey, L"UpdateExeUrl");
+}
 
-int Updater::SetUpdateVer(std::wstring version) { return WriteRegString(m_registryKey, L"UpdateVer", version); }
+int Updater::SetUpdateVer(std::wstring version) {
+  return WriteRegString(m_registryKey, L"UpdateVer", version);
+}
 
-int Updater::SetUpdateExeUrl(std::wstring url) { return WriteRegString(m_registryKey, L"UpdateExeUrl", url); }
+int Updater::SetUpdateExeUrl(std::wstring url) {
+  return WriteRegString(m_registryKey, L"UpdateExeUrl", url);
+}
 
-std::wstring Updater::CurrentVersion() { return Config::Instance()->Get(L"app/version"); }
+std::wstring Updater::CurrentVersion() {
+  return Config::Instance()->Get(L"app/version");
+}
 
 std::wstring Updater::InstallerPath() {
   std::wstring version = GetUpdateVer();
@@ -138,11 +152,12 @@ bool Updater::IsUpdateReady() {
 }
 
 int Updater::CheckVersion(std::wstring* version, std::wstring* url) {
-  ApiAnswer answer = CallWebApi(L"app/v1.0/version",
-                                {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"type", L"PC"}});
+  ApiAnswer answer =
+      CallWebApi(L"app/v1.0/version", {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"type", L"PC"}});
   if (!answer.ok() || !answer.data.isObject()) return -1;
   std::wstring newest, address;
-  if (!JsonWideText(answer.data["version"], &newest) || !JsonWideText(answer.data["url"], &address)) return -1;
+  if (!JsonWideText(answer.data["version"], &newest) || !JsonWideText(answer.data["url"], &address))
+    return -1;
   // The version names a file; the address is fetched: neither may be
   // anything but what they claim to be.
   if (!IsUsableVersion(newest) || !IsWebAddress(address)) return -1;
@@ -185,8 +200,8 @@ bool Updater::StartReadyInstaller() {
   if (path.empty()) return false;
   // No one may write, rename or delete the file while it is checked and
   // started: the process runs exactly what was verified.
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool started = false;
   if (VerifyInstallerSignature(file, path, Publisher())) {
@@ -233,13 +248,15 @@ bool Updater::StartPendingUpdate(const std::vector<std::wstring>& args) {
 }
 
 int Updater::LaunchLog() {
-  ApiAnswer answer = CallWebApi(L"app/v1.0/log_client_launch", {{L"brand", Config::Instance()->Get(L"app/brand")},
-                                                                  {L"platform", L"PC"},
-                                                                  {L"clientversion", CurrentVersion()}});
+  ApiAnswer answer =
+      CallWebApi(L"app/v1.0/log_client_launch", {{L"brand", Config::Instance()->Get(L"app/brand")},
+                                                 {L"platform", L"PC"},
+                                                 {L"clientversion", CurrentVersion()}});
   return answer.ok() ? 0 : -1;
 }
 
 int Updater::OpenDefaultAppsSettings() {
   if (IsWin8OrLater()) return static_cast<int>(WinExec("cmd /c start ms-settings:defaultapps", SW_HIDE));
-  return static_cast<int>(WinExec("cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram", SW_HIDE));
+  return static_cast<int>(
+      WinExec("cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram", SW_HIDE));
 }

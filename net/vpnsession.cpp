@@ -23,7 +23,8 @@ bool ReadNode(const Json::Value& element, AesCipher& cipher, NodeRecord* node) {
   std::string ipCipher, areaCipher;
   if (!JsonIntText(element["id"], &id) || !JsonIntText(element["country_id"], &countryId) ||
       !JsonIntText(element["port"], &port) || !JsonIntText(element["status"], &status) ||
-      !JsonWideText(element["country"], &country) || !element["ip"].isString() || !element["area"].isString()) {
+      !JsonWideText(element["country"], &country) || !element["ip"].isString() ||
+      !element["area"].isString()) {
     return false;
   }
   std::string ip, area;
@@ -81,8 +82,9 @@ int AccountSession::FetchNodeList() {
 }
 
 int AccountSession::FetchAnonymousNodeList() {
-  ApiAnswer answer = CallWebApi(L"app/v1.1/no_login_user_node_list",
-                                {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"language", ApiLanguage()}});
+  ApiAnswer answer =
+      CallWebApi(L"app/v1.1/no_login_user_node_list",
+                 {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"language", ApiLanguage()}});
   std::vector<NodeRecord> nodes;
   int result = ReadNodeList(answer, &nodes);
   if (result < 0) return result;
@@ -130,7 +132,8 @@ std::vector<AreaRecord> AccountSession::GetAreas(std::wstring countryId) {
   for (const NodeRecord& node : GetNodeList()) {
     if (node.Get(L"country_id") != countryId) continue;
     int roundTrip = m_pings->Get(node.Get(L"ip"));
-    std::wstring ping = roundTrip < 0 ? std::wstring(L"Ping\uFF1A--") : L"Ping\uFF1A" + std::to_wstring(roundTrip) + L"ms";
+    std::wstring ping =
+        roundTrip < 0 ? std::wstring(L"Ping\uFF1A--") : L"Ping\uFF1A" + std::to_wstring(roundTrip) + L"ms";
     areas.push_back(AreaRecord{{L"id", node.Get(L"id")}, {L"area", node.Get(L"area")}, {L"ping", ping}});
   }
   return areas;
@@ -171,9 +174,13 @@ void AccountSession::SetSelectedNodeId(std::wstring id) {
   m_selectedNodeId = std::move(id);
 }
 
-int AccountSession::ConnectNode(std::wstring nodeId) { return Connect(nodeId, false); }
+int AccountSession::ConnectNode(std::wstring nodeId) {
+  return Connect(nodeId, false);
+}
 
-int AccountSession::ConnectAnonymousNode(std::wstring nodeId) { return Connect(nodeId, true); }
+int AccountSession::ConnectAnonymousNode(std::wstring nodeId) {
+  return Connect(nodeId, true);
+}
 
 int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
   // The service holds one connection per user: the old one ends before the
@@ -190,8 +197,8 @@ int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
     Lock hold(m_lock);
     fields = {{L"id", m_userId}, {L"token", m_token}, {L"node_id", nodeId}};
   }
-  ApiAnswer answer = CallWebApi(anonymous ? L"app/v1.0/no_login_connection_vpn_node" : L"app/v1.0/connection_vpn_node",
-                                fields, true);
+  ApiAnswer answer = CallWebApi(
+      anonymous ? L"app/v1.0/no_login_connection_vpn_node" : L"app/v1.0/connection_vpn_node", fields, true);
   WipeFields(&fields);
   std::wstring proxyToken;
   int result = 0;
@@ -199,8 +206,8 @@ int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
     result = -1;
   } else if (answer.code == 421) {
     result = -2;
-  } else if (answer.code != 200 || !answer.data.isObject() || !JsonWideText(answer.data["proxy_token"], &proxyToken) ||
-             proxyToken.empty()) {
+  } else if (answer.code != 200 || !answer.data.isObject() ||
+             !JsonWideText(answer.data["proxy_token"], &proxyToken) || proxyToken.empty()) {
     result = -1;
   }
   if (result < 0) {
@@ -244,9 +251,13 @@ int AccountSession::ConnectAnonymous() {
   return 0;
 }
 
-int AccountSession::CancelConnection() { return Cancel(false); }
+int AccountSession::CancelConnection() {
+  return Cancel(false);
+}
 
-int AccountSession::CancelAnonymousConnection() { return Cancel(true); }
+int AccountSession::CancelAnonymousConnection() {
+  return Cancel(true);
+}
 
 int AccountSession::Cancel(bool anonymous) {
   ApiFields fields;
@@ -259,7 +270,8 @@ int AccountSession::Cancel(bool anonymous) {
     }
   }
   // The answer does not matter: the local state is reset whatever it says.
-  CallWebApi(anonymous ? L"app/v1.0/no_login_cancel_connection" : L"app/v1.0/cancel_connection", fields, true);
+  CallWebApi(anonymous ? L"app/v1.0/no_login_cancel_connection" : L"app/v1.0/cancel_connection", fields,
+             true);
   WipeFields(&fields);
   RemoveProxy();
   Lock hold(m_lock);

@@ -36,8 +36,8 @@ class RecordingSteps : public ServiceSteps {
 TEST(ServiceThreadTest, RunsItsStepsInOrderThenChecksEveryTwoSeconds) {
   RecordingSteps steps(3);
   RunServiceSteps(&steps);
-  EXPECT_EQ((std::vector<std::string>{"launch", "whitelist", "measure", "tick", "pause 2000", "tick", "pause 2000",
-                                      "tick", "pause 2000"}),
+  EXPECT_EQ((std::vector<std::string>{"launch", "whitelist", "measure", "tick", "pause 2000", "tick",
+                                      "pause 2000", "tick", "pause 2000"}),
             steps.log);
 }
 
@@ -49,9 +49,7 @@ class CountingRealSteps : public ServiceSteps {
   void LaunchLog() override { launchResult = Updater(m_key).LaunchLog(); }
   void LoadWhiteList() override { whiteListResult = AccountSession::Instance()->LoadWhiteList(); }
   void MeasureMirrors() override { DomainListManager::Instance()->MeasureTtl(); }
-  void UpdateTick() override {
-    tickResults.push_back(Updater(m_key).UpdateTick());
-  }
+  void UpdateTick() override { tickResults.push_back(Updater(m_key).UpdateTick()); }
   bool Pause(DWORD) override {
     if (--m_ticks > 0) return true;
     SetEvent(m_done);
@@ -101,7 +99,8 @@ TEST(ServiceThreadTest, ServiceDownDoesNotHoldAnythingUp) {
   EXPECT_EQ(-1, steps.launchResult);
   EXPECT_EQ(0, steps.whiteListResult) << "a failed list request keeps the list";
   EXPECT_EQ((std::vector<int>{-1, -1}), steps.tickResults);
-  RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\ZRBrowserTest\\" + std::to_wstring(GetCurrentProcessId())).c_str());
+  RegDeleteTreeW(HKEY_CURRENT_USER,
+                 (L"Software\\ZRBrowserTest\\" + std::to_wstring(GetCurrentProcessId())).c_str());
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ const char kUserInfo[] = "app/v1.0/user_info";
 
 // A clock the tests move by hand.
 time_t g_now = 1700000000;
-time_t TestClock() { return g_now; }
+time_t TestClock() {
+  return g_now;
+}
 
 class AccountTest : public ProtectionServiceTest {
  protected:
@@ -93,7 +95,8 @@ TEST_F(AccountTest, FailedSignInsChangeNothing) {
   } cases[] = {
       {"wrong password", nullptr, L"wrong"},
       {"code 500", R"({"code":500,"message":"busy"})", L"secret123"},
-      {"no id", R"({"code":200,"data":{"token":"t0k","user_group":"vip","select_permission":true}})", L"secret123"},
+      {"no id", R"({"code":200,"data":{"token":"t0k","user_group":"vip","select_permission":true}})",
+       L"secret123"},
       {"no token", R"({"code":200,"data":{"id":7,"user_group":"vip"}})", L"secret123"},
       {"empty token", R"({"code":200,"data":{"id":7,"token":""}})", L"secret123"},
       {"id as text", R"({"code":200,"data":{"id":"7","token":"t0k"}})", L"secret123"},
@@ -140,8 +143,8 @@ TEST_F(AccountTest, IncompleteSavedSignInsDoNotRestore) {
     const wchar_t* value;
     bool restores;
   } cases[] = {
-      {L"vpnlogintime", L"0", false},   {L"vpnlogintime", L"soon", false}, {L"vpnuserid", L"", false},
-      {L"vpnusername", L"", false},     {L"vpnusertoken", L"", false},     {L"vpnusertype", L"", true},
+      {L"vpnlogintime", L"0", false}, {L"vpnlogintime", L"soon", false}, {L"vpnuserid", L"", false},
+      {L"vpnusername", L"", false},   {L"vpnusertoken", L"", false},     {L"vpnusertype", L"", true},
   };
   for (const Case& c : cases) {
     std::wstring saved = Info(c.key);

@@ -1,7 +1,7 @@
 #include "tests/net/code_signing.h"
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -9,7 +9,9 @@ namespace {
 
 constexpr DWORD kScriptTimeoutMs = 120000;
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Widen(const std::string& text) {
+  return std::wstring(text.begin(), text.end());
+}
 
 std::string ShellQuote(const std::string& text) {
   std::string out = "'";
@@ -68,7 +70,8 @@ bool TestCodeSigner::RunScript(const std::string& script) {
   // handle to wait on for a Linux process.
   std::string text = "cd " + ShellQuote(folder) + " || exit 1\n(\n" + script + "\n) >" +
                      ShellQuote(UnixPath(m_dir.File(name + L".log"))) + " 2>&1\necho $? >" +
-                     ShellQuote(done + ".part") + "\nmv " + ShellQuote(done + ".part") + " " + ShellQuote(done) + "\n";
+                     ShellQuote(done + ".part") + "\nmv " + ShellQuote(done + ".part") + " " +
+                     ShellQuote(done) + "\n";
   if (!WriteFileBytes(scriptPath, text)) {
     m_error = "cannot write the script";
     return false;
@@ -77,8 +80,8 @@ bool TestCodeSigner::RunScript(const std::string& script) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(L"Z:\\bin\\sh", &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(L"Z:\\bin\\sh", &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &process)) {
     m_error = "/bin/sh could not be started";
     return false;
   }
@@ -102,7 +105,8 @@ bool TestCodeSigner::MakeCertificate(const std::string& tag, const std::string& 
   return RunScript("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + tag + ".key -out " + tag +
                    ".pem -subj " + ShellQuote("/CN=" + signer) +
                    " -addext extendedKeyUsage=codeSigning -addext basicConstraints=critical,CA:TRUE && "
-                   "openssl x509 -in " + tag + ".pem -outform DER -out " + tag + ".der");
+                   "openssl x509 -in " +
+                   tag + ".pem -outform DER -out " + tag + ".der");
 }
 
 bool TestCodeSigner::Sign(const std::string& tag, const std::wstring& input, const std::wstring& output) {
@@ -116,9 +120,9 @@ bool TestCodeSigner::Trust(const std::string& tag) {
   if (der.empty()) return false;
   HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
   if (!store) return false;
-  BOOL added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                                static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                                nullptr);
+  BOOL added = CertAddEncodedCertificateToStore(
+      store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()),
+      CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
   CertCloseStore(store, 0);
   return added != FALSE;
 }
@@ -126,12 +130,13 @@ bool TestCodeSigner::Trust(const std::string& tag) {
 void TestCodeSigner::Untrust(const std::string& tag) {
   std::string der = ReadFileBytes(m_dir.File(Widen(tag) + L".der"));
   if (der.empty()) return;
-  PCCERT_CONTEXT cert = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                                     static_cast<DWORD>(der.size()));
+  PCCERT_CONTEXT cert = CertCreateCertificateContext(
+      X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
   if (!cert) return;
   HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
   if (store) {
-    PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, cert, nullptr);
+    PCCERT_CONTEXT found =
+        CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, cert, nullptr);
     if (found) CertDeleteCertificateFromStore(found);  // frees |found|
     CertCloseStore(store, 0);
   }

@@ -76,8 +76,8 @@ TEST(IcmpReplyTest, MatchesOnlyOurOwnCurrentReply) {
   };
   for (Case& c : cases) {
     PingResult result = {};
-    bool matched = IcmpPinger::MatchReply(c.bytes.data(), static_cast<int>(c.bytes.size()), id, sequence, 1007,
-                                          &result);
+    bool matched =
+        IcmpPinger::MatchReply(c.bytes.data(), static_cast<int>(c.bytes.size()), id, sequence, 1007, &result);
     EXPECT_EQ(c.ours, matched) << c.what;
     if (matched) {
       EXPECT_EQ(sequence, result.sequence) << c.what;

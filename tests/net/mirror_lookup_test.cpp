@@ -58,7 +58,8 @@ TEST_F(MirrorLookupTest, ExactHostBeatsDomainAndKeepsTheAddressLetters) {
       {L"http://www.example.com/a", L"http://m2.mirror.net/a"},
       // Only scheme and host are compared without case; the path and the
       // query keep their letters.
-      {L"HTTP://WWW.Example.COM/Path/Index.HTML?Q=AbC#Frag", L"http://m2.mirror.net/Path/Index.HTML?Q=AbC#Frag"},
+      {L"HTTP://WWW.Example.COM/Path/Index.HTML?Q=AbC#Frag",
+       L"http://m2.mirror.net/Path/Index.HTML?Q=AbC#Frag"},
       {L"http://www.example.com", L"http://m2.mirror.net"},
       // A host no row holds finds the domain's rows.
       {L"http://img.example.com/x.png", L"http://m1.mirror.net/x.png"},
@@ -134,7 +135,8 @@ TEST_F(MirrorLookupTest, SwitchReadsTheStoredValue) {
   } cases[] = {{L"0", false}, {L"1", true}, {L"2", true}, {L"", true}};
   for (const Case& c : cases) {
     ASSERT_EQ(0, Database::Instance()->SetInfo(L"domainlist_enable", c.stored));
-    EXPECT_EQ(c.on, manager.IsEnabled()) << "stored \"" << std::string(c.stored, c.stored + wcslen(c.stored)) << "\"";
+    EXPECT_EQ(c.on, manager.IsEnabled())
+        << "stored \"" << std::string(c.stored, c.stored + wcslen(c.stored)) << "\"";
   }
   EXPECT_EQ(0, manager.SetEnabled(false));
   EXPECT_EQ(L"0", Info(L"domainlist_enable"));

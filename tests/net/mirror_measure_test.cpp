@@ -80,6 +80,8 @@ TEST_F(MirrorMeasureTest, MeasuredMirrorWinsTheLookup) {
   EXPECT_EQ(L"http://127.0.0.1/p", mirror);
 }
 
-TEST_F(MirrorMeasureTest, EmptyListIsNoWork) { EXPECT_EQ(0, manager.MeasureTtl()); }
+TEST_F(MirrorMeasureTest, EmptyListIsNoWork) {
+  EXPECT_EQ(0, manager.MeasureTtl());
+}
 
 }  // namespace

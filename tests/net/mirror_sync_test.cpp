@@ -36,9 +36,7 @@ class MirrorSyncTest : public ProtectionServiceTest {
     std::wstring out;
     return manager.FindMirror(&out, url) ? out : L"<none>";
   }
-  int Rows() {
-    return Database::Instance()->Query("select id from domainlist;", nullptr, nullptr);
-  }
+  int Rows() { return Database::Instance()->Query("select id from domainlist;", nullptr, nullptr); }
 
   DomainListManager manager;
 };

@@ -16,9 +16,17 @@ TEST(UpdaterVersionTest, ComparesPartByPartAsNumbers) {
     const wchar_t* b;
     int order;
   } cases[] = {
-      {L"5.10.0", L"5.5.2", 1},   {L"5.5.3", L"5.5.2", 1},   {L"5.5.2", L"5.5.2", 0},   {L"5.5", L"5.5.0", 0},
-      {L"5.5.10", L"5.5.9", 1},   {L"10.0", L"9.9.9", 1},    {L"05.5.2", L"5.5.2", 0},  {L"6", L"5.99.99", 1},
-      {L"5.5.2.1", L"5.5.2", 1},  {L"5.5.2_1", L"5.5.2", 1}, {L"5.5.2-beta", L"5.5.2-alpha", 1},
+      {L"5.10.0", L"5.5.2", 1},
+      {L"5.5.3", L"5.5.2", 1},
+      {L"5.5.2", L"5.5.2", 0},
+      {L"5.5", L"5.5.0", 0},
+      {L"5.5.10", L"5.5.9", 1},
+      {L"10.0", L"9.9.9", 1},
+      {L"05.5.2", L"5.5.2", 0},
+      {L"6", L"5.99.99", 1},
+      {L"5.5.2.1", L"5.5.2", 1},
+      {L"5.5.2_1", L"5.5.2", 1},
+      {L"5.5.2-beta", L"5.5.2-alpha", 1},
       {L"123456789012345678901234567890.1", L"9.1", 1},
   };
   for (const Case& c : cases) {
@@ -92,7 +100,8 @@ class UpdaterTest : public ProtectionServiceTest {
     ASSERT_TRUE(FileExists(FakeInstallerPath()));
     ASSERT_TRUE(CopyFileW(FakeInstallerPath().c_str(), dir.File(L"unsigned.exe").c_str(), FALSE));
     ASSERT_TRUE(signer.Sign("vendor", dir.File(L"unsigned.exe"), dir.File(L"vendor.exe"))) << signer.Error();
-    ASSERT_TRUE(signer.Sign("stranger", dir.File(L"unsigned.exe"), dir.File(L"stranger.exe"))) << signer.Error();
+    ASSERT_TRUE(signer.Sign("stranger", dir.File(L"unsigned.exe"), dir.File(L"stranger.exe")))
+        << signer.Error();
     std::string tampered = ReadFileBytes(dir.File(L"vendor.exe"));
     ASSERT_GT(tampered.size(), 0x500u);
     tampered[0x480] ^= 0x5A;  // inside the code the signature covers
@@ -137,8 +146,10 @@ TEST_F(UpdaterTest, OnlyWellFormedAnswersAreRemembered) {
     const char* what;
     const char* body;
   } cases[] = {
-      {"a version with a backslash", R"({"code":200,"data":{"version":"5.6\\..\\x","url":"http://127.0.0.1/i.exe"}})"},
-      {"a version with a space", R"({"code":200,"data":{"version":"5.6 beta","url":"http://127.0.0.1/i.exe"}})"},
+      {"a version with a backslash",
+       R"({"code":200,"data":{"version":"5.6\\..\\x","url":"http://127.0.0.1/i.exe"}})"},
+      {"a version with a space",
+       R"({"code":200,"data":{"version":"5.6 beta","url":"http://127.0.0.1/i.exe"}})"},
       {"a version that is a number", R"({"code":200,"data":{"version":5.6,"url":"http://127.0.0.1/i.exe"}})"},
       {"no url", R"({"code":200,"data":{"version":"5.6.0"}})"},
       {"a file address", R"({"code":200,"data":{"version":"5.6.0","url":"file:///C:/windows/notepad.exe"}})"},
@@ -241,7 +252,8 @@ TEST_F(UpdaterTest, PendingInstallerStartsAtStartUpUnlessTheCommandLineSaysOther
   ASSERT_EQ(0, updater->UpdateTick());
   std::wstring marker = updater->InstallerPath() + L".ran";
   using Args = std::vector<std::wstring>;
-  for (const Args& args : {Args{L"-noupdate"}, Args{L"http://example.com/"}, Args{L"-url", L"http://a.test/"}}) {
+  for (const Args& args :
+       {Args{L"-noupdate"}, Args{L"http://example.com/"}, Args{L"-url", L"http://a.test/"}}) {
     EXPECT_FALSE(updater->StartPendingUpdate(args));
   }
   EXPECT_FALSE(FileExists(marker));

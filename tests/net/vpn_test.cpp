@@ -99,7 +99,8 @@ TEST_F(VpnTest, SignedInListIsGroupedByCountryAndArea) {
   struct Flag {
     const wchar_t* id;
     const wchar_t* file;
-  } flags[] = {{L"1", L"CN.png"}, {L"02", L"US.png"}, {L"3", L"KR.png"}, {L"4", L"JP.png"}, {L"5", L""}, {L"x", L""}};
+  } flags[] = {{L"1", L"CN.png"}, {L"02", L"US.png"}, {L"3", L"KR.png"},
+               {L"4", L"JP.png"}, {L"5", L""},        {L"x", L""}};
   for (const Flag& f : flags) EXPECT_EQ(f.file, AccountSession::GetCountryFlag(f.id));
 }
 
@@ -110,7 +111,8 @@ TEST_F(VpnTest, AreaPingIsAMeasurementOrUnknown) {
   session.MeasureNodePings();
   std::wregex measured(L"Ping\uFF1A[0-9]+ms");
   for (const AreaRecord& area : session.GetAreas(L"1")) {
-    EXPECT_TRUE(std::regex_match(area[L"ping"], measured)) << std::string(area[L"ping"].begin(), area[L"ping"].end());
+    EXPECT_TRUE(std::regex_match(area[L"ping"], measured))
+        << std::string(area[L"ping"].begin(), area[L"ping"].end());
   }
 }
 

@@ -30,7 +30,8 @@ TEST_F(WhiteListTest, ListedDomainsGoThroughTheNode) {
   ASSERT_TRUE(service.SetState(state));
   ASSERT_TRUE(session.IsWhiteListEnabled()) << "on until the start-up settings turn it off";
   EXPECT_EQ(0, session.LoadWhiteList());
-  EXPECT_EQ((std::vector<std::wstring>{L"example.com", L"example.co.uk", L"Example.org"}), session.GetWhiteList());
+  EXPECT_EQ((std::vector<std::wstring>{L"example.com", L"example.co.uk", L"Example.org"}),
+            session.GetWhiteList());
   struct Case {
     const wchar_t* url;
     bool listed;
@@ -45,7 +46,8 @@ TEST_F(WhiteListTest, ListedDomainsGoThroughTheNode) {
       {L"http://example.net/", false},
       {L"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.listed, session.IsInWhiteList(c.url)) << std::string(c.url, c.url + wcslen(c.url));
+  for (const Case& c : cases)
+    EXPECT_EQ(c.listed, session.IsInWhiteList(c.url)) << std::string(c.url, c.url + wcslen(c.url));
 }
 
 TEST_F(WhiteListTest, EmptyListSendsEverythingDirect) {
