@@ -1,13 +1,15 @@
 #include "net/accountsession.h"
 
-#include <wincrypt.h>
 #include <windows.h>
+// The data protection API needs the base types first.
+#include <wincrypt.h>
 
 #include "base/config.h"
 #include "base/strconv.h"
 #include "data/database.h"
 #include "net/nodepingtable.h"
 #include "net/sessionapi.h"
+#include "net/webapi.h"
 
 namespace {
 
@@ -154,7 +156,7 @@ int AccountSession::Login() {
     fields = {{L"username", m_username}, {L"password", m_password}, {L"type", L"PC"}};
     WipeText(&m_password);
   }
-  ApiAnswer answer = CallWebApi(L"app/v1.0/login", fields, true);
+  ApiAnswer answer = CallWebApi(kWebApiLogin, fields, true);
   WipeFields(&fields);
   if (!answer.ok() || !answer.data.isObject()) return -1;
 
@@ -194,7 +196,7 @@ int AccountSession::Logout(bool* serverConfirmed) {
     Lock hold(m_lock);
     fields = {{L"id", m_userId}, {L"token", m_token}};
   }
-  ApiAnswer answer = CallWebApi(L"app/v1.0/logout", fields, true);
+  ApiAnswer answer = CallWebApi(kWebApiLogout, fields, true);
   WipeFields(&fields);
   if (serverConfirmed) *serverConfirmed = answer.ok();
 
@@ -214,7 +216,7 @@ int AccountSession::Register(std::wstring username, std::wstring password) {
   ApiFields fields = {
       {L"username", username}, {L"password", password}, {L"brand", Config::Instance()->Get(L"app/brand")}};
   WipeText(&password);
-  ApiAnswer answer = CallWebApi(L"app/v1.0/register", fields, true);
+  ApiAnswer answer = CallWebApi(kWebApiRegister, fields, true);
   WipeFields(&fields);
   return answer.ok() ? 0 : -1;
 }
@@ -222,7 +224,7 @@ int AccountSession::Register(std::wstring username, std::wstring password) {
 int AccountSession::FetchUserInfo(std::wstring userId, std::wstring token) {
   ApiFields fields = {{L"id", userId}, {L"token", token}, {L"language", ApiLanguage()}};
   WipeText(&token);
-  ApiAnswer answer = CallWebApi(L"app/v1.0/user_info", fields, true);
+  ApiAnswer answer = CallWebApi(kWebApiUserInfo, fields, true);
   WipeFields(&fields);
   if (!answer.ok() || !answer.data.isObject()) return -1;
   Lock hold(m_lock);

@@ -12,6 +12,7 @@
 #include "data/database.h"
 #include "data/sqlquote.h"
 #include "net/sessionapi.h"
+#include "net/webapi.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ bool DomainListManager::ParseAnswer(const std::string& reply, std::vector<CDomai
 
 int DomainListManager::Sync() {
   std::string reply;
-  if (!PostWebApi(L"app/v1.0/domain_list",
+  if (!PostWebApi(kWebApiDomainList,
                   {{L"latest_time", GetLatestTime()},
                    {L"platform", L"3"},
                    {L"client_version", L"0"},

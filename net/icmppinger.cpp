@@ -1,6 +1,5 @@
 #include "net/icmppinger.h"
 
-#include <windows.h>
 #include <ws2tcpip.h>
 
 #include <atomic>

@@ -1,7 +1,8 @@
 #include "net/installersignature.h"
 
-#include <softpub.h>
 #include <wincrypt.h>
+// The trust provider headers build on the crypto types.
+#include <softpub.h>
 #include <wintrust.h>
 
 namespace {

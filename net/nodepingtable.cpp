@@ -1,7 +1,8 @@
 #include "net/nodepingtable.h"
 
-#include <windows.h>
 #include <winsock2.h>
+// After winsock2.h, which must come first.
+#include <windows.h>
 
 #include <set>
 

@@ -20,7 +20,8 @@ struct ApiAnswer {
 using ApiFields = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // Builds the body from |fields| (in order, values percent-encoded as UTF-8),
-// posts it and reads the answer. With |secret| set the body buffers are
+// posts it to the base address ("app/apiurl") followed by |path| and reads
+// the answer: a JSON object with an integer "code". With |secret| set the body buffers are
 // wiped after the request (they carry a password or a token).
 ApiAnswer CallWebApi(const wchar_t* path, const ApiFields& fields, bool secret = false);
 
@@ -28,10 +29,6 @@ ApiAnswer CallWebApi(const wchar_t* path, const ApiFields& fields, bool secret =
 // and the reading of the answer.
 bool PostWebApi(const wchar_t* path, const ApiFields& fields, std::string* reply, bool secret = false);
 ApiAnswer ReadApiAnswer(const std::string& reply);
-
-// Reads a JSON answer text; false when it is not one JSON object. Comments
-// are allowed.
-bool ParseApiAnswer(const std::string& reply, Json::Value* root);
 
 // Overwrites a text's characters before it is released.
 void WipeText(std::wstring* text);

@@ -1,7 +1,8 @@
 #include "net/updater.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+// Needs the base types first.
+#include <shlwapi.h>
 
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "net/httprequest.h"
 #include "net/installersignature.h"
 #include "net/sessionapi.h"
+#include "net/webapi.h"
 
 namespace {
 
@@ -153,7 +155,7 @@ bool Updater::IsUpdateReady() {
 
 int Updater::CheckVersion(std::wstring* version, std::wstring* url) {
   ApiAnswer answer =
-      CallWebApi(L"app/v1.0/version", {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"type", L"PC"}});
+      CallWebApi(kWebApiVersion, {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"type", L"PC"}});
   if (!answer.ok() || !answer.data.isObject()) return -1;
   std::wstring newest, address;
   if (!JsonWideText(answer.data["version"], &newest) || !JsonWideText(answer.data["url"], &address))
@@ -248,10 +250,9 @@ bool Updater::StartPendingUpdate(const std::vector<std::wstring>& args) {
 }
 
 int Updater::LaunchLog() {
-  ApiAnswer answer =
-      CallWebApi(L"app/v1.0/log_client_launch", {{L"brand", Config::Instance()->Get(L"app/brand")},
-                                                 {L"platform", L"PC"},
-                                                 {L"clientversion", CurrentVersion()}});
+  ApiAnswer answer = CallWebApi(kWebApiLaunchLog, {{L"brand", Config::Instance()->Get(L"app/brand")},
+                                                   {L"platform", L"PC"},
+                                                   {L"clientversion", CurrentVersion()}});
   return answer.ok() ? 0 : -1;
 }
 

@@ -9,6 +9,7 @@
 #include "net/nodepingtable.h"
 #include "net/sessionapi.h"
 #include "net/vpnproxyswitch.h"
+#include "net/webapi.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int AccountSession::FetchNodeList() {
   ApiFields fields = {{L"id", userId}};
   if (RestoreLogin()) fields.push_back({L"token", GetToken()});
   fields.push_back({L"language", ApiLanguage()});
-  ApiAnswer answer = CallWebApi(L"app/v1.2/user_node_list", fields, true);
+  ApiAnswer answer = CallWebApi(kWebApiUserNodeList, fields, true);
   WipeFields(&fields);
   std::vector<NodeRecord> nodes;
   int result = ReadNodeList(answer, &nodes);
@@ -82,9 +83,8 @@ int AccountSession::FetchNodeList() {
 }
 
 int AccountSession::FetchAnonymousNodeList() {
-  ApiAnswer answer =
-      CallWebApi(L"app/v1.1/no_login_user_node_list",
-                 {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"language", ApiLanguage()}});
+  ApiAnswer answer = CallWebApi(kWebApiAnonymousNodeList, {{L"brand", Config::Instance()->Get(L"app/brand")},
+                                                           {L"language", ApiLanguage()}});
   std::vector<NodeRecord> nodes;
   int result = ReadNodeList(answer, &nodes);
   if (result < 0) return result;
@@ -197,8 +197,7 @@ int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
     Lock hold(m_lock);
     fields = {{L"id", m_userId}, {L"token", m_token}, {L"node_id", nodeId}};
   }
-  ApiAnswer answer = CallWebApi(
-      anonymous ? L"app/v1.0/no_login_connection_vpn_node" : L"app/v1.0/connection_vpn_node", fields, true);
+  ApiAnswer answer = CallWebApi(anonymous ? kWebApiAnonymousConnectNode : kWebApiConnectNode, fields, true);
   WipeFields(&fields);
   std::wstring proxyToken;
   int result = 0;
@@ -270,8 +269,7 @@ int AccountSession::Cancel(bool anonymous) {
     }
   }
   // The answer does not matter: the local state is reset whatever it says.
-  CallWebApi(anonymous ? L"app/v1.0/no_login_cancel_connection" : L"app/v1.0/cancel_connection", fields,
-             true);
+  CallWebApi(anonymous ? kWebApiAnonymousCancelConnection : kWebApiCancelConnection, fields, true);
   WipeFields(&fields);
   RemoveProxy();
   Lock hold(m_lock);
@@ -297,7 +295,7 @@ bool AccountSession::CheckDuration() {
     Lock hold(m_lock);
     fields = {{L"id", m_userId}, {L"token", m_token}, {L"proxy_token", m_proxyToken}};
   }
-  ApiAnswer answer = CallWebApi(L"app/v1.0/check_duration", fields, true);
+  ApiAnswer answer = CallWebApi(kWebApiCheckDuration, fields, true);
   WipeFields(&fields);
   return !answer.parsed || answer.code == 200;
 }

@@ -6,6 +6,7 @@
 #include "base/urlutils.h"
 #include "net/accountsession.h"
 #include "net/sessionapi.h"
+#include "net/webapi.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ std::vector<std::wstring> AccountSession::GetWhiteList() {
 
 int AccountSession::LoadWhiteList() {
   if (!IsWhiteListEnabled()) return 0;
-  ApiAnswer answer =
-      CallWebApi(L"app/v1.0/list_web_url", {{L"brand", Config::Instance()->Get(L"app/brand")}});
+  ApiAnswer answer = CallWebApi(kWebApiWhiteList, {{L"brand", Config::Instance()->Get(L"app/brand")}});
   if (answer.parsed) {
     if (answer.code != 200) return -1;
     std::vector<std::wstring> domains;

@@ -1,7 +1,8 @@
 #include "tests/net/code_signing.h"
 
-#include <wincrypt.h>
 #include <windows.h>
+// Needs the base types first.
+#include <wincrypt.h>
 
 #include "tests/support/temp_dir.h"
 
