@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/languagemanager.h"
 #include "base/strconv.h"
 #include "net/httprequest.h"
 #include "net/webapi.h"
@@ -73,9 +74,7 @@ ApiAnswer CallWebApi(const wchar_t* path, const ApiFields& fields, bool secret) 
   return ReadApiAnswer(reply);
 }
 
-std::wstring ApiLanguage() {
-  return L"en";
-}
+std::wstring ApiLanguage() { return LanguageManager::Instance()->LocaleCode(); }
 
 void WipeFields(ApiFields* fields) {
   for (auto& field : *fields) WipeText(&field.second);
