@@ -313,3 +313,48 @@ TEST_F(VpnTest, CheckDurationFailsOnlyOnARefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ConnectJob {
+  AccountSession* session;
+  int result;
+};
+
+DWORD WINAPI ConnectOnAThread(LPVOID argument) {
+  ConnectJob* job = static_cast<ConnectJob*>(argument);
+  job->result = job->session->ConnectNode(L"11");
+  return 0;
+}
+
+TEST_F(VpnTest, ReadersDoNotWaitForARequestInFlight) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  Json::Value slow;
+  slow["code"] = 200;
+  slow["data"]["proxy_token"] = "slow-token";
+  slow["delay"] = 5;
+  ASSERT_TRUE(ProgramAnswer(kConnect, slow));
+  ConnectJob job{&session, 1};
+  HANDLE thread = CreateThread(nullptr, 0, ConnectOnAThread, &job, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  // Once the service holds the request, the engine's reads still answer.
+  bool arrived = false;
+  for (int i = 0; i < 400 && !arrived; ++i) {
+    arrived = Calls(kConnect).size() == 1;
+    if (!arrived) Sleep(25);
+  }
+  ASSERT_TRUE(arrived);
+  EXPECT_FALSE(session.IsConnected());
+  EXPECT_EQ(L"", session.GetProxyToken());
+  EXPECT_EQ(L"tester", session.GetUsername());
+  session.SetSelectedNodeId(L"12");
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(thread, 0)) << "the request is still running";
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 60000));
+  CloseHandle(thread);
+  EXPECT_EQ(0, job.result);
+  EXPECT_EQ(L"slow-token", session.GetProxyToken());
+  EXPECT_EQ(L"12", session.GetSelectedNodeId());
+}
+
+}  // namespace
