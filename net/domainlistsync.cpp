@@ -39,10 +39,11 @@ bool ReadText(const Json::Value& object, const char* name, std::string* out) {
 }
 
 // The encrypted registrable domain of a decrypted address; empty when the
-// encryption fails.
+// address has no host or the encryption fails.
 std::wstring DomainCipher(AesCipher& cipher, const std::string& plainUrl) {
   std::string domainCipher;
   std::wstring domain = RegistrableDomain(Utf8ToWide(plainUrl));
+  if (domain.empty()) return std::wstring();
   if (cipher.Encrypt(&domainCipher, WideToUtf8(domain)) < 0) return std::wstring();
   return Utf8ToWide(domainCipher);
 }
