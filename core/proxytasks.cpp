@@ -7,6 +7,7 @@
 #include "core/webclientdelegate.h"
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
+#include "net/accountsession.h"
 
 namespace {
 
@@ -50,4 +51,9 @@ bool PostConnectVpn() {
 bool PostDisconnectVpn() {
   CefRefPtr<CefBrowser> browser = WebClient::GetFirstBrowser();
   return browser && CefPostTask(TID_UI, new DisconnectVpn(browser));
+}
+
+void InstallEngineProxySwitch() {
+  static EngineProxySwitch proxySwitch;
+  AccountSession::Instance()->SetProxySwitch(&proxySwitch);
 }

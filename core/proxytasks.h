@@ -2,6 +2,7 @@
 
 #include "include/cef_browser.h"
 #include "include/cef_task.h"
+#include "net/vpnproxyswitch.h"
 
 // Switching the engine's proxy to the connected VPN node and back. All
 // browsers share the engine's global request context, so one switch moves
@@ -40,3 +41,16 @@ class DisconnectVpn : public CefTask {
 // switched then.
 bool PostConnectVpn();
 bool PostDisconnectVpn();
+
+// The engine's side of the VPN connection's proxy switch: the connection
+// code (AccountSession::ApplyProxy, RemoveProxy) reaches the tasks above
+// through it.
+class EngineProxySwitch : public VpnProxySwitch {
+ public:
+  bool PostConnect() override { return PostConnectVpn(); }
+  bool PostDisconnect() override { return PostDisconnectVpn(); }
+};
+
+// Hands the process's EngineProxySwitch to the VPN connection. Called once
+// the engine runs (after CefInitialize); calling it again changes nothing.
+void InstallEngineProxySwitch();

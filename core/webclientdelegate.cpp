@@ -4,12 +4,13 @@
 
 #include "base/mainwndmsg.h"
 #include "base/messagebus.h"
+#include "net/accountsession.h"
 
 namespace {
 
 // The browser's own parts, as far as they exist: the main window's channels
-// and key hook; no pages and no VPN yet, and every address belongs to the
-// Chromium engine.
+// and key hook, and the VPN connection; no pages yet, and every address
+// belongs to the Chromium engine.
 class BrowserDelegate : public WebClientDelegate {
  public:
   bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -21,14 +22,21 @@ class BrowserDelegate : public WebClientDelegate {
   int GetEngineKind(const std::wstring&) override { return 1; }
   HWND GetBodyBarWindow() override { return nullptr; }
   HOOKPROC GetKeyboardHook() override { return KeyboardHookProc; }
-  bool IsVpnConnected() override { return false; }
-  bool IsInWhiteList(const std::wstring&) override { return true; }
-  std::wstring GetNodeIp() override { return std::wstring(); }
-  std::wstring GetNodePort() override { return std::wstring(); }
-  bool RestoreLogin() override { return false; }
-  std::wstring GetUsername() override { return std::wstring(); }
-  std::wstring GetProxyToken() override { return std::wstring(); }
-  void OnProxySwitched(bool, bool) override {}
+  bool IsVpnConnected() override { return AccountSession::Instance()->IsConnected(); }
+  bool IsInWhiteList(const std::wstring& url) override {
+    return AccountSession::Instance()->IsInWhiteList(url);
+  }
+  std::wstring GetNodeIp() override { return AccountSession::Instance()->GetNodeIp(); }
+  std::wstring GetNodePort() override { return AccountSession::Instance()->GetNodePort(); }
+  bool RestoreLogin() override { return AccountSession::Instance()->RestoreLogin(); }
+  std::wstring GetUsername() override { return AccountSession::Instance()->GetUsername(); }
+  std::wstring GetProxyToken() override { return AccountSession::Instance()->GetProxyToken(); }
+  void OnProxySwitched(bool connect, bool succeeded) override {
+    // The engine did not take the node's proxy, so its traffic may go
+    // direct: the connection stops counting as protected (and the engine
+    // is asked once more to drop whatever proxy it still has).
+    if (connect && !succeeded) AccountSession::Instance()->RemoveProxy();
+  }
   Page* CreateCefPage(TabCefBody*) override { return nullptr; }
   void AttachBody(HWND, TabCefBody*) override {}
   void RemoveBodyWindow(HWND) override {}

@@ -163,40 +163,48 @@ int FakeBrowserWorld::GetEngineKind(const std::wstring& url) {
 }
 
 bool FakeBrowserWorld::IsVpnConnected() {
+  if (WebClientDelegate* parts = m_vpnParts.load()) return parts->IsVpnConnected();
   std::lock_guard<std::mutex> hold(m_lock);
   return m_connected;
 }
 
 bool FakeBrowserWorld::IsInWhiteList(const std::wstring& url) {
+  if (WebClientDelegate* parts = m_vpnParts.load()) return parts->IsInWhiteList(url);
   return inWhiteList ? inWhiteList(url) : true;
 }
 
 std::wstring FakeBrowserWorld::GetNodeIp() {
+  if (WebClientDelegate* parts = m_vpnParts.load()) return parts->GetNodeIp();
   std::lock_guard<std::mutex> hold(m_lock);
   return m_nodeIp;
 }
 
 std::wstring FakeBrowserWorld::GetNodePort() {
+  if (WebClientDelegate* parts = m_vpnParts.load()) return parts->GetNodePort();
   std::lock_guard<std::mutex> hold(m_lock);
   return m_nodePort;
 }
 
 bool FakeBrowserWorld::RestoreLogin() {
+  if (WebClientDelegate* parts = m_vpnParts.load()) return parts->RestoreLogin();
   std::lock_guard<std::mutex> hold(m_lock);
   return m_restores;
 }
 
 std::wstring FakeBrowserWorld::GetUsername() {
+  if (WebClientDelegate* parts = m_vpnParts.load()) return parts->GetUsername();
   std::lock_guard<std::mutex> hold(m_lock);
   return m_user;
 }
 
 std::wstring FakeBrowserWorld::GetProxyToken() {
+  if (WebClientDelegate* parts = m_vpnParts.load()) return parts->GetProxyToken();
   std::lock_guard<std::mutex> hold(m_lock);
   return m_token;
 }
 
 void FakeBrowserWorld::OnProxySwitched(bool connect, bool succeeded) {
+  if (WebClientDelegate* parts = m_vpnParts.load()) parts->OnProxySwitched(connect, succeeded);
   std::lock_guard<std::mutex> hold(m_lock);
   m_switches.emplace_back(connect, succeeded);
 }

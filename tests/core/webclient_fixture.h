@@ -14,6 +14,7 @@
 #include "core/tabcefbody.h"
 #include "core/webclient.h"
 #include "core/webclientdelegate.h"
+#include "tests/support/local_service.h"  // Base64
 #include "tests/support/mini_http_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,6 +53,9 @@ class FakeBrowserWorld : public WebClientDelegate {
   HOOKPROC keyboardHook = nullptr;
   void SetVpn(bool connected, const std::wstring& ip, const std::wstring& port, const std::wstring& token);
   void SetLogin(bool restores, const std::wstring& user);
+  // When set, the VPN questions and the proxy switch reports go to these
+  // parts (the browser's own) instead of the values above.
+  void UseVpnParts(WebClientDelegate* parts) { m_vpnParts = parts; }
 
   // ---- What happened ----
   std::vector<FakePage*> Pages();  // open pages, in creation order
@@ -118,6 +122,7 @@ class FakeBrowserWorld : public WebClientDelegate {
   bool m_connected = false;
   std::wstring m_nodeIp, m_nodePort, m_token, m_user;
   bool m_restores = false;
+  std::atomic<WebClientDelegate*> m_vpnParts{nullptr};
 };
 
 // Starts the engine as the browser does (its settings from Config, WebApp),
