@@ -150,7 +150,7 @@ TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
   cefPage.Navigate(L"http://blocked.example.com/b");
   EXPECT_EQ((std::vector<std::wstring>{L"ie http://m1.mirror.net/a", L"ie http://m1.mirror.net/b",
                                        L"ie http://m1.mirror.net/c", L"ie http://img.example.com/d"}),
-            Loads(nullptr, ieBody));
+            Loads(nullptr, ieBody, delegate.ieTabs.size()));
   EXPECT_EQ((std::vector<std::wstring>{L"cef http://m1.mirror.net/b", L"new ie tab http://m1.mirror.net/a"}),
             Loads(&cefBody, nullptr));
 }
