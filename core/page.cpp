@@ -190,7 +190,8 @@ void Page::ClearCefBody() {
 }
 
 void Page::AddMapping(const CHistoryItem& item) {
-  m_mappings.emplace_back(UrlHostPort(item.GetUrl()), UrlHostPort(item.GetRealUrl()), item.IsMap(), item.GetId());
+  m_mappings.emplace_back(UrlHostPort(item.GetUrl()), UrlHostPort(item.GetRealUrl()), item.IsMap(),
+                          item.GetId());
 }
 
 bool Page::FindMapping(const std::wstring& url, CHistoryItem* out) const {
@@ -199,7 +200,8 @@ bool Page::FindMapping(const std::wstring& url, CHistoryItem* out) const {
   std::wstring rest = UrlRest(url);
   for (const CHistoryItem& entry : m_mappings) {
     if (host == entry.GetRealUrl() || host == entry.GetUrl()) {
-      if (out) *out = CHistoryItem(entry.GetUrl() + rest, entry.GetRealUrl() + rest, entry.IsMap(), entry.GetId());
+      if (out)
+        *out = CHistoryItem(entry.GetUrl() + rest, entry.GetRealUrl() + rest, entry.IsMap(), entry.GetId());
       return true;
     }
   }

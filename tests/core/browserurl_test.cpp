@@ -84,7 +84,8 @@ TEST_F(BrowserUrlTest, BankSitesFollowTheTable) {
   EXPECT_FALSE(urls->IsBankDomain(L"https://icbc.com.cn/"));
   // An address that cannot close the statement it is looked up with.
   EXPECT_FALSE(urls->IsBankDomain(L"http://x' OR '1'='1/"));
-  ASSERT_GE(Database::Instance()->Exec(L"INSERT INTO domain_type (domain, type) VALUES ('bank.test', 2);"), 0);
+  ASSERT_GE(Database::Instance()->Exec(L"INSERT INTO domain_type (domain, type) VALUES ('bank.test', 2);"),
+            0);
   EXPECT_TRUE(urls->IsBankDomain(L"http://Bank.Test:8080/a"));
   EXPECT_EQ(ENGINE_IE, urls->GetEngineKind(L"http://bank.test/"));
   // A broken bank table means no bank site, never a failure.

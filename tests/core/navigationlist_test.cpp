@@ -193,7 +193,8 @@ TEST_F(NavigationListTest, NotificationCarriesBothAddressesAndEveryListenerInOrd
   EXPECT_EQ(2u, first.heard.size());
   EXPECT_EQ(2u, second.heard.size());
   EXPECT_EQ((std::vector<std::wstring>{L"http://src.test/|http://mirror.test/|1",
-                                       L"http://src.test/2|http://mirror.test/2|1", L"http://c.test/|http://c.test/|0"}),
+                                       L"http://src.test/2|http://mirror.test/2|1",
+                                       L"http://c.test/|http://c.test/|0"}),
             HistoryRows());
   EXPECT_GT(list.Current().GetId(), 0);
 }

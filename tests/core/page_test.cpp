@@ -87,10 +87,13 @@ TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
   } cases[] = {
       {L"www.example.org/", true, L"cef http://www.example.org/", L"ie http://www.example.org/"},
       {L"www.example.org/", false, L"cef http://www.example.org/", L"ie http://www.example.org/"},
-      {L"https://www.icbc.com.cn/", true, L"new ie tab https://www.icbc.com.cn/", L"ie https://www.icbc.com.cn/"},
-      {L"https://www.icbc.com.cn/", false, L"new ie tab https://www.icbc.com.cn/", L"ie https://www.icbc.com.cn/"},
+      {L"https://www.icbc.com.cn/", true, L"new ie tab https://www.icbc.com.cn/",
+       L"ie https://www.icbc.com.cn/"},
+      {L"https://www.icbc.com.cn/", false, L"new ie tab https://www.icbc.com.cn/",
+       L"ie https://www.icbc.com.cn/"},
       {L"blocked.example.com/a", true, L"new ie tab http://m1.mirror.net/a", L"ie http://m1.mirror.net/a"},
-      {L"blocked.example.com/a", false, L"cef http://blocked.example.com/a", L"ie http://blocked.example.com/a"},
+      {L"blocked.example.com/a", false, L"cef http://blocked.example.com/a",
+       L"ie http://blocked.example.com/a"},
       {L"http://m1.mirror.net/a", true, L"new ie tab http://m1.mirror.net/a", L"ie http://m1.mirror.net/a"},
       {L"http://uc.ucmirror.org/login", true, L"cef http://uc.ucmirror.org/login",
        L"ie http://uc.ucmirror.org/login"},
@@ -175,7 +178,8 @@ TEST_F(PageTest, BackForwardHomeAndReloadFollowTheList) {
   page.GoForward();
   page.GoHome();
   EXPECT_EQ((std::vector<std::wstring>{L"reload", L"active", L"navigate http://a.test/", L"active",
-                                       L"navigate http://b.test/", L"active", std::wstring(L"navigate ") + kTestNewPage}),
+                                       L"navigate http://b.test/", L"active",
+                                       std::wstring(L"navigate ") + kTestNewPage}),
             body.log);
 }
 

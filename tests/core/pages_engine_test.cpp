@@ -60,7 +60,9 @@ class PagesClientDelegate : public WebClientDelegate {
   void ClearCefBody(Page* page) override { page->ClearCefBody(); }
   void ClosePage(Page* page) override { Pages::GetInstance()->Close(page); }
   Page* GetActivePage() override { return Pages::GetInstance()->GetActive(); }
-  void SetAddress(Page* page, const std::wstring& url, bool replace) override { page->SetAddress(url, replace); }
+  void SetAddress(Page* page, const std::wstring& url, bool replace) override {
+    page->SetAddress(url, replace);
+  }
   void SetFavicon(Page* page, const std::wstring& iconUrl) override { page->SetFavicon(iconUrl); }
   void SetTitle(Page* page, const std::wstring& title) override { page->SetTitle(title); }
   void SetLoading(Page* page, bool loading) override { page->SetLoading(loading); }

@@ -43,8 +43,8 @@ FakeTabStrip::FakeTabStrip() : m_bar(new CHorizontalLayoutUI), m_add(new CButton
   m_add->SetName(L"browser_tabadd");
   m_bar->Add(m_add);
   m_manager.AttachDialog(m_bar);
-  m_bodyBar = CreateWindowExW(0, L"STATIC", L"bodyBar", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                              nullptr);
+  m_bodyBar =
+      CreateWindowExW(0, L"STATIC", L"bodyBar", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
 FakeTabStrip::~FakeTabStrip() {
@@ -225,8 +225,8 @@ std::vector<std::wstring> PageModelTest::HistoryRows() {
         auto* out = static_cast<std::vector<std::wstring>*>(user);
         for (int row = 1; row <= nrow; ++row) {
           char** v = table + row * ncol;
-          out->push_back(Utf8ToWide(v[0] ? v[0] : "<null>") + L"|" + Utf8ToWide(v[1] ? v[1] : "<null>") + L"|" +
-                         Utf8ToWide(v[2] ? v[2] : "<null>"));
+          out->push_back(Utf8ToWide(v[0] ? v[0] : "<null>") + L"|" + Utf8ToWide(v[1] ? v[1] : "<null>") +
+                         L"|" + Utf8ToWide(v[2] ? v[2] : "<null>"));
         }
       },
       &rows);

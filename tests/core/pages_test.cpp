@@ -239,11 +239,9 @@ TEST_F(PagesTest, MovesReorderTheTabsAndTheBar) {
     int to;
     const wchar_t* tabs;
   } cases[] = {
-      {0, -1, L"bcda"},  // the first to the end, before the add button
-      {3, 0, L"abcd"},   // back
-      {1, 2, L"acbd"},
-      {2, 1, L"abcd"},
-      {5, -4, L"bacd"},  // indexes taken round the pages
+      {0, -1, L"bcda"},                                     // the first to the end, before the add button
+      {3, 0, L"abcd"},                                      // back
+      {1, 2, L"acbd"},  {2, 1, L"abcd"}, {5, -4, L"bacd"},  // indexes taken round the pages
       {1, 1, L"bacd"},
   };
   for (const Case& c : cases) {
