@@ -221,22 +221,18 @@ bool MainDuiWnd::HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void MainDuiWnd::OnSize(WPARAM sizeType) {
   CControlUI* spacer = m_PaintManager.FindControl(L"browser_tabhead_top");
   if (sizeType == SIZE_MAXIMIZED) {
-    // The move below sends WM_SIZE again (still maximised); that one must
-    // not move the window once more.
-    if (!m_movingToMaximized) {
-      int cx = GetSystemMetrics(SM_CXMAXIMIZED), cy = GetSystemMetrics(SM_CYMAXIMIZED);
-      RECT rc = {};
-      GetWindowRect(m_hWnd, &rc);
-      if (rc.left != 0 || rc.top != 0 || rc.right - rc.left != cx || rc.bottom - rc.top != cy) {
-        m_movingToMaximized = true;
-        MoveWindow(m_hWnd, 0, 0, cx, cy, TRUE);
-        m_movingToMaximized = false;
-      }
+    // Moved once per maximise. The move's own WM_SIZE, and any later report
+    // of the maximised window (a display adjusting it), must not move it
+    // again, or the window and the display would chase each other.
+    if (m_lastSizeType != SIZE_MAXIMIZED) {
+      m_lastSizeType = SIZE_MAXIMIZED;
+      MoveWindow(m_hWnd, 0, 0, GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED), TRUE);
     }
     if (spacer) spacer->ApplyAttributeList(L"height=\"1\"");
   } else {
     if (spacer) spacer->ApplyAttributeList(L"height=\"10\"");
   }
+  m_lastSizeType = sizeType;
 }
 
 void MainDuiWnd::OnClose() {

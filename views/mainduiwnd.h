@@ -134,7 +134,7 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   bool m_fullScreen = false;
   RECT m_savedRect = {0, 0, 0, 0};
   bool m_wasMaximized = false;
-  // Set while WM_SIZE moves the window to its maximised size, so the
-  // move's own WM_SIZE does not move it again.
-  bool m_movingToMaximized = false;
+  // The size type of the last WM_SIZE: the maximised place is taken once
+  // per maximise.
+  WPARAM m_lastSizeType = SIZE_RESTORED;
 };
