@@ -155,6 +155,9 @@ std::wstring GetExeFolder() {
 }
 
 DWORD FindProcessId(const std::wstring& exeName) {
+  // A process that is still starting can be listed without a name yet; an
+  // empty name must not match it.
+  if (exeName.empty()) return 0;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return 0;
   DWORD found = 0;

@@ -14,8 +14,7 @@ cd "$ROOT"
 [ "${ZR_SKIP_SETUP:-0}" = 1 ] || bash scripts/setup.sh
 
 BUILD=${ZR_BUILD_DIR:-$ROOT/build/x86_64}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" \
-  -DZR_BUILD_TESTS=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 cmake --build "$BUILD" -j "${ZR_JOBS:-$(nproc)}" --target zrbrowser
 
 export ZR_BUILD_DIR=$BUILD
@@ -35,13 +34,16 @@ zr_start_wineserver
 BIN="$BUILD/bin"
 if [ "${ZR_NO_SERVICE:-0}" != 1 ] && [ -f scripts/localservice/service.py ]; then
   portfile=$(mktemp)
-  python3 scripts/localservice/service.py --port 0 --port-file "$portfile" \
-    >"$BUILD/localservice.log" 2>&1 </dev/null &
+  # The service speaks the same text cipher as the browser's settings.
+  key=$(/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["cipher/key"])' "$BIN/settings.json")
+  iv=$(/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["cipher/iv"])' "$BIN/settings.json")
+  /usr/bin/python3 scripts/localservice/service.py --port 0 --port-file "$portfile" --key "$key" --iv "$iv" \
+    --log "$BUILD/localservice.log" >/dev/null 2>&1 </dev/null &
   SERVICE_PID=$!
   for _ in $(seq 1 50); do [ -s "$portfile" ] && break; sleep 0.1; done
   port=$(cat "$portfile"); rm -f "$portfile"
   if [ -n "$port" ]; then
-    python3 - "$BIN/settings.json" "http://127.0.0.1:$port/" <<'PY'
+    /usr/bin/python3 - "$BIN/settings.json" "http://127.0.0.1:$port/" <<'PY'
 import json, sys
 path, url = sys.argv[1], sys.argv[2]
 with open(path, encoding="utf-8") as f:

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "net/ihttp.h"
+#include "net/ihttpbase.h"
+
+// The HTTP client over WinHTTP in synchronous mode (kind 2 of CreateInstance),
+// used for file downloads. "https://" addresses go over TLS with the
+// platform's certificate checks. The handles of one request stay open until
+// the next request or the destructor; every request opens a fresh session so
+// that SetTimeouts takes effect with it.
+class CWinHttp final : public IWinHttp, public IHttp {
+ public:
+  CWinHttp();
+  virtual ~CWinHttp();
+  CWinHttp(const CWinHttp&) = delete;
+  CWinHttp& operator=(const CWinHttp&) = delete;
+
+  void SetProgressCallback(IHttpProgress* callback, void* userValue) override;
+  bool DownloadToFile(const wchar_t* url, const wchar_t* path) override;
+  bool DownloadToBuffer(const wchar_t* url, void** buffer, int* length) override;
+  void ReleaseInstance() override;
+  int LastError() override;
+  std::string SendRequest(const wchar_t* url, int method, const char* body, const wchar_t* headers) override;
+  std::string SendRequest(const char* url, int method, const char* body, const char* headers) override;
+  void SetTimeouts(int connectMs, int sendMs, int receiveMs) override;
+
+ private:
+  enum class LengthState { Absent, Valid, Invalid };
+
+  bool OpenSession();
+  HttpInterfaceError SendAndReceive(const wchar_t* url, int method, const char* body, const wchar_t* headers);
+  HttpInterfaceError CheckStatus();
+  LengthState QueryContentLength(long long* length);
+  // Reads the body piece by piece into |sink|, at most |limit| bytes when
+  // |limit| is not negative.
+  HttpInterfaceError ReadBody(long long limit,
+                              const std::function<HttpInterfaceError(const char*, unsigned long)>& sink);
+  void CloseHandles();
+
+  // WinHTTP handles (HINTERNET), kept opaque so that this header does not
+  // drag winhttp.h, which clashes with wininet.h, into its includers.
+  void* m_session = nullptr;
+  void* m_connect = nullptr;
+  void* m_request = nullptr;
+  int m_connectTimeout = 5000;
+  int m_sendTimeout = 5000;
+  int m_receiveTimeout = 5000;
+};

@@ -1,0 +1,254 @@
+#include "net/wininetclient.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "net/httputils.h"
+
+namespace {
+
+constexpr unsigned long kRequestHeadLimit = 4096;
+constexpr unsigned long kDownloadHeadLimit = 1024;
+constexpr DWORD kReplyChunk = 4096;
+constexpr long long kMinFileBuffer = 64 * 1024;
+
+HttpInterfaceError SendFailureCode(DWORD error) {
+  switch (error) {
+    case ERROR_INTERNET_CANNOT_CONNECT:
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+      return HttpErrorConnect;
+    default:
+      return HttpErrorSend;
+  }
+}
+
+// Creates every missing folder on the way to |path|.
+void CreateParentFolders(const std::wstring& path) {
+  for (size_t slash = path.find(L'\\'); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
+    if (slash == 0) continue;
+    std::wstring folder = path.substr(0, slash);
+    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+      CreateDirectoryW(folder.c_str(), nullptr);
+  }
+}
+
+}  // namespace
+
+CWininetHttp::~CWininetHttp() {
+  CloseHandles();
+}
+
+void CWininetHttp::SetProgressCallback(IHttpProgress* callback, void* userValue) {
+  StoreProgressCallback(callback, userValue);
+}
+
+void CWininetHttp::ReleaseInstance() {
+  delete this;
+}
+
+int CWininetHttp::LastError() {
+  return m_lastError;
+}
+
+void CWininetHttp::CloseHandles() {
+  for (void** handle : {&m_request, &m_connect, &m_internet}) {
+    if (*handle) InternetCloseHandle(*handle);
+    *handle = nullptr;
+  }
+}
+
+HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb, const wchar_t* headers,
+                                         const char* body, unsigned long headLimit) {
+  CloseHandles();
+  m_internet = InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (!m_internet) return HttpErrorOpen;
+  std::wstring host, path;
+  unsigned short port = 0;
+  bool secure = false;
+  SplitUrl(url, host, path, port, &secure);
+  m_connect = InternetConnectW(m_internet, host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (!m_connect) return HttpErrorConnect;
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);
+  m_request = HttpOpenRequestW(m_connect, verb, path.empty() ? nullptr : path.c_str(), L"HTTP/1.1", nullptr,
+                               nullptr, flags, 0);
+  if (!m_request) return HttpErrorOpen;
+
+  DWORD headersLength = headers ? static_cast<DWORD>(wcslen(headers)) : 0;
+  DWORD bodyLength = body ? static_cast<DWORD>(strlen(body)) : 0;
+  if (!HttpSendRequestW(m_request, headersLength ? headers : nullptr, headersLength,
+                        bodyLength ? const_cast<char*>(body) : nullptr, bodyLength)) {
+    return SendFailureCode(GetLastError());
+  }
+
+  // The whole head must fit the limit; the status decides the rest.
+  char head[kRequestHeadLimit + 1] = {};
+  DWORD headSize = std::min<DWORD>(headLimit, kRequestHeadLimit);
+  if (!HttpQueryInfoA(m_request, HTTP_QUERY_RAW_HEADERS, head, &headSize, nullptr)) return HttpErrorQuery;
+  DWORD status = 0;
+  DWORD statusSize = sizeof(status);
+  if (!HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize,
+                      nullptr)) {
+    return HttpErrorQuery;
+  }
+  // A connection closed without any answer shows as status 0.
+  if (status < 100) return HttpErrorOpen;
+  if (status == 404) return HttpErrorNotFound;
+  if (IsHttpErrorStatus(static_cast<int>(status)) || status > 599) return HttpErrorStatus;
+  return HttpErrorNone;
+}
+
+CWininetHttp::LengthState CWininetHttp::QueryContentLength(long long* length) {
+  wchar_t text[32] = {};
+  DWORD size = sizeof(text) - sizeof(wchar_t);
+  if (!HttpQueryInfoW(m_request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) {
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? LengthState::Invalid : LengthState::Absent;
+  }
+  return ParseContentLength(std::wstring(text), length) ? LengthState::Valid : LengthState::Invalid;
+}
+
+std::string CWininetHttp::SendRequest(const wchar_t* url, int method, const char* body,
+                                      const wchar_t* headers) {
+  std::string result;
+  if (!url || !*url) {
+    Settle(HttpErrorEmptyRequestUrl);
+    return result;
+  }
+  bool get = method == HttpMethodGet;
+  HttpInterfaceError error =
+      Request(url, get ? L"GET" : L"POST", headers, get ? nullptr : body, kRequestHeadLimit);
+  long long announced = 0;
+  LengthState lengthState = LengthState::Absent;
+  if (error == HttpErrorNone) {
+    lengthState = QueryContentLength(&announced);
+    if (lengthState == LengthState::Invalid) error = HttpErrorContentLength;
+  }
+  if (!Settle(error)) return result;
+
+  // The reply is kept byte for byte, zero bytes included, up to the
+  // announced length when there is one.
+  char chunk[kReplyChunk];
+  for (;;) {
+    DWORD wanted = kReplyChunk;
+    if (lengthState == LengthState::Valid) {
+      long long missing = announced - static_cast<long long>(result.size());
+      if (missing <= 0) break;
+      wanted = static_cast<DWORD>(std::min<long long>(wanted, missing));
+    }
+    DWORD read = 0;
+    if (!InternetReadFile(m_request, chunk, wanted, &read)) {
+      error = HttpErrorRead;
+      break;
+    }
+    if (read == 0) break;
+    result.append(chunk, read);
+  }
+  if (error == HttpErrorNone && lengthState == LengthState::Valid &&
+      static_cast<long long>(result.size()) != announced) {
+    error = HttpErrorRead;  // the connection ended before the announced length
+  }
+  if (!Settle(error)) result.clear();
+  return result;
+}
+
+std::string CWininetHttp::SendRequest(const char* url, int method, const char* body, const char* headers) {
+  std::wstring wideUrl = url ? AnsiToWide(url) : std::wstring();
+  std::wstring wideHeaders = headers ? AnsiToWide(headers) : std::wstring();
+  return SendRequest(wideUrl.c_str(), method, body, headers ? wideHeaders.c_str() : nullptr);
+}
+
+HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t* path, double* total,
+                                              double* received) {
+  if (!url || !*url) return HttpErrorEmptyUrl;
+  HttpInterfaceError error = Request(url, L"GET", nullptr, nullptr, kDownloadHeadLimit);
+  if (error != HttpErrorNone) return error;
+  long long announced = 0;
+  switch (QueryContentLength(&announced)) {
+    case LengthState::Absent:
+      return HttpErrorQuery;
+    case LengthState::Invalid:
+      return HttpErrorContentLength;
+    case LengthState::Valid:
+      break;
+  }
+  *total = static_cast<double>(announced);
+  // The announced length only sizes the buffer within fixed bounds.
+  size_t bufferSize =
+      static_cast<size_t>(std::clamp<long long>(announced, kMinFileBuffer, kHttpMaxBufferBody));
+  char* buffer = static_cast<char*>(malloc(bufferSize));
+  if (!buffer) return HttpErrorRead;
+  CreateParentFolders(path ? path : L"");
+  FILE* file = path ? _wfopen(path, L"wb+") : nullptr;
+  if (!file) {
+    free(buffer);
+    return HttpErrorCreateFile;
+  }
+  long long got = 0;
+  // Reading stops at the announced length: bytes a broken server sends
+  // beyond it are not part of the body.
+  while (got < announced) {
+    DWORD wanted =
+        static_cast<DWORD>(std::min<long long>(static_cast<long long>(bufferSize), announced - got));
+    DWORD read = 0;
+    if (!InternetReadFile(m_request, buffer, wanted, &read) || read == 0) break;
+    if (fwrite(buffer, 1, read, file) != read) {
+      error = HttpErrorCreateFile;
+      break;
+    }
+    got += read;
+    *received = static_cast<double>(got);
+    Report(HttpProgressRunning, *total, *received);
+  }
+  fclose(file);
+  free(buffer);
+  if (error == HttpErrorNone && got != announced) error = HttpErrorRead;
+  return error;
+}
+
+bool CWininetHttp::DownloadToFile(const wchar_t* url, const wchar_t* path) {
+  double total = 0, received = 0;
+  HttpInterfaceError error = DownloadFile(url, path, &total, &received);
+  if (error != HttpErrorNone) {
+    Report(HttpProgressFailed, 0, 0);
+    return Settle(error);
+  }
+  Report(HttpProgressDone, total, received);
+  return true;
+}
+
+bool CWininetHttp::DownloadToBuffer(const wchar_t* url, void** buffer, int* length) {
+  if (!url || !*url) return Settle(HttpErrorEmptyUrl);
+  if (!Settle(Request(url, L"GET", nullptr, nullptr, kDownloadHeadLimit))) return false;
+  long long announced = 0;
+  switch (QueryContentLength(&announced)) {
+    case LengthState::Absent:
+      return Settle(HttpErrorQuery);
+    case LengthState::Invalid:
+      return Settle(HttpErrorContentLength);
+    case LengthState::Valid:
+      break;
+  }
+  if (announced > kHttpMaxBufferBody) return Settle(HttpErrorContentLength);
+  char* result = static_cast<char*>(malloc(static_cast<size_t>(announced) + 1));
+  if (!result) return Settle(HttpErrorRead);
+  long long got = 0;
+  while (got < announced) {
+    DWORD read = 0;
+    if (!InternetReadFile(m_request, result + got, static_cast<DWORD>(announced - got), &read) || read == 0) {
+      break;
+    }
+    got += read;
+  }
+  if (got != announced) {
+    free(result);
+    return Settle(HttpErrorRead);
+  }
+  *buffer = result;
+  *length = static_cast<int>(got);
+  return true;
+}

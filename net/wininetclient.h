@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "net/ihttp.h"
+#include "net/ihttpbase.h"
+
+// The HTTP client over WinINet (kind 1 of CreateInstance), which carries
+// every web-API request. WinINet brings the system's proxy settings; every
+// request bypasses its cache and writes nothing to it. "https://" addresses
+// go over TLS with certificate checks. The handles of one request stay open
+// until the next request or the destructor.
+class CWininetHttp final : public IWininetHttp, public IHttp {
+ public:
+  CWininetHttp() = default;
+  virtual ~CWininetHttp();
+  CWininetHttp(const CWininetHttp&) = delete;
+  CWininetHttp& operator=(const CWininetHttp&) = delete;
+
+  void SetProgressCallback(IHttpProgress* callback, void* userValue) override;
+  bool DownloadToFile(const wchar_t* url, const wchar_t* path) override;
+  bool DownloadToBuffer(const wchar_t* url, void** buffer, int* length) override;
+  void ReleaseInstance() override;
+  int LastError() override;
+  std::string SendRequest(const wchar_t* url, int method, const char* body, const wchar_t* headers) override;
+  std::string SendRequest(const char* url, int method, const char* body, const char* headers) override;
+
+ private:
+  enum class LengthState { Absent, Valid, Invalid };
+
+  // Opens session, connection and request for |url|; then sends it and
+  // checks the response head (its size against |headLimit| and its status).
+  HttpInterfaceError Request(const wchar_t* url, const wchar_t* verb, const wchar_t* headers,
+                             const char* body, unsigned long headLimit);
+  LengthState QueryContentLength(long long* length);
+  HttpInterfaceError DownloadFile(const wchar_t* url, const wchar_t* path, double* total, double* received);
+  void CloseHandles();
+
+  // WinINet handles (HINTERNET), opaque here; see winhttpclient.h.
+  void* m_internet = nullptr;
+  void* m_connect = nullptr;
+  void* m_request = nullptr;
+};

@@ -1,0 +1,288 @@
+#include "platform/cef/engine/download_manager_impl.h"
+
+#include <windows.h>
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "include/cef_download_handler.h"
+#include "platform/cef/engine/engine_browser.h"
+#include "platform/cef/engine/engine_context.h"
+#include "platform/cef/engine/engine_log.h"
+#include "platform/cef/engine/function_task.h"
+#include "platform/cef/engine/http_fetch.h"
+#include "platform/cef/engine/request_context_impl.h"
+#include "platform/cef/engine/text_util.h"
+#include "platform/cef/engine/url_util.h"
+
+namespace {
+
+std::atomic<uint32> g_nextDownloadId(1);
+
+// The state of one download; the worker writes the counters, the UI thread
+// reads them for each report.
+struct Download {
+  uint32 id = 0;
+  std::wstring url;
+  std::wstring suggested;
+  std::wstring mime;
+  std::wstring path;
+  CefRefPtr<EngineBrowser> browser;
+  std::mutex lock;
+  int64 received = 0;
+  int64 total = -1;
+  int64 speed = 0;
+  bool started = false;
+  bool complete = false;
+  bool canceled = false;
+  bool paused = false;
+  bool cancelRequested = false;
+  time_t startTime = 0;
+  time_t endTime = 0;
+  HANDLE resumeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  ~Download() { CloseHandle(resumeEvent); }
+};
+
+class DownloadItemImpl : public CefDownloadItem {
+ public:
+  explicit DownloadItemImpl(const std::shared_ptr<Download>& d) {
+    std::lock_guard<std::mutex> guard(d->lock);
+    m_id = d->id;
+    m_url = d->url;
+    m_suggested = d->suggested;
+    m_mime = d->mime;
+    m_path = d->path;
+    m_received = d->received;
+    m_total = d->total;
+    m_speed = d->speed;
+    m_inProgress = d->started && !d->complete && !d->canceled;
+    m_complete = d->complete;
+    m_canceled = d->canceled;
+    m_start = d->startTime;
+    m_end = d->endTime;
+  }
+  bool IsValid() override { return true; }
+  bool IsInProgress() override { return m_inProgress; }
+  bool IsComplete() override { return m_complete; }
+  bool IsCanceled() override { return m_canceled; }
+  int64 GetCurrentSpeed() override { return m_speed; }
+  int GetPercentComplete() override {
+    if (m_total <= 0) return -1;
+    return static_cast<int>(m_received * 100 / m_total);
+  }
+  int64 GetTotalBytes() override { return m_total < 0 ? 0 : m_total; }
+  int64 GetReceivedBytes() override { return m_received; }
+  CefTime GetStartTime() override { return CefTime(m_start); }
+  CefTime GetEndTime() override { return CefTime(m_end); }
+  CefString GetFullPath() override { return m_path; }
+  uint32 GetId() override { return m_id; }
+  CefString GetURL() override { return m_url; }
+  CefString GetOriginalUrl() override { return m_url; }
+  CefString GetSuggestedFileName() override { return m_suggested; }
+  CefString GetContentDisposition() override { return CefString(); }
+  CefString GetMimeType() override { return m_mime; }
+
+ private:
+  uint32 m_id;
+  std::wstring m_url, m_suggested, m_mime, m_path;
+  int64 m_received, m_total, m_speed;
+  bool m_inProgress, m_complete, m_canceled;
+  time_t m_start, m_end;
+  IMPLEMENT_REFCOUNTING(DownloadItemImpl);
+};
+
+void Report(const std::shared_ptr<Download>& d);
+
+class ItemCallbackImpl : public CefDownloadItemCallback {
+ public:
+  explicit ItemCallbackImpl(const std::shared_ptr<Download>& d) : m_download(d) {}
+  void Cancel() override {
+    std::lock_guard<std::mutex> guard(m_download->lock);
+    m_download->cancelRequested = true;
+    SetEvent(m_download->resumeEvent);
+  }
+  void Pause() override {
+    std::lock_guard<std::mutex> guard(m_download->lock);
+    if (m_download->complete || m_download->canceled) return;
+    m_download->paused = true;
+    ResetEvent(m_download->resumeEvent);
+  }
+  void Resume() override {
+    std::lock_guard<std::mutex> guard(m_download->lock);
+    m_download->paused = false;
+    SetEvent(m_download->resumeEvent);
+  }
+
+ private:
+  std::shared_ptr<Download> m_download;
+  IMPLEMENT_REFCOUNTING(ItemCallbackImpl);
+};
+
+void PostReport(const std::shared_ptr<Download>& d) {
+  if (EngineContext* engine = EngineContext::Get()) engine->UiThread()->PostTask(MakeTask([d]() { Report(d); }));
+}
+
+void Report(const std::shared_ptr<Download>& d) {
+  CefRefPtr<CefClient> client = d->browser->GetClient();
+  CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
+  if (handler) handler->OnDownloadUpdated(d->browser.get(), new DownloadItemImpl(d), new ItemCallbackImpl(d));
+}
+
+void RunTransfer(std::shared_ptr<Download> d) {
+  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  FetchResponse response;
+  if (file == INVALID_HANDLE_VALUE) {
+    response.error = ERR_ACCESS_DENIED;
+  } else {
+    Url url = Url::Parse(d->url);
+    FetchRequest request;
+    request.url = d->url;
+    if (EngineContext* engine = EngineContext::Get()) request.userAgent = engine->Settings().userAgent;
+    request.proxy = RequestContextImpl::Global()->ProxyFor(url.scheme);
+    DWORD lastReport = GetTickCount();
+    DWORD windowStart = lastReport;
+    int64 windowBytes = 0;
+    request.sink = [&](const char* data, size_t size, int64 total) -> bool {
+      DWORD written = 0;
+      if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size) return false;
+      DWORD now = GetTickCount();
+      windowBytes += size;
+      {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->received += size;
+        d->total = total;
+        if (now - windowStart >= 500) {
+          d->speed = windowBytes * 1000 / (now - windowStart);
+          windowStart = now;
+          windowBytes = 0;
+        }
+        if (d->cancelRequested) return false;
+      }
+      if (now - lastReport >= 200) {
+        lastReport = now;
+        PostReport(d);
+      }
+      // Paused: report once a second until resumed or cancelled.
+      while (WaitForSingleObject(d->resumeEvent, 1000) == WAIT_TIMEOUT) {
+        {
+          std::lock_guard<std::mutex> guard(d->lock);
+          d->speed = 0;
+        }
+        PostReport(d);
+      }
+      std::lock_guard<std::mutex> guard(d->lock);
+      return !d->cancelRequested;
+    };
+    response = HttpFetch::Run(request, nullptr);
+    CloseHandle(file);
+  }
+  bool ok = response.error == 0 && response.status >= 200 && response.status < 300;
+  {
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->endTime = time(nullptr);
+    d->speed = 0;
+    if (ok) {
+      d->complete = true;
+      if (d->total < 0) d->total = d->received;
+    } else {
+      d->canceled = true;
+    }
+  }
+  if (!ok) {
+    DeleteFileW(d->path.c_str());
+    engine_log::Info("Download ended without completing (" + std::to_string(response.error) + ", status " +
+                     std::to_string(response.status) + ")");
+  }
+  PostReport(d);
+}
+
+std::wstring NameFromUrl(const std::wstring& spec) {
+  Url url = Url::Parse(spec);
+  std::wstring path = PercentDecode(url.path);
+  size_t slash = path.find_last_of(L'/');
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  for (wchar_t& c : name)
+    if (wcschr(L"\\/:*?\"<>|", c)) c = L'_';
+  return name.empty() ? std::wstring(L"download") : name;
+}
+
+std::wstring DefaultFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path))) return std::wstring(path) + L"\\";
+  return std::wstring();
+}
+
+class BeforeCallbackImpl : public CefBeforeDownloadCallback {
+ public:
+  explicit BeforeCallbackImpl(const std::shared_ptr<Download>& d) : m_download(d) {}
+  void Continue(const CefString& download_path, bool show_dialog) override {
+    std::shared_ptr<Download> d;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      d.swap(m_download);
+    }
+    if (!d) return;
+    std::wstring path = download_path.ToWString();
+    EngineContext* engine = EngineContext::Get();
+    if (!engine) return;
+    engine->UiThread()->PostTask(MakeTask([d, path, show_dialog]() {
+      std::wstring chosen = path;
+      if (show_dialog) {
+        wchar_t buffer[MAX_PATH] = {};
+        std::wstring initial = chosen.empty() ? d->suggested : chosen;
+        wcsncpy(buffer, initial.c_str(), MAX_PATH - 1);
+        OPENFILENAMEW ofn = {};
+        ofn.lStructSize = sizeof(ofn);
+        ofn.hwndOwner = d->browser->GetWindowHandle();
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+        if (!GetSaveFileNameW(&ofn)) return;
+        chosen = buffer;
+      }
+      if (chosen.empty()) chosen = DefaultFolder() + d->suggested;
+      {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->path = chosen;
+        d->started = true;
+        d->startTime = time(nullptr);
+      }
+      Report(d);
+      EngineContext::WorkerStarted();
+      std::thread([d]() {
+        RunTransfer(d);
+        EngineContext::WorkerFinished();
+      }).detach();
+    }));
+  }
+
+ private:
+  std::mutex m_lock;
+  std::shared_ptr<Download> m_download;
+  IMPLEMENT_REFCOUNTING(BeforeCallbackImpl);
+};
+
+}  // namespace
+
+void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url, const std::wstring& suggested_name,
+                                const std::wstring& mime_type) {
+  CefRefPtr<CefClient> client = browser->GetClient();
+  CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
+  if (!handler) {
+    // Without a handler nobody can say where the file goes.
+    engine_log::Info("Download dropped: the client has no download handler");
+    return;
+  }
+  auto d = std::make_shared<Download>();
+  d->id = g_nextDownloadId++;
+  d->url = url;
+  d->suggested = suggested_name.empty() ? NameFromUrl(url) : suggested_name;
+  d->mime = mime_type;
+  d->browser = browser;
+  handler->OnBeforeDownload(browser, new DownloadItemImpl(d), d->suggested, new BeforeCallbackImpl(d));
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+#include "include/cef_request_context.h"
+#include "platform/cef/engine/engine_frame.h"
+#include "platform/cef/engine/http_fetch.h"
+#include "platform/cef/engine/page_view.h"
+
+class ContextMenuParamsImpl;
+class MenuModelImpl;
+
+// One browser of this engine: a window on the engine's UI thread showing the
+// main frame's document as readable text. Implements both the browser and
+// its host. Unless noted, members run on the engine's UI thread; the public
+// API may be called from any thread and forwards there.
+class EngineBrowser : public CefBrowser, public CefBrowserHost {
+ public:
+  // Creates the browser, its window and its first navigation (UI thread).
+  static CefRefPtr<EngineBrowser> Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
+                                         const std::wstring& url, const CefBrowserSettings& settings,
+                                         EngineBrowser* opener);
+
+  // Takes the window down without calling the client (engine shutdown).
+  void ForceDestroy();
+
+  // Navigation (UI thread).
+  void Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& url, cef_transition_type_t transition,
+                bool addToHistory);
+  void ShowString(CefRefPtr<EngineFrame> frame, const std::wstring& html, const std::wstring& url);
+  void RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls, bool userGesture);
+  void Copy();
+  void SelectAll();
+  std::wstring FrameText(CefRefPtr<EngineFrame> frame);
+  std::wstring FrameSource(CefRefPtr<EngineFrame> frame);
+  void OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isProxy, bool ok, const std::wstring& user,
+                    const std::wstring& password);
+  void OnRequestAnswer(CefRefPtr<EngineFrame> frame, int seq, int stage, bool allow);
+
+  // Window side (UI thread; browser_window.cpp).
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  bool PointOfText(const std::wstring& text, POINT* client);
+
+  // CefBrowser
+  CefRefPtr<CefBrowserHost> GetHost() override { return this; }
+  bool CanGoBack() override;
+  void GoBack() override;
+  bool CanGoForward() override;
+  void GoForward() override;
+  bool IsLoading() override;
+  void Reload() override;
+  void ReloadIgnoreCache() override;
+  void StopLoad() override;
+  int GetIdentifier() override { return m_id; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override;
+  bool IsPopup() override { return m_popup; }
+  bool HasDocument() override;
+  CefRefPtr<CefFrame> GetMainFrame() override;
+  CefRefPtr<CefFrame> GetFocusedFrame() override;
+  CefRefPtr<CefFrame> GetFrame(int64 identifier) override;
+  CefRefPtr<CefFrame> GetFrame(const CefString& name) override;
+  size_t GetFrameCount() override;
+  void GetFrameIdentifiers(std::vector<int64>& identifiers) override;
+  void GetFrameNames(std::vector<CefString>& names) override;
+  bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+
+  // CefBrowserHost
+  CefRefPtr<CefBrowser> GetBrowser() override { return this; }
+  void CloseBrowser(bool force_close) override;
+  bool TryCloseBrowser() override;
+  void SetFocus(bool focus) override;
+  void SetWindowVisibility(bool visible) override;
+  CefWindowHandle GetWindowHandle() override;
+  CefWindowHandle GetOpenerWindowHandle() override { return m_opener; }
+  bool HasView() override { return false; }
+  CefRefPtr<CefClient> GetClient() override { return m_client; }
+  CefRefPtr<CefRequestContext> GetRequestContext() override;
+  double GetZoomLevel() override;
+  void SetZoomLevel(double zoomLevel) override;
+  void StartDownload(const CefString& url) override;
+  void Print() override;
+  void Find(int identifier, const CefString& searchText, bool forward, bool matchCase, bool findNext) override;
+  void StopFinding(bool clearSelection) override;
+  void SetMouseCursorChangeDisabled(bool disabled) override { m_cursorChangeDisabled = disabled; }
+  bool IsMouseCursorChangeDisabled() override { return m_cursorChangeDisabled; }
+  bool IsWindowRenderingDisabled() override { return false; }
+  void WasResized() override;
+  void WasHidden(bool hidden) override;
+  void NotifyMoveOrResizeStarted() override {}
+
+ private:
+  EngineBrowser(CefRefPtr<CefClient> client, const CefBrowserSettings& settings, HWND opener, bool popup);
+  ~EngineBrowser();
+
+  // Runs `fn` on the UI thread (now, when already there).
+  void OnUi(std::function<void()> fn);
+  CefRefPtr<CefLifeSpanHandler> LifeSpan();
+  CefRefPtr<CefLoadHandler> Load();
+  CefRefPtr<CefDisplayHandler> Display();
+  CefRefPtr<CefRequestHandler> Requests();
+
+  // Close sequence.
+  void DoCloseBrowser();
+  void OnWindowDestroyed();
+  void FinishClose();
+
+  // Navigation steps (engine_navigation.cpp).
+  void BeginLoading();
+  void EndLoading();
+  void StartRequest(CefRefPtr<EngineFrame> frame);
+  void RunHop(CefRefPtr<EngineFrame> frame);
+  void OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const FetchResponse& response);
+  void HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstring& location);
+  void Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDocument> doc, int status);
+  void LoadNextFrame(CefRefPtr<EngineFrame> main);
+  void FinishFrame(CefRefPtr<EngineFrame> frame, int status);
+  void Fail(CefRefPtr<EngineFrame> frame, int error, const std::wstring& url);
+  void CancelNavigation(CefRefPtr<EngineFrame> frame);
+  void StopAll(bool notify);
+  void OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& url, const std::wstring& name,
+                 cef_window_open_disposition_t disposition, bool userGesture, const std::wstring& features);
+  void FollowLink(int frameIndex, int link, bool ctrl, bool shift, bool middle);
+  void UpdateFrameDocument(CefRefPtr<EngineFrame> frame);
+  CefRefPtr<EngineFrame> FrameByIndex(int index);
+  bool ReportFind(int identifier, int count, const RECT& rect, int ordinal);
+
+  // Window (browser_window.cpp).
+  bool CreateHostWindow(const CefWindowInfo& info);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  void ShowContextMenu(POINT client);
+  void RunMenuCommand(CefRefPtr<ContextMenuParamsImpl> params, int command, int flags);
+
+  const int m_id;
+  CefRefPtr<CefClient> m_client;
+  CefBrowserSettings m_settings;
+  const HWND m_opener;
+  const bool m_popup;
+  CefRefPtr<EngineBrowser> m_self;  // held while the window lives
+  HWND m_hwnd = nullptr;
+  std::mutex m_lock;  // guards m_hwnd, m_zoom, m_loading for other threads
+  bool m_closing = false;
+  bool m_closed = false;
+  bool m_silent = false;
+  double m_zoom = 0;
+  bool m_cursorChangeDisabled = false;
+  int m_loadingCount = 0;
+  bool m_loading = false;
+  std::vector<std::wstring> m_history;
+  int m_historyIndex = -1;
+  CefRefPtr<EngineFrame> m_main;
+  std::vector<CefRefPtr<EngineFrame>> m_frames;  // embedded frames of the main document
+  PageView m_view;
+  int m_findId = 0;
+  // Mouse state.
+  bool m_mouseDown = false;
+  bool m_dragged = false;
+  POINT m_downPoint = {0, 0};
+  PageView::Hit m_downHit;
+  IMPLEMENT_REFCOUNTING(EngineBrowser);
+};

@@ -1,0 +1,707 @@
+// How a frame's navigation proceeds, on the engine's UI thread:
+//   OnBeforeBrowse -> loading state (true) -> OnBeforeResourceLoad -> request
+//   hops on a worker thread (each redirect asks OnBeforeBrowse again, each
+//   407/401 asks GetAuthCredentials) -> commit: OnLoadStart, address, title,
+//   favicon addresses -> embedded frames -> OnLoadEnd -> loading state (false).
+// A failure ends with OnLoadError instead of the commit.
+
+#include <thread>
+
+#include "platform/cef/engine/cookie_manager_impl.h"
+#include "platform/cef/engine/download_manager_impl.h"
+#include "platform/cef/engine/engine_browser.h"
+#include "platform/cef/engine/engine_context.h"
+#include "platform/cef/engine/engine_log.h"
+#include "platform/cef/engine/function_task.h"
+#include "platform/cef/engine/request_context_impl.h"
+#include "platform/cef/engine/text_util.h"
+#include "platform/cef/engine/url_util.h"
+
+namespace {
+
+const int kMaxRedirects = 20;
+const int kMaxAuthTries = 3;
+
+enum RequestStage { kStageResourceLoad = 1, kStageCertificate = 2 };
+
+class AuthCallbackImpl : public CefAuthCallback {
+ public:
+  AuthCallbackImpl(CefRefPtr<EngineBrowser> browser, CefRefPtr<EngineFrame> frame, int seq, bool isProxy)
+      : m_browser(browser), m_frame(frame), m_seq(seq), m_isProxy(isProxy) {}
+  void Continue(const CefString& username, const CefString& password) override {
+    Answer(true, username.ToWString(), password.ToWString());
+  }
+  void Cancel() override { Answer(false, std::wstring(), std::wstring()); }
+
+ private:
+  void Answer(bool ok, const std::wstring& user, const std::wstring& password) {
+    CefRefPtr<EngineBrowser> browser;
+    CefRefPtr<EngineFrame> frame;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      browser.swap(m_browser);
+      frame.swap(m_frame);
+    }
+    if (!browser) return;  // answered already
+    EngineContext* engine = EngineContext::Get();
+    if (!engine) return;
+    int seq = m_seq;
+    bool isProxy = m_isProxy;
+    auto run = [browser, frame, seq, isProxy, ok, user, password]() {
+      browser->OnAuthAnswer(frame, seq, isProxy, ok, user, password);
+    };
+    // Answered later than the handler call: continue from a fresh task.
+    engine->UiThread()->PostTask(MakeTask(run));
+  }
+
+  std::mutex m_lock;
+  CefRefPtr<EngineBrowser> m_browser;
+  CefRefPtr<EngineFrame> m_frame;
+  int m_seq;
+  bool m_isProxy;
+  IMPLEMENT_REFCOUNTING(AuthCallbackImpl);
+};
+
+class RequestCallbackImpl : public CefRequestCallback {
+ public:
+  RequestCallbackImpl(CefRefPtr<EngineBrowser> browser, CefRefPtr<EngineFrame> frame, int seq, int stage)
+      : m_browser(browser), m_frame(frame), m_seq(seq), m_stage(stage) {}
+  void Continue(bool allow) override { Answer(allow); }
+  void Cancel() override { Answer(false); }
+  // The handler answered synchronously: later calls do nothing.
+  void Disarm() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_browser = nullptr;
+    m_frame = nullptr;
+  }
+
+ private:
+  void Answer(bool allow) {
+    CefRefPtr<EngineBrowser> browser;
+    CefRefPtr<EngineFrame> frame;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      browser.swap(m_browser);
+      frame.swap(m_frame);
+    }
+    EngineContext* engine = EngineContext::Get();
+    if (!browser || !engine) return;
+    int seq = m_seq, stage = m_stage;
+    engine->UiThread()->PostTask(
+        MakeTask([browser, frame, seq, stage, allow]() { browser->OnRequestAnswer(frame, seq, stage, allow); }));
+  }
+
+  std::mutex m_lock;
+  CefRefPtr<EngineBrowser> m_browser;
+  CefRefPtr<EngineFrame> m_frame;
+  int m_seq;
+  int m_stage;
+  IMPLEMENT_REFCOUNTING(RequestCallbackImpl);
+};
+
+class SSLInfoImpl : public CefSSLInfo {
+ public:
+  explicit SSLInfoImpl(int status) : m_status(status) {}
+  cef_cert_status_t GetCertStatus() override { return static_cast<cef_cert_status_t>(m_status); }
+
+ private:
+  int m_status;
+  IMPLEMENT_REFCOUNTING(SSLInfoImpl);
+};
+
+std::wstring ErrorName(int error) {
+  switch (error) {
+    case ERR_ABORTED: return L"ERR_ABORTED";
+    case ERR_FILE_NOT_FOUND: return L"ERR_FILE_NOT_FOUND";
+    case ERR_TIMED_OUT: return L"ERR_TIMED_OUT";
+    case ERR_ACCESS_DENIED: return L"ERR_ACCESS_DENIED";
+    case ERR_CONNECTION_RESET: return L"ERR_CONNECTION_RESET";
+    case ERR_CONNECTION_REFUSED: return L"ERR_CONNECTION_REFUSED";
+    case ERR_NAME_NOT_RESOLVED: return L"ERR_NAME_NOT_RESOLVED";
+    case ERR_PROXY_CONNECTION_FAILED: return L"ERR_PROXY_CONNECTION_FAILED";
+    case ERR_SSL_PROTOCOL_ERROR: return L"ERR_SSL_PROTOCOL_ERROR";
+    case ERR_CERT_COMMON_NAME_INVALID: return L"ERR_CERT_COMMON_NAME_INVALID";
+    case ERR_CERT_DATE_INVALID: return L"ERR_CERT_DATE_INVALID";
+    case ERR_CERT_AUTHORITY_INVALID: return L"ERR_CERT_AUTHORITY_INVALID";
+    case ERR_CERT_REVOKED: return L"ERR_CERT_REVOKED";
+    case ERR_CERT_INVALID: return L"ERR_CERT_INVALID";
+    case ERR_INVALID_URL: return L"ERR_INVALID_URL";
+    case ERR_UNKNOWN_URL_SCHEME: return L"ERR_UNKNOWN_URL_SCHEME";
+    case ERR_TOO_MANY_REDIRECTS: return L"ERR_TOO_MANY_REDIRECTS";
+    case ERR_INVALID_RESPONSE: return L"ERR_INVALID_RESPONSE";
+    case ERR_EMPTY_RESPONSE: return L"ERR_EMPTY_RESPONSE";
+    default: return L"ERR_FAILED";
+  }
+}
+
+std::wstring HtmlEscape(const std::wstring& s) {
+  std::wstring out;
+  for (wchar_t c : s) {
+    if (c == L'<') out += L"&lt;";
+    else if (c == L'>') out += L"&gt;";
+    else if (c == L'&') out += L"&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+std::string CharsetOf(const std::wstring& contentType) {
+  std::wstring lower = text_util::ToLower(contentType);
+  size_t pos = lower.find(L"charset=");
+  if (pos == std::wstring::npos) return std::string();
+  std::wstring cs = lower.substr(pos + 8);
+  size_t end = cs.find_first_of(L"; ");
+  cs = cs.substr(0, end);
+  if (!cs.empty() && cs[0] == L'"') cs = cs.substr(1, cs.find(L'"', 1) - 1);
+  return text_util::ToUtf8(cs);
+}
+
+std::wstring MimeOf(const std::wstring& contentType) {
+  std::wstring lower = text_util::ToLower(text_util::Trim(contentType));
+  return text_util::Trim(lower.substr(0, lower.find(L';')));
+}
+
+bool IsDisplayable(const std::wstring& mime) {
+  return mime.empty() || mime == L"text/html" || mime == L"application/xhtml+xml" || mime == L"text/plain" ||
+         mime == L"text/xml" || mime == L"application/xml" || mime == L"application/json" || mime == L"text/css" ||
+         mime == L"application/javascript" || mime == L"text/javascript";
+}
+
+std::shared_ptr<HtmlDocument> BuildDocument(const std::string& bytes, const std::wstring& contentType,
+                                            const std::wstring& url) {
+  std::wstring mime = MimeOf(contentType);
+  std::string charset = CharsetOf(contentType);
+  bool html = mime.empty() || mime == L"text/html" || mime == L"application/xhtml+xml";
+  if (html && charset.empty()) charset = SniffMetaCharset(bytes);
+  std::wstring text = text_util::Decode(bytes, charset.empty() ? "utf-8" : charset);
+  return html ? ParseHtml(text, url) : PlainTextDocument(text, url);
+}
+
+}  // namespace
+
+void EngineBrowser::BeginLoading() {
+  if (m_loadingCount++ > 0) return;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_loading = true;
+  }
+  if (CefRefPtr<CefLoadHandler> handler = Load()) handler->OnLoadingStateChange(this, true, CanGoBack(), CanGoForward());
+}
+
+void EngineBrowser::EndLoading() {
+  if (m_loadingCount == 0 || --m_loadingCount > 0) return;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_loading = false;
+  }
+  if (CefRefPtr<CefLoadHandler> handler = Load())
+    handler->OnLoadingStateChange(this, false, CanGoBack(), CanGoForward());
+}
+
+void EngineBrowser::CancelNavigation(CefRefPtr<EngineFrame> frame) {
+  NavState& nav = frame->nav;
+  ++nav.seq;
+  if (nav.canceller) HttpFetch::Cancel(nav.canceller);
+  nav.canceller.reset();
+  nav.active = false;
+}
+
+void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& urlText, cef_transition_type_t transition,
+                             bool addToHistory) {
+  if (m_closing || !frame) return;
+  std::wstring text = text_util::Trim(urlText);
+  if (text.empty()) return;
+  Url url = Url::Parse(text);
+  if (url.valid && url.scheme == L"javascript") {
+    RunScript(frame, ScanScript(url.opaque), true);
+    return;
+  }
+  std::wstring spec = url.valid ? url.Spec() : text;
+
+  // A jump within the same document changes only the address.
+  if (url.valid && url.hasFragment && frame->doc && !frame->nav.active) {
+    Url current = Url::Parse(frame->Url());
+    if (current.valid && current.SpecWithoutFragment() == url.SpecWithoutFragment()) {
+      frame->SetUrl(spec);
+      if (frame->IsMain()) {
+        if (CefRefPtr<CefDisplayHandler> handler = Display()) handler->OnAddressChange(this, frame.get(), spec);
+      }
+      return;
+    }
+  }
+
+  CefRefPtr<RequestImpl> request = RequestImpl::Make(spec, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME,
+                                                     transition, true);
+  if (CefRefPtr<CefRequestHandler> handler = Requests()) {
+    if (handler->OnBeforeBrowse(this, frame.get(), request.get(), false)) return;
+  }
+  if (m_closing) return;
+
+  // A new navigation replaces the one in flight.
+  bool wasLoading = frame->nav.active && frame->nav.ownsLoading;
+  CancelNavigation(frame);
+  if (frame->IsMain()) {
+    // Embedded frames belong to the document being replaced.
+    std::vector<CefRefPtr<EngineFrame>> old;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      old.swap(m_frames);
+    }
+    for (auto& f : old) {
+      if (f->nav.active && f->nav.ownsLoading) EndLoading();
+      CancelNavigation(f);
+    }
+  }
+  NavState& nav = frame->nav;
+  nav.active = true;
+  nav.committed = false;
+  nav.url = spec;
+  nav.transition = transition;
+  nav.addToHistory = addToHistory;
+  nav.redirects = 0;
+  nav.proxyAuthTries = nav.serverAuthTries = 0;
+  nav.proxyAuthorization.clear();
+  nav.serverAuthorization.clear();
+  nav.ignoreCertificateErrors = EngineContext::Get() && EngineContext::Get()->Settings().ignoreCertificateErrors;
+  nav.httpStatus = 0;
+  nav.nextFrame = 0;
+  nav.challenge.reset();
+  nav.proxy = ProxyServer();
+  nav.ownsLoading = true;
+  if (!wasLoading) BeginLoading();
+
+  if (!url.valid) {
+    Fail(frame, ERR_INVALID_URL, spec);
+    return;
+  }
+  // The resource request: the handler may change it or hold it back.
+  nav.request = RequestImpl::Make(spec, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, transition, false);
+  CefRefPtr<CefRequestHandler> handler = Requests();
+  if (handler) {
+    int seq = nav.seq;
+    CefRefPtr<RequestCallbackImpl> callback = new RequestCallbackImpl(this, frame, seq, kStageResourceLoad);
+    cef_return_value_t rv = handler->OnBeforeResourceLoad(this, frame.get(), nav.request.get(), callback.get());
+    if (rv == RV_CONTINUE_ASYNC) return;
+    callback->Disarm();
+    if (seq != nav.seq) return;
+    if (rv == RV_CANCEL) {
+      Fail(frame, ERR_ABORTED, spec);
+      return;
+    }
+  }
+  StartRequest(frame);
+}
+
+void EngineBrowser::OnRequestAnswer(CefRefPtr<EngineFrame> frame, int seq, int stage, bool allow) {
+  if (m_closing || !frame || frame->nav.seq != seq || !frame->nav.active) return;
+  if (!allow) {
+    Fail(frame, stage == kStageCertificate ? frame->nav.httpStatus : static_cast<int>(ERR_ABORTED), frame->nav.url);
+    return;
+  }
+  if (stage == kStageCertificate) {
+    frame->nav.ignoreCertificateErrors = true;
+    RunHop(frame);
+  } else {
+    StartRequest(frame);
+  }
+}
+
+void EngineBrowser::StartRequest(CefRefPtr<EngineFrame> frame) {
+  NavState& nav = frame->nav;
+  std::wstring changed = nav.request ? nav.request->Url() : nav.url;
+  if (!changed.empty()) nav.url = changed;
+  Url url = Url::Parse(nav.url);
+  if (!url.valid) {
+    Fail(frame, ERR_INVALID_URL, nav.url);
+    return;
+  }
+  if (url.scheme == L"about") {
+    Commit(frame, ParseHtml(L"", nav.url), 200);
+    return;
+  }
+  if (url.scheme == L"data") {
+    // data:[<mime>][;charset=x][;base64],<text>; only text is shown.
+    std::wstring body = url.opaque;
+    size_t comma = body.find(L',');
+    std::wstring meta = comma == std::wstring::npos ? std::wstring() : text_util::ToLower(body.substr(0, comma));
+    std::wstring content = comma == std::wstring::npos ? std::wstring() : body.substr(comma + 1);
+    if (meta.find(L"base64") != std::wstring::npos) {
+      Fail(frame, ERR_NOT_IMPLEMENTED, nav.url);
+      return;
+    }
+    std::string bytes = text_util::ToUtf8(PercentDecode(content));
+    Commit(frame, BuildDocument(bytes, meta, nav.url), 200);
+    return;
+  }
+  if (url.scheme == L"http" || url.scheme == L"https" || url.scheme == L"file") {
+    RunHop(frame);
+    return;
+  }
+  bool allowOs = false;
+  if (CefRefPtr<CefRequestHandler> handler = Requests()) handler->OnProtocolExecution(this, nav.url, allowOs);
+  // The engine starts no other program for an address.
+  Fail(frame, ERR_UNKNOWN_URL_SCHEME, nav.url);
+}
+
+void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
+  EngineContext* engine = EngineContext::Get();
+  if (!engine) return;
+  NavState& nav = frame->nav;
+  Url url = Url::Parse(nav.url);
+  int seq = nav.seq;
+  CefRefPtr<EngineBrowser> self = this;
+
+  if (url.scheme == L"file") {
+    std::wstring path = FileUrlToPath(url);
+    EngineContext::WorkerStarted();
+    std::thread([self, frame, seq, path]() {
+      FetchResponse response;
+      DWORD attrs = GetFileAttributesW(path.c_str());
+      if (path.empty() || attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+        response.error = ERR_FILE_NOT_FOUND;
+      } else if (!text_util::ReadWholeFile(path, &response.body, 16u << 20)) {
+        response.error = ERR_ACCESS_DENIED;
+      } else {
+        response.status = 200;
+        std::wstring lower = text_util::ToLower(path);
+        bool html = lower.size() > 4 && (lower.rfind(L".htm") == lower.size() - 4 || lower.rfind(L".html") == lower.size() - 5 ||
+                                         lower.rfind(L".xhtml") == lower.size() - 6);
+        bool text = lower.size() > 4 && lower.rfind(L".txt") == lower.size() - 4;
+        response.headers.emplace_back(L"content-type", html ? L"text/html" : (text ? L"text/plain" : L""));
+      }
+      if (EngineContext* e = EngineContext::Get())
+        e->UiThread()->PostTask(MakeTask([self, frame, seq, response]() { self->OnHopDone(frame, seq, response); }));
+      EngineContext::WorkerFinished();
+    }).detach();
+    return;
+  }
+
+  FetchRequest request;
+  request.url = nav.url;
+  request.userAgent = engine->Settings().userAgent;
+  request.proxy = RequestContextImpl::Global()->ProxyFor(url.scheme);
+  nav.proxy = request.proxy;
+  request.ignoreCertificateErrors = nav.ignoreCertificateErrors;
+  request.headers.emplace_back(L"Accept", L"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+  request.headers.emplace_back(L"Accept-Language", engine->Settings().acceptLanguage);
+  std::wstring referrer = nav.request ? nav.request->Referrer() : std::wstring();
+  if (!referrer.empty()) request.headers.emplace_back(L"Referer", referrer);
+  if (nav.request) {
+    for (auto& h : nav.request->Headers()) request.headers.emplace_back(h.first.ToWString(), h.second.ToWString());
+  }
+  std::wstring cookies = CookieManagerImpl::Global()->CookieHeaderFor(nav.url);
+  if (!cookies.empty()) request.headers.emplace_back(L"Cookie", cookies);
+  // Proxy credentials go only to the proxy that asked for them.
+  if (!nav.proxyAuthorization.empty() && !request.proxy.empty() &&
+      nav.proxyAuthorizationFor == request.proxy.host + L":" + std::to_wstring(request.proxy.port))
+    request.headers.emplace_back(L"Proxy-Authorization", nav.proxyAuthorization);
+  if (!nav.serverAuthorization.empty()) request.headers.emplace_back(L"Authorization", nav.serverAuthorization);
+  nav.canceller = HttpFetch::NewCanceller();
+  std::shared_ptr<HttpFetch::Canceller> canceller = nav.canceller;
+  EngineContext::WorkerStarted();
+  std::thread([self, frame, seq, request, canceller]() {
+    FetchResponse response = HttpFetch::Run(request, canceller);
+    // Cookies are stored as they arrive, redirects included.
+    for (const std::wstring& c : response.AllHeaders(L"set-cookie"))
+      CookieManagerImpl::Global()->SetFromResponse(request.url, c);
+    if (EngineContext* e = EngineContext::Get())
+      e->UiThread()->PostTask(MakeTask([self, frame, seq, response]() { self->OnHopDone(frame, seq, response); }));
+    EngineContext::WorkerFinished();
+  }).detach();
+}
+
+void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const FetchResponse& response) {
+  NavState& nav = frame->nav;
+  if (m_closing || nav.seq != seq || !nav.active) return;  // stopped or replaced meanwhile
+  nav.canceller.reset();
+  if (response.error != 0) {
+    bool certError = response.error <= ERR_CERT_BEGIN && response.error >= ERR_CERT_END;
+    if (certError && !nav.ignoreCertificateErrors) {
+      if (CefRefPtr<CefRequestHandler> handler = Requests()) {
+        nav.httpStatus = response.error;
+        CefRefPtr<RequestCallbackImpl> callback = new RequestCallbackImpl(this, frame, seq, kStageCertificate);
+        if (handler->OnCertificateError(this, static_cast<cef_errorcode_t>(response.error), nav.url,
+                                        new SSLInfoImpl(response.certStatus), callback.get()))
+          return;
+        callback->Cancel();
+        return;
+      }
+    }
+    Fail(frame, response.error, nav.url);
+    return;
+  }
+  int status = response.status;
+  Url url = Url::Parse(nav.url);
+  std::wstring location = response.Header(L"location");
+  if (status >= 300 && status < 400 && status != 304 && !location.empty()) {
+    HandleRedirect(frame, location);
+    return;
+  }
+  if ((status == 407 && !nav.proxy.empty()) || status == 401) {
+    bool isProxy = status == 407;
+    int& tries = isProxy ? nav.proxyAuthTries : nav.serverAuthTries;
+    CefRefPtr<CefRequestHandler> handler = Requests();
+    if (handler && tries < kMaxAuthTries) {
+      ++tries;
+      std::wstring scheme, realm;
+      ParseChallenge(response.Header(isProxy ? L"proxy-authenticate" : L"www-authenticate"), &scheme, &realm);
+      std::wstring host = isProxy ? nav.proxy.host : url.host;
+      int port = isProxy ? nav.proxy.port : url.EffectivePort();
+      nav.httpStatus = status;
+      nav.challenge = BuildDocument(response.body, response.Header(L"content-type"), nav.url);
+      CefRefPtr<AuthCallbackImpl> callback = new AuthCallbackImpl(this, frame, seq, isProxy);
+      if (!handler->GetAuthCredentials(this, frame.get(), isProxy, host, port, realm, scheme, callback.get()))
+        callback->Cancel();  // the challenge page then shows
+      return;
+    }
+  }
+  std::wstring contentType = response.Header(L"content-type");
+  std::wstring disposition = text_util::ToLower(response.Header(L"content-disposition"));
+  if (disposition.find(L"attachment") != std::wstring::npos || !IsDisplayable(MimeOf(contentType))) {
+    // Not a page: the address becomes a download and the navigation ends.
+    std::wstring address = nav.url;
+    Fail(frame, ERR_ABORTED, address);
+    DownloadManagerImpl::Start(this, address);
+    return;
+  }
+  if (response.truncated) engine_log::Warning("A page larger than the engine's limit was cut short");
+  Commit(frame, BuildDocument(response.body, contentType, nav.url), status);
+}
+
+void EngineBrowser::OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isProxy, bool ok, const std::wstring& user,
+                                 const std::wstring& password) {
+  if (m_closing || !frame || frame->nav.seq != seq || !frame->nav.active) return;
+  NavState& nav = frame->nav;
+  if (!ok) {
+    // Without credentials the challenge answer itself is the page.
+    std::shared_ptr<HtmlDocument> doc = nav.challenge ? nav.challenge : ParseHtml(L"", nav.url);
+    nav.challenge.reset();
+    Commit(frame, doc, nav.httpStatus);
+    return;
+  }
+  std::wstring value = L"Basic " + text_util::FromUtf8(text_util::Base64(text_util::ToUtf8(user + L":" + password)));
+  if (isProxy) {
+    nav.proxyAuthorization = value;
+    nav.proxyAuthorizationFor = nav.proxy.host + L":" + std::to_wstring(nav.proxy.port);
+  } else {
+    nav.serverAuthorization = value;
+  }
+  nav.challenge.reset();
+  RunHop(frame);
+}
+
+void EngineBrowser::HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstring& location) {
+  NavState& nav = frame->nav;
+  Url target = Url::Parse(nav.url).Resolve(location);
+  if (!target.valid || (target.scheme != L"http" && target.scheme != L"https")) {
+    Fail(frame, target.valid ? ERR_UNSAFE_REDIRECT : ERR_INVALID_URL, nav.url);
+    return;
+  }
+  if (++nav.redirects > kMaxRedirects) {
+    Fail(frame, ERR_TOO_MANY_REDIRECTS, nav.url);
+    return;
+  }
+  CefString newUrl = target.Spec();
+  if (CefRefPtr<CefRequestHandler> handler = Requests()) {
+    handler->OnResourceRedirect(this, frame.get(), nav.request.get(), newUrl);
+    int seq = nav.seq;
+    CefRefPtr<RequestImpl> request =
+        RequestImpl::Make(newUrl.ToWString(), frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME,
+                          static_cast<cef_transition_type_t>(nav.transition | TT_SERVER_REDIRECT_FLAG), true);
+    if (handler->OnBeforeBrowse(this, frame.get(), request.get(), true)) {
+      if (nav.seq == seq) Fail(frame, ERR_ABORTED, newUrl.ToWString());
+      return;
+    }
+    if (m_closing || nav.seq != seq) return;
+  }
+  std::wstring previous = nav.url;
+  nav.url = newUrl.ToWString();
+  // Credentials belong to the host that asked for them.
+  if (Url::Parse(previous).Origin() != Url::Parse(nav.url).Origin()) nav.serverAuthorization.clear();
+  nav.request = RequestImpl::Make(nav.url, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, nav.transition, false);
+  RunHop(frame);
+}
+
+void EngineBrowser::Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDocument> doc, int status) {
+  NavState& nav = frame->nav;
+  nav.committed = true;
+  nav.httpStatus = status;
+  doc->url = nav.url;
+  frame->doc = doc;
+  frame->SetUrl(nav.url);
+  HWND hwnd = GetWindowHandle();
+  if (frame->IsMain()) {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (nav.addToHistory) {
+        if (m_historyIndex + 1 < static_cast<int>(m_history.size())) m_history.resize(m_historyIndex + 1);
+        m_history.push_back(nav.url);
+        m_historyIndex = static_cast<int>(m_history.size()) - 1;
+      } else if (m_historyIndex >= 0 && (nav.transition & TT_SOURCE_MASK) == TT_RELOAD) {
+        m_history[m_historyIndex] = nav.url;
+      } else if (m_historyIndex >= 0 && (nav.transition & TT_FORWARD_BACK_FLAG)) {
+        m_history[m_historyIndex] = nav.url;
+      }
+    }
+    m_view.SetDocument(doc);
+    m_view.Invalidate(hwnd);
+    if (hwnd) SetScrollPos(hwnd, SB_VERT, 0, TRUE);
+  } else {
+    UpdateFrameDocument(frame);
+  }
+  int seq = nav.seq;
+  CefRefPtr<CefLoadHandler> load = Load();
+  if (load) load->OnLoadStart(this, frame.get(), nav.transition);
+  if (m_closing || nav.seq != seq) return;
+  if (frame->IsMain()) {
+    CefRefPtr<CefDisplayHandler> display = Display();
+    if (display) {
+      display->OnAddressChange(this, frame.get(), nav.url);
+      // Without a <title> the address stands for it, as browsers show it.
+      display->OnTitleChange(this, doc->title.empty() ? nav.url : doc->title);
+      std::vector<CefString> icons;
+      for (auto& i : doc->iconUrls) icons.push_back(i);
+      Url u = Url::Parse(nav.url);
+      if (icons.empty() && (u.scheme == L"http" || u.scheme == L"https")) icons.push_back(u.Origin() + L"/favicon.ico");
+      if (!icons.empty()) display->OnFaviconURLChange(this, icons);
+    }
+    if (m_closing || nav.seq != seq) return;
+    // The document's embedded frames load before its load event.
+    std::vector<CefRefPtr<EngineFrame>> frames;
+    for (size_t i = 0; i < doc->frames.size(); ++i) {
+      frames.push_back(new EngineFrame(this, static_cast<int64>(m_id) * 100000 + nav.seq * 100 + static_cast<int64>(i) + 1,
+                                       static_cast<int>(i), doc->frames[i].name));
+    }
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_frames = frames;
+    }
+    LoadNextFrame(frame);
+  } else {
+    FinishFrame(frame, status);
+  }
+}
+
+void EngineBrowser::LoadNextFrame(CefRefPtr<EngineFrame> main) {
+  NavState& nav = main->nav;
+  int seq = nav.seq;
+  while (!m_closing && nav.seq == seq && nav.active) {
+    CefRefPtr<EngineFrame> next;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (nav.nextFrame < m_frames.size()) next = m_frames[nav.nextFrame];
+    }
+    if (!next) break;
+    ++nav.nextFrame;
+    const DocFrame& info = main->doc->frames[next->Index()];
+    if (info.src.empty()) continue;
+    Navigate(next, info.src, TT_AUTO_SUBFRAME, false);
+    // Part of the main frame's load: it does not count on its own.
+    if (next->nav.active) {
+      if (next->nav.ownsLoading) {
+        next->nav.ownsLoading = false;
+        EndLoading();
+      }
+      return;  // FinishFrame continues with the next one
+    }
+  }
+  if (m_closing || nav.seq != seq || !nav.active) return;
+  FinishFrame(main, nav.httpStatus);
+}
+
+void EngineBrowser::FinishFrame(CefRefPtr<EngineFrame> frame, int status) {
+  NavState& nav = frame->nav;
+  nav.active = false;
+  if (CefRefPtr<CefLoadHandler> load = Load()) load->OnLoadEnd(this, frame.get(), status);
+  bool owned = nav.ownsLoading;
+  nav.ownsLoading = false;
+  if (!frame->IsMain() && !owned && m_main->nav.active && m_main->nav.committed) {
+    LoadNextFrame(m_main);
+    return;
+  }
+  if (owned) EndLoading();
+  if (frame->IsMain() && frame->doc && !frame->doc->loadScripts.empty() && !m_closing)
+    RunScript(frame, frame->doc->loadScripts, false);
+}
+
+void EngineBrowser::Fail(CefRefPtr<EngineFrame> frame, int error, const std::wstring& url) {
+  NavState& nav = frame->nav;
+  bool owned = nav.ownsLoading;
+  bool partOfMain = !frame->IsMain() && !owned && m_main->nav.active && m_main->nav.committed;
+  CancelNavigation(frame);
+  nav.ownsLoading = false;
+  engine_log::Info("Load failed: " + text_util::ToUtf8(ErrorName(error)) + " (" + std::to_string(error) + ")");
+  if (error != ERR_ABORTED) {
+    // An error page in place of the document.
+    std::wstring html = L"<title>" + HtmlEscape(url) + L"</title><p>This page cannot be shown.</p><p>" +
+                        HtmlEscape(url) + L"</p><p>" + ErrorName(error) + L"</p>";
+    std::shared_ptr<HtmlDocument> doc = ParseHtml(html, url);
+    doc->source.clear();
+    if (frame->IsMain()) {
+      frame->doc = doc;
+      m_view.SetDocument(doc);
+      m_view.Invalidate(GetWindowHandle());
+    } else {
+      frame->doc = doc;
+      UpdateFrameDocument(frame);
+    }
+  }
+  if (CefRefPtr<CefLoadHandler> load = Load())
+    load->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(error), ErrorName(error), url);
+  if (partOfMain) {
+    LoadNextFrame(m_main);
+    return;
+  }
+  if (owned) EndLoading();
+}
+
+void EngineBrowser::StopAll(bool notify) {
+  std::vector<CefRefPtr<EngineFrame>> frames;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    frames = m_frames;
+  }
+  for (auto& f : frames) {
+    if (!f->nav.active) continue;
+    bool owned = f->nav.ownsLoading;
+    std::wstring url = f->nav.url;
+    CancelNavigation(f);
+    f->nav.ownsLoading = false;
+    if (!notify) continue;
+    if (CefRefPtr<CefLoadHandler> load = Load()) load->OnLoadError(this, f.get(), ERR_ABORTED, L"ERR_ABORTED", url);
+    if (owned) EndLoading();
+  }
+  NavState& nav = m_main->nav;
+  if (!nav.active) return;
+  bool committed = nav.committed;
+  bool owned = nav.ownsLoading;
+  int status = nav.httpStatus;
+  std::wstring url = nav.url;
+  CancelNavigation(m_main);
+  nav.ownsLoading = false;
+  if (!notify) return;
+  if (CefRefPtr<CefLoadHandler> load = Load()) {
+    if (committed) load->OnLoadEnd(this, m_main.get(), status);
+    else load->OnLoadError(this, m_main.get(), ERR_ABORTED, L"ERR_ABORTED", url);
+  }
+  if (owned) EndLoading();
+}
+
+void EngineBrowser::ShowString(CefRefPtr<EngineFrame> frame, const std::wstring& html, const std::wstring& url) {
+  if (m_closing) return;
+  CancelNavigation(frame);
+  NavState& nav = frame->nav;
+  nav.active = true;
+  nav.url = url;
+  nav.transition = TT_EXPLICIT;
+  nav.addToHistory = true;
+  nav.ownsLoading = true;
+  nav.nextFrame = 0;
+  BeginLoading();
+  Commit(frame, ParseHtml(html, url), 200);
+}
+
+void EngineBrowser::UpdateFrameDocument(CefRefPtr<EngineFrame> frame) {
+  m_view.SetFrameDocument(frame->Index(), frame->doc);
+  m_view.Invalidate(GetWindowHandle());
+}

@@ -1,0 +1,21 @@
+#include "platform/cef/engine/engine_testing.h"
+
+#include "platform/cef/engine/engine_browser.h"
+#include "platform/cef/engine/engine_context.h"
+#include "platform/cef/engine/engine_log.h"
+
+int EngineFaultCount() { return engine_log::FaultCount(); }
+
+std::string EngineLastFault() { return engine_log::LastFault(); }
+
+void EngineResetFaults() { engine_log::ResetFaults(); }
+
+bool EngineTextPoint(CefRefPtr<CefBrowser> browser, const std::wstring& text, POINT* client) {
+  EngineContext* engine = EngineContext::Get();
+  if (!engine || !browser) return false;
+  EngineBrowser* b = static_cast<EngineBrowser*>(browser->GetHost().get());
+  CefRefPtr<EngineBrowser> keep = b;
+  bool found = false;
+  engine->RunOnUiAndWait([&]() { found = b->PointOfText(text, client); }, 10000);
+  return found;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "include/cef_browser.h"
+
+// Ways for tests to look into the engine: its fault count (a fault is a
+// misuse such as shutting down with browsers open, or a failed thread check)
+// and where a text shows in a browser window, to click it like a user.
+int EngineFaultCount();
+std::string EngineLastFault();
+void EngineResetFaults();
+
+// The client point at the middle of the first shown occurrence of `text`,
+// scrolled into view. Waits for the engine's UI thread; false when the text
+// is not shown.
+bool EngineTextPoint(CefRefPtr<CefBrowser> browser, const std::wstring& text, POINT* client);

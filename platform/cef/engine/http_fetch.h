@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "include/base/cef_basictypes.h"
+#include "platform/cef/engine/request_context_impl.h"
+
+typedef std::vector<std::pair<std::wstring, std::wstring>> HeaderList;
+
+struct FetchRequest {
+  std::wstring url;  // http: or https:
+  std::wstring method = L"GET";
+  std::wstring userAgent;
+  HeaderList headers;  // sent as given
+  ProxyServer proxy;  // empty: direct
+  bool ignoreCertificateErrors = false;
+  size_t maxBody = 16u << 20;  // a larger body is cut here
+  // When set, the body is handed over in pieces instead of collected;
+  // returning false stops the transfer. `total` is -1 when unknown.
+  std::function<bool(const char* data, size_t size, int64 total)> sink;
+};
+
+struct FetchResponse {
+  int error = 0;  // a cef_errorcode_t; 0 when an answer arrived
+  int status = 0;
+  std::wstring statusText;
+  HeaderList headers;  // names in lower case, in the order received
+  std::string body;
+  int certStatus = 0;  // cef_cert_status_t flags of a certificate error
+  bool truncated = false;
+
+  std::wstring Header(const std::wstring& lower_name) const;
+  std::vector<std::wstring> AllHeaders(const std::wstring& lower_name) const;
+};
+
+// One HTTP exchange over WinHTTP: no redirects followed, no credentials
+// answered, no cookies handled (the caller does all three). Blocking; runs on
+// a worker thread.
+class HttpFetch {
+ public:
+  // A handle to cancel a running fetch from another thread.
+  class Canceller;
+  static std::shared_ptr<Canceller> NewCanceller();
+  static void Cancel(const std::shared_ptr<Canceller>& canceller);
+  // Cancels every running fetch (engine shutdown).
+  static void CancelAll();
+
+  static FetchResponse Run(const FetchRequest& request, const std::shared_ptr<Canceller>& canceller);
+};
+
+// Parses "Basic realm=\"x\"" into scheme (lower case) and realm.
+void ParseChallenge(const std::wstring& header, std::wstring* scheme, std::wstring* realm);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "include/cef_base.h"
+#include "include/cef_values.h"
+
+// A named message with arguments, sent between engine processes. This engine
+// runs in one process, so messages stay in it.
+class CefProcessMessage : public virtual CefBase {
+ public:
+  static CefRefPtr<CefProcessMessage> Create(const CefString& name);
+
+  virtual bool IsValid() = 0;
+  virtual bool IsReadOnly() = 0;
+  virtual CefRefPtr<CefProcessMessage> Copy() = 0;
+  virtual CefString GetName() = 0;
+  virtual CefRefPtr<CefListValue> GetArgumentList() = 0;
+};

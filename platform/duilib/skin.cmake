@@ -1,0 +1,31 @@
+# The skin archive skin/normal.dat (layouts of skin/ plus the pictures drawn
+# by scripts/gen_skin_images.py) and the files shipped beside the executable:
+# home.html and Favicon/blank_favicon.ico.
+find_program(ZR_PYTHON3 NAMES python3 REQUIRED)
+set(_zr_skin_src ${CMAKE_SOURCE_DIR}/skin)
+set(_zr_skin_images ${CMAKE_BINARY_DIR}/skin_images)
+set(_zr_skin_stamp ${CMAKE_BINARY_DIR}/skin_images.stamp)
+set(_zr_skin_gen ${CMAKE_SOURCE_DIR}/scripts/gen_skin_images.py)
+set(_zr_skin_pack ${CMAKE_SOURCE_DIR}/scripts/pack_skin.py)
+file(GLOB _zr_skin_layouts CONFIGURE_DEPENDS ${_zr_skin_src}/*.xml)
+
+add_custom_command(OUTPUT ${_zr_skin_stamp}
+  COMMAND ${ZR_PYTHON3} ${_zr_skin_gen} ${_zr_skin_images}
+  COMMAND ${CMAKE_COMMAND} -E touch ${_zr_skin_stamp}
+  DEPENDS ${_zr_skin_gen}
+  COMMENT "Drawing the skin pictures" VERBATIM)
+add_custom_command(OUTPUT ${ZR_OUTPUT_DIR}/skin/normal.dat
+  COMMAND ${ZR_PYTHON3} ${_zr_skin_pack} ${ZR_OUTPUT_DIR}/skin/normal.dat ${_zr_skin_src} ${_zr_skin_images}
+  DEPENDS ${_zr_skin_stamp} ${_zr_skin_layouts} ${_zr_skin_pack}
+  COMMENT "Packing skin/normal.dat" VERBATIM)
+add_custom_command(OUTPUT ${ZR_OUTPUT_DIR}/Favicon/blank_favicon.ico
+  COMMAND ${ZR_PYTHON3} ${_zr_skin_gen} --ico ${ZR_OUTPUT_DIR}/Favicon/blank_favicon.ico
+  DEPENDS ${_zr_skin_gen}
+  COMMENT "Drawing Favicon/blank_favicon.ico" VERBATIM)
+add_custom_command(OUTPUT ${ZR_OUTPUT_DIR}/home.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${_zr_skin_src}/home.html ${ZR_OUTPUT_DIR}/home.html
+  DEPENDS ${_zr_skin_src}/home.html
+  COMMENT "Copying home.html" VERBATIM)
+add_custom_target(zr_skin ALL DEPENDS ${ZR_OUTPUT_DIR}/skin/normal.dat
+  ${ZR_OUTPUT_DIR}/Favicon/blank_favicon.ico ${ZR_OUTPUT_DIR}/home.html)
+add_dependencies(${ZR_LAYER_TARGET} zr_skin)

@@ -1,0 +1,708 @@
+#!/usr/bin/env python3
+"""Draws the skin's pictures: tab backgrounds, toolbar icons, flags, dialog
+parts and the per-language text pictures. Pure Python (zlib only), so the
+build needs no image tools; the output is the same on every run.
+
+    gen_skin_images.py OUT_DIR      writes OUT_DIR/<folder>/<name>.png ...
+    gen_skin_images.py --ico PATH   writes the blank favicon
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+# ---------------------------------------------------------------- canvas
+
+
+class Canvas:
+    def __init__(self, w, h, fill=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [list(fill) for _ in range(w * h)]
+
+    def blend(self, x, y, c, cover=1.0):
+        if x < 0 or y < 0 or x >= self.w or y >= self.h or cover <= 0:
+            return
+        r, g, b, a = c
+        a = a / 255.0 * min(cover, 1.0)
+        d = self.px[y * self.w + x]
+        da = d[3] / 255.0
+        oa = a + da * (1 - a)
+        if oa <= 0:
+            return
+        for i, s in enumerate((r, g, b)):
+            d[i] = int(round((s * a + d[i] * da * (1 - a)) / oa))
+        d[3] = int(round(oa * 255))
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(max(0, int(y0)), min(self.h, int(math.ceil(y1)))):
+            for x in range(max(0, int(x0)), min(self.w, int(math.ceil(x1)))):
+                self.blend(x, y, c)
+
+    def shape(self, inside, c, ss=3):
+        """Fills every pixel by the share of its sub-samples inside()."""
+        for y in range(self.h):
+            for x in range(self.w):
+                n = 0
+                for j in range(ss):
+                    for i in range(ss):
+                        if inside(x + (i + 0.5) / ss, y + (j + 0.5) / ss):
+                            n += 1
+                if n:
+                    self.blend(x, y, c, n / float(ss * ss))
+
+    def circle(self, cx, cy, r, c):
+        self.shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, c)
+
+    def ring(self, cx, cy, r, width, c, gap=None):
+        def inside(x, y):
+            d = math.hypot(x - cx, y - cy)
+            if not (r - width <= d <= r):
+                return False
+            if gap:
+                ang = math.degrees(math.atan2(y - cy, x - cx)) % 360
+                return not (gap[0] <= ang <= gap[1])
+            return True
+        self.shape(inside, c)
+
+    def poly(self, pts, c):
+        def inside(x, y):
+            hit = False
+            j = len(pts) - 1
+            for i in range(len(pts)):
+                xi, yi = pts[i]
+                xj, yj = pts[j]
+                if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                    hit = not hit
+                j = i
+            return hit
+        self.shape(inside, c)
+
+    def line(self, x0, y0, x1, y1, width, c):
+        def inside(x, y):
+            dx, dy = x1 - x0, y1 - y0
+            L = dx * dx + dy * dy
+            t = 0 if L == 0 else max(0, min(1, ((x - x0) * dx + (y - y0) * dy) / L))
+            return math.hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= width / 2.0
+        self.shape(inside, c)
+
+    def rounded(self, x0, y0, x1, y1, r, c):
+        def inside(x, y):
+            if not (x0 <= x <= x1 and y0 <= y <= y1):
+                return False
+            cx = min(max(x, x0 + r), x1 - r)
+            cy = min(max(y, y0 + r), y1 - r)
+            return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+        self.shape(inside, c)
+
+    def text(self, s, x, y, c, scale=1):
+        for ch in s.upper():
+            rows = FONT.get(ch)
+            if rows is None:
+                x += 4 * scale
+                continue
+            for j, row in enumerate(rows):
+                for i, bit in enumerate(row):
+                    if bit == '#':
+                        self.rect(x + i * scale, y + j * scale, x + (i + 1) * scale, y + (j + 1) * scale, c)
+            x += 6 * scale
+        return x
+
+    def png(self):
+        raw = bytearray()
+        for y in range(self.h):
+            raw.append(0)
+            for x in range(self.w):
+                raw.extend(self.px[y * self.w + x])
+
+        def chunk(kind, data):
+            return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+        return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', self.w, self.h, 8, 6, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def text_width(s, scale=1):
+    return len(s) * 6 * scale - scale
+
+
+# A 5x7 capital font for the text pictures.
+FONT = {}
+_GLYPHS = """
+A .###. #...# #...# ##### #...# #...# #...#
+B ####. #...# #...# ####. #...# #...# ####.
+C .###. #...# #.... #.... #.... #...# .###.
+D ####. #...# #...# #...# #...# #...# ####.
+E ##### #.... #.... ####. #.... #.... #####
+F ##### #.... #.... ####. #.... #.... #....
+G .###. #...# #.... #.### #...# #...# .####
+H #...# #...# #...# ##### #...# #...# #...#
+I .###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.
+J ..### ...#. ...#. ...#. #..#. #..#. .##..
+K #...# #..#. #.#.. ##... #.#.. #..#. #...#
+L #.... #.... #.... #.... #.... #.... #####
+M #...# ##.## #.#.# #.#.# #...# #...# #...#
+N #...# ##..# #.#.# #..## #...# #...# #...#
+O .###. #...# #...# #...# #...# #...# .###.
+P ####. #...# #...# ####. #.... #.... #....
+Q .###. #...# #...# #...# #.#.# #..#. .##.#
+R ####. #...# #...# ####. #.#.. #..#. #...#
+S .#### #.... #.... .###. ....# ....# ####.
+T ##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..
+U #...# #...# #...# #...# #...# #...# .###.
+V #...# #...# #...# #...# #...# .#.#. ..#..
+W #...# #...# #...# #.#.# #.#.# #.#.# .#.#.
+X #...# #...# .#.#. ..#.. .#.#. #...# #...#
+Y #...# #...# .#.#. ..#.. ..#.. ..#.. ..#..
+Z ##### ....# ...#. ..#.. .#... #.... #####
+0 .###. #...# #..## #.#.# ##..# #...# .###.
+1 ..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.
+2 .###. #...# ....# ...#. ..#.. .#... #####
+3 ####. ....# ....# .###. ....# ....# ####.
+4 #...# #...# #...# ##### ....# ....# ....#
+5 ##### #.... ####. ....# ....# #...# .###.
+6 .###. #.... #.... ####. #...# #...# .###.
+7 ##### ....# ...#. ..#.. .#... .#... .#...
+8 .###. #...# #...# .###. #...# #...# .###.
+9 .###. #...# #...# .#### ....# ....# .###.
+- ..... ..... ..... ##### ..... ..... .....
+: ..... ..#.. ..... ..... ..... ..#.. .....
+/ ....# ...#. ...#. ..#.. .#... .#... #....
+. ..... ..... ..... ..... ..... ..... ..#..
+"""
+for _line in _GLYPHS.strip().splitlines():
+    _parts = _line.split()
+    FONT[_parts[0]] = _parts[1:]
+
+# ---------------------------------------------------------------- colours
+
+BLUE = (0x3F, 0x70, 0xD8, 255)
+DARK = (0x50, 0x50, 0x50, 255)
+GREY = (0x9A, 0x9A, 0x9A, 255)
+LIGHT = (0xE4, 0xE4, 0xE4, 255)
+WHITE = (255, 255, 255, 255)
+RED = (0xE0, 0x30, 0x30, 255)
+GREEN = (0x2E, 0xA0, 0x4A, 255)
+YELLOW = (0xFF, 0xD0, 0x30, 255)
+ORANGE = (0xF5, 0x8A, 0x1F, 255)
+
+OUT = {}
+
+
+def save(path, canvas):
+    OUT[path] = canvas.png()
+
+# ---------------------------------------------------------------- pieces
+
+
+def tab_bg(fill, border):
+    # As wide as a tab, so that the slanted sides are not stretched.
+    w = 220
+    c = Canvas(w, 32)
+    c.poly([(0, 32), (8, 1), (w - 8, 1), (w, 32)], border)
+    c.poly([(1.3, 32), (8.8, 2), (w - 8.8, 2), (w - 1.3, 32)], fill)
+    return c
+
+
+def globe(size, col):
+    c = Canvas(size, size)
+    r = size / 2.0 - 0.5
+    m = size / 2.0
+    c.ring(m, m, r, 1.3, col)
+    c.shape(lambda x, y: abs(x - m) <= 0.6 and abs(y - m) <= r, col)
+    c.shape(lambda x, y: abs(y - m) <= 0.6 and abs(x - m) <= r, col)
+    c.shape(lambda x, y: abs(((x - m) / (r * 0.5)) ** 2 + ((y - m) / r) ** 2 - 1) < 0.25, col)
+    return c
+
+
+def cross(size, col, width=1.8, bg=None):
+    c = Canvas(size, size)
+    if bg:
+        c.circle(size / 2.0, size / 2.0, size / 2.0 - 0.5, bg)
+    k = size * 0.3
+    c.line(k, k, size - k, size - k, width, col)
+    c.line(size - k, k, k, size - k, width, col)
+    return c
+
+
+def arrow(size, col, left=True):
+    c = Canvas(size, size)
+    m = size / 2.0
+    if left:
+        c.poly([(4, m), (m + 1, 5), (m + 1, size - 5)], col)
+        c.rect(m, m - 2, size - 5, m + 2, col)
+    else:
+        c.poly([(size - 4, m), (m - 1, 5), (m - 1, size - 5)], col)
+        c.rect(5, m - 2, m, m + 2, col)
+    return c
+
+
+def house(size, col):
+    c = Canvas(size, size)
+    s = size / 24.0
+    c.poly([(3 * s, 12 * s), (12 * s, 3 * s), (21 * s, 12 * s)], col)
+    c.rect(6 * s, 12 * s, 18 * s, 21 * s, col)
+    c.rect(10 * s, 15 * s, 14 * s, 21 * s, (255, 255, 255, 255))
+    return c
+
+
+def star(size, col, outline_only=False):
+    c = Canvas(size, size)
+    m = size / 2.0
+    pts = []
+    for i in range(10):
+        r = (size / 2.0 - 2) if i % 2 == 0 else (size / 5.0)
+        a = math.radians(-90 + i * 36)
+        pts.append((m + r * math.cos(a), m + 1 + r * math.sin(a)))
+    c.poly(pts, col)
+    if outline_only:
+        inner = [(m + (x - m) * 0.6, m + 1 + (y - m - 1) * 0.6) for x, y in pts]
+        c2 = Canvas(size, size)
+        c2.poly(inner, (255, 255, 255, 255))
+        for i, p in enumerate(c2.px):
+            if p[3]:
+                c.px[i] = [255, 255, 255, 0] if p[3] > 200 else c.px[i]
+    return c
+
+
+def shield(size, fill, mark=None):
+    c = Canvas(size, size)
+    s = size / 24.0
+    c.poly([(12 * s, 2 * s), (21 * s, 5 * s), (20 * s, 13 * s), (12 * s, 22 * s), (4 * s, 13 * s), (3 * s, 5 * s)], fill)
+    if mark:
+        c.line(8 * s, 12 * s, 11 * s, 15 * s, 2.2 * s, mark)
+        c.line(11 * s, 15 * s, 17 * s, 8 * s, 2.2 * s, mark)
+    return c
+
+
+def lock(size, col):
+    c = Canvas(size, size)
+    s = size / 16.0
+    c.ring(8 * s, 6.5 * s, 4 * s, 1.6 * s, col, gap=(0, 180))
+    c.rect(4 * s, 6.5 * s, 5.6 * s, 8 * s, col)
+    c.rect(10.4 * s, 6.5 * s, 12 * s, 8 * s, col)
+    c.rounded(3 * s, 7.5 * s, 13 * s, 15 * s, 1.5 * s, col)
+    return c
+
+
+def flag(name, w, h):
+    c = Canvas(w, h)
+    if name == 'CN':
+        c.rect(0, 0, w, h, (0xDE, 0x29, 0x10, 255))
+        big = star(int(h * 0.5), YELLOW)
+        paste(c, big, int(w * 0.08), int(h * 0.1))
+        for dx, dy in ((0.33, 0.08), (0.4, 0.22), (0.4, 0.4), (0.33, 0.54)):
+            paste(c, star(max(4, int(h * 0.18)), YELLOW), int(w * dx), int(h * dy))
+    elif name == 'US':
+        for i in range(13):
+            c.rect(0, h * i / 13.0, w, h * (i + 1) / 13.0, RED if i % 2 == 0 else WHITE)
+        c.rect(0, 0, w * 0.42, h * 7 / 13.0, (0x3C, 0x3B, 0x6E, 255))
+        for j in range(4):
+            for i in range(5):
+                c.circle(w * 0.42 * (i + 0.5) / 5, h * 7 / 13.0 * (j + 0.5) / 4, max(0.7, h / 40.0), WHITE)
+    elif name == 'KR':
+        c.rect(0, 0, w, h, WHITE)
+        m, r = (w / 2.0, h / 2.0), h * 0.25
+        c.shape(lambda x, y: (x - m[0]) ** 2 + (y - m[1]) ** 2 <= r * r and y < m[1], (0xCD, 0x2E, 0x3A, 255))
+        c.shape(lambda x, y: (x - m[0]) ** 2 + (y - m[1]) ** 2 <= r * r and y >= m[1], (0x00, 0x47, 0xA0, 255))
+        for x0, y0 in ((0.12, 0.15), (0.78, 0.15), (0.12, 0.7), (0.78, 0.7)):
+            for k in range(3):
+                c.rect(w * x0, h * (y0 + k * 0.05), w * (x0 + 0.1), h * (y0 + k * 0.05 + 0.03), (0, 0, 0, 255))
+    elif name == 'JP':
+        c.rect(0, 0, w, h, WHITE)
+        c.circle(w / 2.0, h / 2.0, h * 0.3, (0xBC, 0x00, 0x2D, 255))
+    elif name == 'TH':
+        bands = [RED, WHITE, (0x2D, 0x2A, 0x4A, 255), (0x2D, 0x2A, 0x4A, 255), WHITE, RED]
+        for i, col in enumerate(bands):
+            c.rect(0, h * i / 6.0, w, h * (i + 1) / 6.0, col)
+    elif name == 'VN':
+        c.rect(0, 0, w, h, (0xDA, 0x25, 0x1D, 255))
+        paste(c, star(int(h * 0.7), YELLOW), int(w / 2.0 - h * 0.35), int(h * 0.13))
+    elif name == 'HK':
+        c.rect(0, 0, w, h, (0xDE, 0x29, 0x10, 255))
+        for k in range(5):
+            a = math.radians(-90 + k * 72)
+            c.circle(w / 2.0 + h * 0.18 * math.cos(a), h / 2.0 + h * 0.18 * math.sin(a), h * 0.12, WHITE)
+    elif name == 'ID':
+        c.rect(0, 0, w, h / 2.0, RED)
+        c.rect(0, h / 2.0, w, h, WHITE)
+    frame(c, (0, 0, 0, 60))
+    return c
+
+
+def outline(c, x0, y0, x1, y1, col, t=1.4):
+    c.rect(x0, y0, x1, y0 + t, col)
+    c.rect(x0, y1 - t, x1, y1, col)
+    c.rect(x0, y0, x0 + t, y1, col)
+    c.rect(x1 - t, y0, x1, y1, col)
+
+
+def frame(c, col):
+    c.rect(0, 0, c.w, 1, col)
+    c.rect(0, c.h - 1, c.w, c.h, col)
+    c.rect(0, 1, 1, c.h - 1, col)
+    c.rect(c.w - 1, 1, c.w, c.h - 1, col)
+
+
+def paste(dst, src, ox, oy):
+    for y in range(src.h):
+        for x in range(src.w):
+            p = src.px[y * src.w + x]
+            if p[3]:
+                dst.blend(ox + x, oy + y, tuple(p))
+
+
+def engine_icon(name, size):
+    c = Canvas(size, size)
+    m = size / 2.0
+    r = m - 0.5
+    if name == 'baidu':
+        c.circle(m, m, r, (0x29, 0x32, 0xE1, 255))
+        for dx, dy in ((-0.35, -0.25), (-0.12, -0.42), (0.12, -0.42), (0.35, -0.25)):
+            c.circle(m + dx * r, m + dy * r, r * 0.14, WHITE)
+        c.circle(m, m + 0.2 * r, r * 0.33, WHITE)
+    elif name == '360':
+        c.circle(m, m, r, (0x19, 0xB9, 0x55, 255))
+        c.ring(m, m, r * 0.7, r * 0.22, WHITE, gap=(300, 340))
+    elif name == 'sogou':
+        c.circle(m, m, r, ORANGE)
+        c.ring(m, m - r * 0.22, r * 0.32, r * 0.16, WHITE, gap=(0, 60))
+        c.ring(m, m + r * 0.22, r * 0.32, r * 0.16, WHITE, gap=(180, 240))
+    else:
+        c.circle(m, m, r, WHITE)
+        for gap, col in (((0, 90), (0xEA, 0x43, 0x35, 255)), ((90, 180), (0xFB, 0xBC, 0x05, 255)),
+                         ((180, 270), (0x34, 0xA8, 0x53, 255)), ((270, 360), (0x42, 0x85, 0xF4, 255))):
+            c.shape(lambda x, y, g=gap: r * 0.45 <= math.hypot(x - m, y - m) <= r * 0.8 and
+                    g[0] <= math.degrees(math.atan2(y - m, x - m)) % 360 < g[1] and
+                    not (x > m and abs(y - m) < r * 0.12 and math.degrees(math.atan2(y - m, x - m)) % 360 > 315), col)
+        c.rect(m, m - r * 0.1, m + r * 0.8, m + r * 0.1, (0x42, 0x85, 0xF4, 255))
+    return c
+
+
+def text_picture(w, h, label, bg, fg, radius=0, scale=2):
+    c = Canvas(w, h)
+    if bg:
+        if radius:
+            c.rounded(0, 0, w, h, radius, bg)
+        else:
+            c.rect(0, 0, w, h, bg)
+    tw = text_width(label, scale)
+    while tw > w - 4 and scale > 1:
+        scale -= 1
+        tw = text_width(label, scale)
+    c.text(label, (w - tw) // 2, (h - 7 * scale) // 2, fg, scale)
+    return c
+
+# ---------------------------------------------------------------- the skin
+
+
+def tabbar():
+    save('Tabbar/normal_bg.png', tab_bg((0xDA, 0xDD, 0xE2, 255), (0xB8, 0xBC, 0xC4, 255)))
+    save('Tabbar/hot_bg.png', tab_bg((0xEA, 0xEC, 0xF0, 255), (0xB8, 0xBC, 0xC4, 255)))
+    save('Tabbar/selected_bg.png', tab_bg((0x3F, 0x70, 0xD8, 255), (0x2F, 0x58, 0xB0, 255)))
+    save('Tabbar/favicon_tab.png', globe(16, GREY))
+    save('Tabbar/favicon_selectedtab.png', globe(16, WHITE))
+    save('Tabbar/favicon_newtab.png', globe(16, BLUE))
+    save('Tabbar/tab_close.png', cross(16, (0x70, 0x70, 0x70, 255)))
+    save('Tabbar/tab_close_hover.png', cross(16, WHITE, bg=RED))
+    save('Tabbar/selectedtab_close.png', cross(16, WHITE))
+    add = Canvas(28, 28)
+    add.rounded(2, 4, 26, 24, 4, (0xDA, 0xDD, 0xE2, 255))
+    add.rect(13, 8, 15, 20, DARK)
+    add.rect(8, 13, 20, 15, DARK)
+    save('Tabbar/tab_add.png', add)
+    hot = Canvas(28, 28)
+    hot.rounded(2, 4, 26, 24, 4, (0xC4, 0xCA, 0xD4, 255))
+    hot.rect(13, 8, 15, 20, BLUE)
+    hot.rect(8, 13, 20, 15, BLUE)
+    save('Tabbar/tab_add_hover.png', hot)
+
+
+def toolbar():
+    for name, col in (('', DARK), ('_hover', BLUE), ('_disable', (0xC0, 0xC0, 0xC0, 255))):
+        save('Toolbar/back%s.png' % name, arrow(24, col, True))
+        save('Toolbar/forward%s.png' % name, arrow(24, col, False))
+        r = Canvas(24, 24)
+        r.ring(12, 12, 8, 2.2, col, gap=(300, 360))
+        r.poly([(20.5, 5), (21, 12), (14.5, 10)], col)
+        save('Toolbar/refresh%s.png' % name, r)
+        save('Toolbar/stop%s.png' % name, cross(24, col, 2.4))
+        save('Toolbar/home%s.png' % name, house(24, col))
+        save('Toolbar/download%s.png' % name, download_icon(col))
+        save('Toolbar/empty%s.png' % name, broom_icon(col))
+        save('Toolbar/menu%s.png' % name, menu_icon(col))
+    save('Toolbar/favor_normal.png', star(20, (0xA0, 0xA0, 0xA0, 255), outline_only=True))
+    save('Toolbar/favor_hover.png', star(20, BLUE, outline_only=True))
+    save('Toolbar/favor_selected.png', star(20, YELLOW))
+    save('Toolbar/https.png', lock(16, GREEN))
+    save('Toolbar/protect_icon.png', shield(16, GREEN, WHITE))
+    save('Toolbar/btn_on.png', shield(24, GREEN, WHITE))
+    save('Toolbar/btn_off.png', shield(24, (0xA8, 0xA8, 0xA8, 255), WHITE))
+    s = Canvas(20, 20)
+    s.ring(8, 8, 6.5, 2, WHITE)
+    s.line(12.5, 12.5, 18, 18, 2.6, WHITE)
+    save('Toolbar/search.png', s)
+    dd = Canvas(10, 22)
+    dd.poly([(1, 9), (9, 9), (5, 14)], DARK)
+    save('Toolbar/se_arrow.png', dd)
+    for e in ('baidu', '360', 'sogou', 'google'):
+        save('Toolbar/%s_22px.png' % e, engine_icon(e, 22))
+    folder = Canvas(16, 12)
+    folder.rounded(0, 0, 7, 4, 1, (0xE8, 0xB0, 0x30, 255))
+    folder.rounded(0, 2, 16, 12, 1.2, YELLOW)
+    save('Toolbar/bookmark_folder.png', folder)
+    t = Canvas(16, 16)
+    t.line(3, 8, 7, 12, 2.2, GREEN)
+    t.line(7, 12, 13, 4, 2.2, GREEN)
+    save('Toolbar/tick.png', t)
+    bar = Canvas(8, 31)
+    for y in range(31):
+        v = 250 - y // 4
+        bar.rect(0, y, 8, y + 1, (v, v, v + 3 if v < 253 else 255, 255))
+    bar.rect(0, 30, 8, 31, (0xD8, 0xD8, 0xD8, 255))
+    save('Toolbar/favorbar_bg.png', bar)
+    for name, label in (('logo', None), ('logo_dev', 'DEV')):
+        c = Canvas(30, 30)
+        c.circle(15, 15, 13.5, BLUE)
+        c.poly([(8, 8), (12, 8), (15, 18), (18, 8), (22, 8), (16.5, 23), (13.5, 23)], WHITE)
+        if label:
+            c.rounded(6, 20, 24, 29, 2, RED)
+            c.text(label, 7, 21, WHITE, 1)
+        save('Toolbar/%s.png' % name, c)
+    addr = Canvas(20, 30)
+    addr.rounded(0, 0, 20, 30, 4, (0xC8, 0xCC, 0xD4, 255))
+    addr.rounded(1, 1, 19, 29, 3.5, WHITE)
+    save('Toolbar/address_bg.png', addr)
+    for name, glyph in (('min', 'min'), ('max', 'max'), ('restore', 'restore'), ('close', 'close')):
+        for state, bg, fg in (('', None, DARK), ('_hover', (0xD8, 0xDC, 0xE4, 255), DARK)):
+            c = Canvas(30, 26)
+            if bg:
+                c.rect(0, 0, 30, 26, RED if name == 'close' else bg)
+                fg = WHITE if name == 'close' else fg
+            if glyph == 'min':
+                c.rect(10, 13, 20, 14.5, fg)
+            elif glyph == 'max':
+                outline(c, 10, 8, 20, 18, fg)
+            elif glyph == 'restore':
+                outline(c, 12, 7, 21, 15, fg)
+                c.rect(9, 10, 18, 18, bg if bg else (0xF2, 0xF4, 0xF8, 255))
+                outline(c, 9, 10, 18, 18, fg)
+            else:
+                c.line(10, 8, 20, 18, 1.5, fg)
+                c.line(20, 8, 10, 18, 1.5, fg)
+            save('Toolbar/%s%s.png' % (name, state), c)
+
+
+def download_icon(col):
+    c = Canvas(24, 24)
+    c.rect(10.5, 3, 13.5, 13, col)
+    c.poly([(6, 11), (18, 11), (12, 17)], col)
+    c.rect(4, 19, 20, 21, col)
+    return c
+
+
+def broom_icon(col):
+    c = Canvas(24, 24)
+    c.rect(8, 5, 16, 7, col)
+    c.rect(10, 3, 14, 5, col)
+    c.poly([(6, 8), (18, 8), (17, 21), (7, 21)], col)
+    for x in (10, 12, 14):
+        c.rect(x - 0.5, 10, x + 0.5, 19, WHITE)
+    return c
+
+
+def menu_icon(col):
+    c = Canvas(24, 24)
+    for y in (6, 11, 16):
+        c.rect(5, y, 19, y + 2, col)
+    return c
+
+
+def dialog():
+    bk = Canvas(40, 40)
+    bk.rounded(0, 0, 40, 40, 5, (0xC8, 0xC8, 0xC8, 255))
+    bk.rounded(1, 1, 39, 39, 4.5, WHITE)
+    save('Dialog/menu_bk.png', bk)
+    a = Canvas(5, 8)
+    a.poly([(0, 0), (5, 4), (0, 8)], DARK)
+    save('Dialog/right_arrow.png', a)
+    save('Dialog/house.png', house(25, BLUE))
+    p = Canvas(20, 4)
+    p.rect(0, 0, 20, 4, BLUE)
+    save('Dialog/progress_fore.png', p)
+    for name, col in (('menu_user', BLUE), ('menu_user_disable', (0xB8, 0xB8, 0xB8, 255))):
+        c = Canvas(48, 48)
+        c.circle(24, 24, 23.5, (0xEE, 0xF1, 0xF6, 255))
+        c.circle(24, 18, 8, col)
+        c.shape(lambda x, y: (x - 24) ** 2 / 196.0 + (y - 40) ** 2 / 121.0 <= 1 and y < 44, col)
+        save('Dialog/%s.png' % name, c)
+    for e in ('baidu', '360', 'sogou', 'google'):
+        save('Dialog/%s_50px.png' % e, engine_icon(e, 50))
+    for code in ('CN', 'US', 'KR', 'JP'):
+        save('Dialog/%s.png' % code, flag(code, 25, 17))
+    bg = Canvas(8, 8, (0xF7, 0xF8, 0xFA, 255))
+    frame(bg, (0xC8, 0xC8, 0xC8, 255))
+    save('Dialog/dialog_bg.png', bg)
+    btn = Canvas(20, 30)
+    btn.rounded(0, 0, 20, 30, 4, BLUE)
+    save('Dialog/button_bg.png', btn)
+    btn = Canvas(20, 30)
+    btn.rounded(0, 0, 20, 30, 4, (0x2F, 0x58, 0xB0, 255))
+    save('Dialog/button_hover.png', btn)
+    chk = Canvas(16, 16)
+    chk.rounded(1, 1, 15, 15, 2, (0x9A, 0x9A, 0x9A, 255))
+    chk.rounded(2, 2, 14, 14, 1.5, WHITE)
+    save('Dialog/check_off.png', chk)
+    chk2 = Canvas(16, 16)
+    chk2.rounded(1, 1, 15, 15, 2, BLUE)
+    chk2.line(4, 8, 7, 11, 2, WHITE)
+    chk2.line(7, 11, 12, 5, 2, WHITE)
+    save('Dialog/check_on.png', chk2)
+
+
+LANG_FLAGS = {'china': 'CN', 'usa': 'US', 'thailand': 'TH', 'vietnam': 'VN', 'hongkong': 'HK',
+              'indonesia': 'ID', 'japan': 'JP', 'korea': 'KR'}
+
+
+def language():
+    for lang, code in LANG_FLAGS.items():
+        save('Language/flag_%s.png' % lang, flag(code, 18, 18))
+
+
+# Pictures that carry text, per language folder: (name, size, text, kind).
+LANG_PICS = [
+    ('dl_title.png', (120, 24), 'DOWNLOADS', 'title'),
+    ('dl_01.png', (150, 20), 'CLEAR LIST', 'label'),
+    ('dl_btn01.png', (80, 26), 'CLEAR', 'button'),
+    ('dl_btn01_hover.png', (80, 26), 'CLEAR', 'button_hot'),
+    ('menu_checkin_disable.png', (60, 60), 'CHECK IN', 'tile_off'),
+    ('menu_bookmark.png', (60, 60), 'FAVORITES', 'tile'),
+    ('menu_history_disable.png', (60, 60), 'HISTORY', 'tile_off'),
+    ('menu_download.png', (60, 60), 'DOWNLOAD', 'tile'),
+    ('menu_setting_disable.png', (60, 60), 'SETTINGS', 'tile_off'),
+    ('menu_pagesavepng.png', (60, 60), 'SAVE PNG', 'tile'),
+    ('menu_pagesavehtml.png', (60, 60), 'SAVE HTML', 'tile'),
+    ('bg_login.jpg', (400, 120), 'VEXLO', 'banner'),
+    ('login_noacc.png', (120, 18), 'NO ACCOUNT', 'label'),
+    ('login_register.png', (80, 18), 'REGISTER', 'link'),
+    ('login_username.png', (60, 18), 'EMAIL', 'label'),
+    ('login_password.png', (80, 18), 'PASSWORD', 'label'),
+    ('login_xlogin.png', (120, 18), 'AUTO LOGIN', 'label'),
+    ('login_btn.png', (300, 40), 'LOG IN', 'button'),
+    ('icon_personal.png', (100, 30), 'PERSONAL', 'tab'),
+    ('icon_personal_selected.png', (100, 30), 'PERSONAL', 'tab_on'),
+    ('icon_company.png', (100, 30), 'COMPANY', 'tab'),
+    ('icon_company_selected.png', (100, 30), 'COMPANY', 'tab_on'),
+    ('contentimg_company.png', (300, 40), 'COMPANY ACCOUNT', 'label'),
+    ('contentimg_personal.png', (300, 40), 'PERSONAL ACCOUNT', 'label'),
+    ('register_companyacc.png', (200, 20), 'REGISTER COMPANY', 'label'),
+    ('register_personalacc.png', (200, 20), 'REGISTER PERSONAL', 'label'),
+    ('register_login.png', (80, 18), 'LOG IN', 'link'),
+    ('register_agree.png', (200, 18), 'I AGREE TO THE TERMS', 'label'),
+    ('register_btn_company.png', (300, 40), 'REGISTER', 'button'),
+    ('register_btn_personal.png', (300, 40), 'REGISTER', 'button'),
+    ('first_bg.jpg', (500, 300), 'VEXLO BROWSER', 'banner'),
+    ('bookmark_title.png', (140, 24), 'ADD FAVORITE', 'title'),
+    ('bookmark_01.png', (60, 20), 'TITLE', 'label'),
+    ('bookmark_02.png', (60, 20), 'URL', 'label'),
+    ('bookmark_btn01.png', (90, 28), 'NEW FOLDER', 'button_grey'),
+    ('bookmark_btn01_hover.png', (90, 28), 'NEW FOLDER', 'button_hot'),
+    ('bookmark_btn02.png', (70, 28), 'OK', 'button'),
+    ('bookmark_btn02_hover.png', (70, 28), 'OK', 'button_hot'),
+    ('bookmark_btn03.png', (70, 28), 'CANCEL', 'button_grey'),
+    ('bookmark_btn03_hover.png', (70, 28), 'CANCEL', 'button_hot'),
+    ('rename_title.png', (100, 24), 'RENAME', 'title'),
+    ('rename_01.png', (60, 20), 'NAME', 'label'),
+    ('rename_btn01.png', (70, 28), 'OK', 'button'),
+    ('rename_btn01_hover.png', (70, 28), 'OK', 'button_hot'),
+    ('rename_btn02.png', (70, 28), 'CANCEL', 'button_grey'),
+    ('rename_btn02_hover.png', (70, 28), 'CANCEL', 'button_hot'),
+    ('clear_title.png', (160, 24), 'CLEAR DATA', 'title'),
+    ('clear_01.png', (260, 20), 'CHOOSE WHAT TO CLEAR', 'label'),
+    ('clear_02.png', (120, 20), 'HISTORY', 'label'),
+    ('clear_03.png', (120, 20), 'DOWNLOADS', 'label'),
+    ('clear_04.png', (120, 20), 'FILES', 'label'),
+    ('clear_05.png', (120, 20), 'COOKIES', 'label'),
+    ('clear_06.png', (120, 20), 'PASSWORDS', 'label'),
+    ('clear_07.png', (120, 20), 'FORMS', 'label'),
+    ('clear_08.png', (200, 20), 'CLEAR ON EXIT', 'label'),
+    ('clear_btn01.png', (100, 30), 'CLEAR NOW', 'button'),
+    ('clear_btn01_hover.png', (100, 30), 'CLEAR NOW', 'button_hot'),
+]
+
+
+def lang_pics():
+    for folder in ('CN', 'TH', 'EN', 'VN'):
+        for name, (w, h), label, kind in LANG_PICS:
+            if folder != 'EN':
+                label = label + ' ' + folder if kind in ('banner', 'title') else label
+            if kind == 'button':
+                c = text_picture(w, h, label, BLUE, WHITE, radius=4)
+            elif kind == 'button_hot':
+                c = text_picture(w, h, label, (0x2F, 0x58, 0xB0, 255), WHITE, radius=4)
+            elif kind == 'button_grey':
+                c = text_picture(w, h, label, (0xE4, 0xE6, 0xEA, 255), DARK, radius=4)
+            elif kind == 'title':
+                c = text_picture(w, h, label, None, (0x21, 0x21, 0x21, 255))
+            elif kind == 'link':
+                c = text_picture(w, h, label, None, BLUE, scale=1)
+            elif kind in ('tab', 'tab_on'):
+                c = text_picture(w, h, label, BLUE if kind == 'tab_on' else LIGHT,
+                                 WHITE if kind == 'tab_on' else DARK, radius=3, scale=1)
+            elif kind in ('tile', 'tile_off'):
+                col = BLUE if kind == 'tile' else (0xB8, 0xB8, 0xB8, 255)
+                c = Canvas(w, h)
+                c.rounded(14, 6, 46, 38, 6, col)
+                c.rect(22, 18, 38, 21, WHITE)
+                c.rect(22, 24, 34, 27, WHITE)
+                tw = text_width(label, 1)
+                c.text(label, max(0, (w - tw) // 2), 46, DARK if kind == 'tile' else GREY, 1)
+            elif kind == 'banner':
+                c = Canvas(w, h)
+                for y in range(h):
+                    t = y / float(h)
+                    c.rect(0, y, w, y + 1, (int(0x3F + 0x30 * t), int(0x70 + 0x40 * t), 0xD8, 255))
+                c.circle(w * 0.15, h * 0.5, h * 0.28, (255, 255, 255, 90))
+                tw = text_width(label, 3)
+                c.text(label, (w - tw) // 2, (h - 21) // 2, WHITE, 3)
+            else:
+                c = text_picture(w, h, label, None, (0x48, 0x48, 0x48, 255), scale=1)
+            save('LangPic/%s/%s' % (folder, name), c)
+
+
+def blank_ico(path):
+    c = globe(16, GREY)
+    png = c.png()
+    header = struct.pack('<HHH', 0, 1, 1)
+    entry = struct.pack('<BBBBHHII', 16, 16, 0, 0, 1, 32, len(png), 6 + 16)
+    with open(path, 'wb') as f:
+        f.write(header + entry + png)
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == '--ico':
+        os.makedirs(os.path.dirname(os.path.abspath(argv[2])), exist_ok=True)
+        blank_ico(argv[2])
+        return 0
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    tabbar()
+    toolbar()
+    dialog()
+    language()
+    lang_pics()
+    for rel, data in sorted(OUT.items()):
+        path = os.path.join(argv[1], *rel.split('/'))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        old = None
+        if os.path.exists(path):
+            with open(path, 'rb') as f:
+                old = f.read()
+        if old != data:
+            with open(path, 'wb') as f:
+                f.write(data)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "tests/support/local_service.h"
+#include "tests/support/temp_dir.h"
+
+// A test against a fresh local web service.
+class LocalServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(service.Start(ServiceOptions())) << service.Error(); }
+  void TearDown() override { service.Stop(); }
+  virtual LocalService::Options ServiceOptions() { return LocalService::Options(); }
+
+  // The narrow form of an address, for the paths the service logs.
+  static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+  LocalService service;
+  TempDir dir;
+};
