@@ -329,7 +329,9 @@ TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenAllowedAndStarted) 
     // Otherwise the browser starts as usual.
     EXPECT_EQ(has(L"modal-loop"), !c.endsProcess);
     EXPECT_EQ(result, c.endsProcess ? 0 : 1);
-    if (*c.installer) EXPECT_EQ(s->processLookedUp, L"5.6.0.exe");
+    if (*c.installer) {
+      EXPECT_EQ(s->processLookedUp, L"5.6.0.exe");
+    }
   }
 }
 
