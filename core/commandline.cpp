@@ -1,7 +1,7 @@
 #include "core/commandline.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 StartupCommandLine ParseStartupArguments(const std::vector<std::wstring>& args) {
   StartupCommandLine result;

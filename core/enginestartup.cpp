@@ -16,7 +16,9 @@ void SetSettingsString(cef_string_t* target, const std::wstring& text) {
 
 }  // namespace
 
-CefRefPtr<CefApp> CreateEngineApp() { return new StartupEngineApp(); }
+CefRefPtr<CefApp> CreateEngineApp() {
+  return new StartupEngineApp();
+}
 
 void FillEngineSettings(CefSettings* settings) {
   settings->single_process = false;

@@ -1,8 +1,8 @@
 #include "core/realstartupsteps.h"
 
-#include <windows.h>
 #include <commctrl.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "base/config.h"
 #include "base/languagemanager.h"
@@ -20,7 +20,9 @@
 #include "net/updater.h"
 #include "platform/duilib/uimanager.h"
 
-void RealStartupSteps::EnableHighDpiSupport() { CefEnableHighDPISupport(); }
+void RealStartupSteps::EnableHighDpiSupport() {
+  CefEnableHighDPISupport();
+}
 
 int RealStartupSteps::ExecuteEngineProcess(HINSTANCE instance) {
   m_args = CefMainArgs(instance);
@@ -50,37 +52,65 @@ bool RealStartupSteps::InitConfig() {
   return ::InitConfig();
 }
 
-int RealStartupSteps::OpenDatabase() { return Database::Instance()->Open(); }
+int RealStartupSteps::OpenDatabase() {
+  return Database::Instance()->Open();
+}
 
-int RealStartupSteps::LatestDatabaseVersion() { return Database::LatestVersion(); }
+int RealStartupSteps::LatestDatabaseVersion() {
+  return Database::LatestVersion();
+}
 
-int RealStartupSteps::CurrentDatabaseVersion() { return Database::Instance()->CurrentVersion(); }
+int RealStartupSteps::CurrentDatabaseVersion() {
+  return Database::Instance()->CurrentVersion();
+}
 
-int RealStartupSteps::MigrateDatabase() { return Database::Instance()->Migrate(); }
+int RealStartupSteps::MigrateDatabase() {
+  return Database::Instance()->Migrate();
+}
 
-std::wstring RealStartupSteps::CurrentLanguage() { return LanguageManager::Instance()->GetLanguage(); }
+std::wstring RealStartupSteps::CurrentLanguage() {
+  return LanguageManager::Instance()->GetLanguage();
+}
 
 void RealStartupSteps::ShowStartupError(const std::wstring& text) {
   MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK);
 }
 
-std::wstring RealStartupSteps::CommandLine() { return GetCommandLineW(); }
+std::wstring RealStartupSteps::CommandLine() {
+  return GetCommandLineW();
+}
 
-void RealStartupSteps::OpenDefaultAppsSettings() { Updater().OpenDefaultAppsSettings(); }
+void RealStartupSteps::OpenDefaultAppsSettings() {
+  Updater().OpenDefaultAppsSettings();
+}
 
-void RealStartupSteps::EndProcess() { ExitProcess(0); }
+void RealStartupSteps::EndProcess() {
+  ExitProcess(0);
+}
 
-std::wstring RealStartupSteps::InstallerPath() { return Updater().InstallerPath(); }
+std::wstring RealStartupSteps::InstallerPath() {
+  return Updater().InstallerPath();
+}
 
-bool RealStartupSteps::IsProcessRunning(const std::wstring& exeName) { return FindProcessId(exeName) != 0; }
+bool RealStartupSteps::IsProcessRunning(const std::wstring& exeName) {
+  return FindProcessId(exeName) != 0;
+}
 
-bool RealStartupSteps::IsUpdateReady() { return Updater().IsUpdateReady(); }
+bool RealStartupSteps::IsUpdateReady() {
+  return Updater().IsUpdateReady();
+}
 
-bool RealStartupSteps::FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
+bool RealStartupSteps::FileExists(const std::wstring& path) {
+  return PathFileExistsW(path.c_str()) != FALSE;
+}
 
-bool RealStartupSteps::StartInstaller() { return Updater().StartReadyInstaller(); }
+bool RealStartupSteps::StartInstaller() {
+  return Updater().StartReadyInstaller();
+}
 
-void RealStartupSteps::StartServiceThread() { ::StartServiceThread(); }
+void RealStartupSteps::StartServiceThread() {
+  ::StartServiceThread();
+}
 
 void RealStartupSteps::InitializeEngine() {
   CefSettings settings;
@@ -99,7 +129,9 @@ void RealStartupSteps::StartTaskWorker() {
   if (thread) CloseHandle(thread);
 }
 
-void RealStartupSteps::InitMessageBus() { ::InitMessageBus(); }
+void RealStartupSteps::InitMessageBus() {
+  ::InitMessageBus();
+}
 
 HACCEL RealStartupSteps::LoadMainAccelerators(HINSTANCE instance) {
   return LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAIN_ACCEL));
@@ -115,6 +147,10 @@ void RealStartupSteps::CancelVpnConnection() {
   }
 }
 
-void RealStartupSteps::StopTaskQueue() { TaskQueue::Instance()->Stop(); }
+void RealStartupSteps::StopTaskQueue() {
+  TaskQueue::Instance()->Stop();
+}
 
-void RealStartupSteps::CleanOnExit() { RunExitClean(); }
+void RealStartupSteps::CleanOnExit() {
+  RunExitClean();
+}

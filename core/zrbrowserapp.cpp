@@ -38,7 +38,8 @@ int CZRBrowserApp::Run() {
     return 0;
   }
   // A half-migrated database is as unusable as one that does not open.
-  if (m_steps->LatestDatabaseVersion() > m_steps->CurrentDatabaseVersion() && m_steps->MigrateDatabase() < 0) {
+  if (m_steps->LatestDatabaseVersion() > m_steps->CurrentDatabaseVersion() &&
+      m_steps->MigrateDatabase() < 0) {
     m_steps->ShowStartupError(kDataFailedText);
     return 0;
   }
@@ -75,7 +76,8 @@ bool CZRBrowserApp::HandleEarlyExits(bool installPendingUpdate, bool openDefault
   // An installer of that name already runs: it was started by an earlier
   // start, and the user goes on with the browser meanwhile.
   if (m_steps->IsProcessRunning(FileNameOf(installer))) installPendingUpdate = false;
-  if (installPendingUpdate && m_steps->IsUpdateReady() && !installer.empty() && m_steps->FileExists(installer)) {
+  if (installPendingUpdate && m_steps->IsUpdateReady() && !installer.empty() &&
+      m_steps->FileExists(installer)) {
     // Only a verified installer that actually started replaces this start;
     // otherwise the browser starts as usual.
     if (m_steps->StartInstaller()) {

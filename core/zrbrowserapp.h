@@ -14,7 +14,8 @@ class CZRBrowserApp {
  public:
   // |mainWnd| is the main window object (no window yet); it lives as long as
   // the application. |steps| defaults to the real ones.
-  explicit CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd, std::unique_ptr<AppStartupSteps> steps = nullptr);
+  explicit CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd,
+                         std::unique_ptr<AppStartupSteps> steps = nullptr);
   virtual ~CZRBrowserApp();
   CZRBrowserApp(const CZRBrowserApp&) = delete;
   CZRBrowserApp& operator=(const CZRBrowserApp&) = delete;

@@ -45,7 +45,9 @@ MainDuiWnd::~MainDuiWnd() {
   if (g_mainWnd == this) g_mainWnd = nullptr;
 }
 
-MainDuiWnd* MainDuiWnd::GetInstance() { return g_mainWnd; }
+MainDuiWnd* MainDuiWnd::GetInstance() {
+  return g_mainWnd;
+}
 
 void MainDuiWnd::CreateFrame() {
   int width = static_cast<int>(GetSystemMetrics(SM_CXSCREEN) * 0.85);
@@ -301,8 +303,8 @@ void MainDuiWnd::OnCommand(UINT id) {
 
 void MainDuiWnd::ToggleFullScreen() {
   if (m_fullScreen) {
-    SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_savedRect.left, m_savedRect.top, m_savedRect.right - m_savedRect.left,
-                 m_savedRect.bottom - m_savedRect.top, SWP_SHOWWINDOW);
+    SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_savedRect.left, m_savedRect.top,
+                 m_savedRect.right - m_savedRect.left, m_savedRect.bottom - m_savedRect.top, SWP_SHOWWINDOW);
     m_fullScreen = false;
     if (m_wasMaximized) {
       ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -383,7 +385,9 @@ void MainDuiWnd::ApplyTooltips() {
   }
 }
 
-Page* MainDuiWnd::ActivePage() { return m_parts.pages->GetActive(); }
+Page* MainDuiWnd::ActivePage() {
+  return m_parts.pages->GetActive();
+}
 
 RECT MainDuiWnd::ScreenRectOf(LPCTSTR name) {
   RECT rc = {0, 0, 0, 0};
@@ -396,4 +400,6 @@ RECT MainDuiWnd::ScreenRectOf(LPCTSTR name) {
   return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-void MainDuiWnd::StartNewInstance(const std::wstring& parameters) { m_parts.windows->StartNewInstance(parameters); }
+void MainDuiWnd::StartNewInstance(const std::wstring& parameters) {
+  m_parts.windows->StartNewInstance(parameters);
+}

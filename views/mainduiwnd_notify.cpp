@@ -137,7 +137,9 @@ void MainDuiWnd::ShowDownloadWnd(bool autoClose) {
   m_parts.windows->ShowDownloadWnd(POINT{rc.right, rc.bottom}, autoClose);
 }
 
-void MainDuiWnd::OnDownloadStarted() { ShowDownloadWnd(true); }
+void MainDuiWnd::OnDownloadStarted() {
+  ShowDownloadWnd(true);
+}
 
 void MainDuiWnd::ShowHistoryWnd() {
   RECT rc = ScreenRectOf(L"empty_btn");
@@ -156,4 +158,6 @@ void MainDuiWnd::ShowMainMenu() {
   UpdateProtectButton();
 }
 
-void MainDuiWnd::SyncMirrorList() { m_parts.services->SyncMirrorList(); }
+void MainDuiWnd::SyncMirrorList() {
+  m_parts.services->SyncMirrorList();
+}

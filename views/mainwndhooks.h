@@ -129,7 +129,8 @@ class MainWndWindows {
   virtual void ShowProtectWnd(HWND mainWnd, POINT rightTop) = 0;
   // Add-favourite window "add_favor", owned by |mainWnd|, starting with
   // |title| and |url|, placed as the downloads window.
-  virtual void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url, POINT rightTop) = 0;
+  virtual void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url,
+                            POINT rightTop) = 0;
   // Rename window "rename_favor", owned by |mainWnd|, starting with |title|,
   // placed as the downloads window; the title it ends with.
   virtual std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightTop) = 0;

@@ -4,11 +4,17 @@
 
 #include "platform/duilib/UIlib.h"
 
-CControlUI* StandInWindows::CreateAddressEdit() { return new CEditUI(); }
+CControlUI* StandInWindows::CreateAddressEdit() {
+  return new CEditUI();
+}
 
-CControlUI* StandInWindows::CreateBodyBar() { return new CContainerUI(); }
+CControlUI* StandInWindows::CreateBodyBar() {
+  return new CContainerUI();
+}
 
-CControlUI* StandInWindows::CreateFavorBar(CPaintManagerUI*) { return new CHorizontalLayoutUI(); }
+CControlUI* StandInWindows::CreateFavorBar(CPaintManagerUI*) {
+  return new CHorizontalLayoutUI();
+}
 
 bool StandInWindows::ShowMessageBox(HWND parent, const std::wstring& text, bool showCancel) {
   return MessageBoxW(parent, text.c_str(), L"", showCancel ? MB_OKCANCEL : MB_OK) == IDOK;

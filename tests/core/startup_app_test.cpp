@@ -5,8 +5,8 @@
 // temporary folder.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <memory>
@@ -190,9 +190,9 @@ TEST_F(StartupAppTest, StartsTheBrowserWithTheCommandLineAddresses) {
   EXPECT_EQ(RunAndShutdown(), 1);
 
   EXPECT_EQ(m_log, Concat(Steps({L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config",
-                                  L"database", L"migrate", L"language", L"service-thread", L"engine", L"cookies",
-                                  L"task-worker", L"bus", L"accelerators", L"create-frame", L"set-accelerator",
-                                  L"start-pages", L"modal-loop"}),
+                                 L"database", L"migrate", L"language", L"service-thread", L"engine",
+                                 L"cookies", L"task-worker", L"bus", L"accelerators", L"create-frame",
+                                 L"set-accelerator", L"start-pages", L"modal-loop"}),
                           kShutdown));
   EXPECT_TRUE(m_steps->errors.empty());
   EXPECT_EQ(m_frame->urls, (std::vector<std::wstring>{L"http://a.example/", L"b.example"}));
@@ -284,8 +284,8 @@ TEST_F(StartupAppTest, EachStartupFailureShowsItsMessageAndEndsTheStart) {
 TEST_F(StartupAppTest, SetAsDefaultEndsBeforeAnyThreadOrWindow) {
   m_steps->commandLine = L"zrbrowser.exe http://a.example/ -setasdefault -noupdate";
   m_app->Run();
-  EXPECT_EQ(m_log, Steps({L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config", L"database",
-                          L"migrate", L"language", L"default-apps", L"end-process"}));
+  EXPECT_EQ(m_log, Steps({L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config",
+                          L"database", L"migrate", L"language", L"default-apps", L"end-process"}));
 }
 
 TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenAllowedAndStarted) {

@@ -2,8 +2,8 @@
 // with the engine's result before any of the browser's start-up.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "tests/support/browser_process.h"
 #include "tests/support/temp_dir.h"

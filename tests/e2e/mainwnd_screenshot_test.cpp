@@ -7,9 +7,9 @@
 // (the web API on a loopback port nobody serves) and its own data folder.
 
 #include <gtest/gtest.h>
-#include <winsock2.h>
 #include <objidl.h>
 #include <windows.h>
+#include <winsock2.h>
 // GDI+ needs the COM declarations above.
 #include <gdiplus.h>
 #include <json/json.h>
@@ -140,14 +140,14 @@ std::string LayoutFaults(const Shot& shot) {
   const uint32_t kCaption = 0xDEE1E6, kWhite = 0xFFFFFF, kLine = 0xD0D4DA;
   if (RowShare(shot, 4, 0, shot.w, kCaption) < 0.9) faults += "caption colour; ";
   if (RowShare(shot, 26, shot.w / 2, shot.w * 3 / 4, kCaption) < 0.9) faults += "tab strip colour; ";
-  if (RowCount(shot, 26, [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 500; }) <
-      20) {
+  if (RowCount(shot, 26,
+               [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 500; }) < 20) {
     faults += "caption icons; ";
   }
   if (RowShare(shot, 46, 0, shot.w, kWhite) < 0.6) faults += "toolbar background; ";
   if (RowCount(shot, 62, [](uint32_t p) { return Near(p, 0x3F70D8); }) < 12) faults += "search button; ";
-  if (RowCount(shot, 62, [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 400; }) <
-      30) {
+  if (RowCount(shot, 62,
+               [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 400; }) < 30) {
     faults += "toolbar icons; ";
   }
   // The top edge of the address and search boxes' frames: a grey line,
@@ -155,9 +155,9 @@ std::string LayoutFaults(const Shot& shot) {
   int frame = 0;
   for (int y = 44; y <= 52; ++y) {
     frame = std::max(frame, RowCount(shot, y, [](uint32_t p) {
-      int sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-      return sum > 450 && sum < 735;
-    }));
+                       int sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+                       return sum > 450 && sum < 735;
+                     }));
   }
   if (frame < 150) faults += "address and search boxes; ";
   if (RowShare(shot, 82, 0, shot.w, kLine) < 0.9) faults += "toolbar line; ";

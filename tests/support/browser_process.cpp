@@ -44,7 +44,8 @@ BrowserProcess::~BrowserProcess() {
   Terminate();
 }
 
-bool BrowserProcess::Start(const std::wstring& exePath, const std::wstring& arguments, const std::wstring& appData) {
+bool BrowserProcess::Start(const std::wstring& exePath, const std::wstring& arguments,
+                           const std::wstring& appData) {
   std::wstring folder = exePath.substr(0, exePath.rfind(L'\\') + 1);
   std::wstring commandLine = L"\"" + exePath + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
@@ -52,8 +53,8 @@ bool BrowserProcess::Start(const std::wstring& exePath, const std::wstring& argu
   std::vector<wchar_t> env = EnvironmentWith(appData);
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
-  return CreateProcessW(exePath.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        env.data(), folder.c_str(), &si, &m_info) != FALSE;
+  return CreateProcessW(exePath.c_str(), mutableLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, env.data(), folder.c_str(), &si, &m_info) != FALSE;
 }
 
 bool BrowserProcess::WaitForExit(DWORD ms, DWORD* exitCode) {

@@ -27,7 +27,8 @@ MainWndTest::MainWndTest() {
   Config* config = Config::Instance();
   std::wstring data = m_dir.Path() + L"VexloBrowser\\";
   CreateDirectoryW(data.c_str(), nullptr);
-  for (const wchar_t* sub : {L"Cookie\\", L"Cache\\", L"Log\\"}) CreateDirectoryW((data + sub).c_str(), nullptr);
+  for (const wchar_t* sub : {L"Cookie\\", L"Cache\\", L"Log\\"})
+    CreateDirectoryW((data + sub).c_str(), nullptr);
   config->Set(L"app/brand", L"维洛浏览器");
   config->Set(L"app/lang", bin + L"lang\\");
   config->Set(L"usercenter/http", L"vexlo://");
@@ -90,7 +91,9 @@ void MainWndTest::PumpPending() {
   }
 }
 
-CControlUI* MainWndTest::Control(const wchar_t* name) { return m_wnd->GetPaintManager()->FindControl(name); }
+CControlUI* MainWndTest::Control(const wchar_t* name) {
+  return m_wnd->GetPaintManager()->FindControl(name);
+}
 
 RECT MainWndTest::ScreenRect(const wchar_t* name) {
   RECT rc = Control(name)->GetPos();

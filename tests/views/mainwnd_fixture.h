@@ -24,7 +24,9 @@ struct FakePage {
 };
 
 // Pages are handed to the window as the opaque Page pointers it passes back.
-inline Page* AsPage(FakePage* page) { return reinterpret_cast<Page*>(page); }
+inline Page* AsPage(FakePage* page) {
+  return reinterpret_cast<Page*>(page);
+}
 
 // An IE body's key filter: counts the keys it sees.
 class FakeIeAccelerator : public ITranslateAccelerator {
@@ -41,7 +43,9 @@ struct FakeIeBody {
   bool open = true;
 };
 
-inline TabIeBody* AsIeBody(FakeIeBody* body) { return reinterpret_cast<TabIeBody*>(body); }
+inline TabIeBody* AsIeBody(FakeIeBody* body) {
+  return reinterpret_cast<TabIeBody*>(body);
+}
 
 using CallLog = std::vector<std::wstring>;
 
@@ -75,7 +79,9 @@ class FakePages : public MainWndPages {
   Page* GetAt(int index) override { return AsPage(pages.at(index)); }
   Page* FindByOption(CControlUI* option) override { return Find(options, option); }
   Page* FindByCloseButton(CControlUI* button) override { return Find(closeButtons, button); }
-  void Navigate(Page* page, const std::wstring& url) override { Add(L"Navigate " + NameOf(page) + L" " + url); }
+  void Navigate(Page* page, const std::wstring& url) override {
+    Add(L"Navigate " + NameOf(page) + L" " + url);
+  }
   void GoHome(Page* page) override { Add(L"GoHome " + NameOf(page)); }
   void GoBack(Page* page) override { Add(L"GoBack " + NameOf(page)); }
   void GoForward(Page* page) override { Add(L"GoForward " + NameOf(page)); }
@@ -134,7 +140,8 @@ class FakeWindows : public MainWndWindows {
   void ShowLoginWnd(HWND mainWnd) override { Add(L"LoginWnd", {0, 0}, mainWnd); }
   void ShowMainMenu(HWND mainWnd, POINT topLeft) override { Add(L"MainMenu", topLeft, mainWnd); }
   void ShowProtectWnd(HWND mainWnd, POINT rightTop) override { Add(L"ProtectWnd", rightTop, mainWnd); }
-  void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url, POINT rightTop) override {
+  void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url,
+                    POINT rightTop) override {
     Add(L"FavorWnd " + title + L"|" + url, rightTop, mainWnd);
     if (onFavorWnd) onFavorWnd(url);
   }
@@ -241,8 +248,9 @@ class TestMainWnd : public MainDuiWnd {
         ::PostMessageW(GetHWND(), kDisplayAdjust, 0, 0);
       }
     } else if (uMsg == kDisplayAdjust) {
-      SetWindowPos(GetHWND(), nullptr, displayRect.left, displayRect.top, displayRect.right - displayRect.left,
-                   displayRect.bottom - displayRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(GetHWND(), nullptr, displayRect.left, displayRect.top,
+                   displayRect.right - displayRect.left, displayRect.bottom - displayRect.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     return MainDuiWnd::HandleMessage(uMsg, wParam, lParam);

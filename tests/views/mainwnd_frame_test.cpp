@@ -39,12 +39,12 @@ TEST_F(MainWndFrameTest, TheFrameIsBuiltFromItsLayoutAndHandedToTheTabStrip) {
   ASSERT_TRUE(m_pages->frameAttached);
   const MainWndFrameControls& frame = m_pages->frame;
   const std::pair<CControlUI*, const wchar_t*> handed[] = {
-      {frame.tabBar, L"browser_tabhead"}, {frame.addButton, L"browser_tabadd"},
-      {frame.homeButton, L"home_go"},     {frame.backButton, L"back_btn"},
+      {frame.tabBar, L"browser_tabhead"},    {frame.addButton, L"browser_tabadd"},
+      {frame.homeButton, L"home_go"},        {frame.backButton, L"back_btn"},
       {frame.forwardButton, L"forward_btn"}, {frame.refreshButton, L"refresh_btn"},
-      {frame.stopButton, L"stop_btn"},    {frame.addressEdit, L"AddressEdit"},
-      {frame.favorButton, L"favor_btn"},  {frame.protectButton, L"protect_btn"},
-      {frame.protectIcon, L"protect_icon"}, {frame.httpsIcon, L"https_icon"},
+      {frame.stopButton, L"stop_btn"},       {frame.addressEdit, L"AddressEdit"},
+      {frame.favorButton, L"favor_btn"},     {frame.protectButton, L"protect_btn"},
+      {frame.protectIcon, L"protect_icon"},  {frame.httpsIcon, L"https_icon"},
       {frame.bodyBar, L"body_bar"},
   };
   for (const auto& control : handed) {
@@ -76,7 +76,8 @@ TEST_F(MainWndFrameTest, WindowInitSetsUpTheToolbarOnce) {
   EXPECT_EQ(Control(L"protect_btn")->GetToolTip(),
             LanguageManager::Instance()->GetString(L"protect/btntip_leftopen"));
   // Against the production web API the logo stays the normal one.
-  EXPECT_EQ(static_cast<CButtonUI*>(Control(L"logo_btn"))->GetNormalImage().find(L"logo_dev"), std::wstring::npos);
+  EXPECT_EQ(static_cast<CButtonUI*>(Control(L"logo_btn"))->GetNormalImage().find(L"logo_dev"),
+            std::wstring::npos);
 
   // The window's timer drains the bus from now on.
   PostBusText(kTopicTabOpenUrl, L"http://drained.example/");

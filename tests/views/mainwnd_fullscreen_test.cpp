@@ -12,8 +12,8 @@ class MainWndFullScreenTest : public MainWndTest {
     CreateWindowAndWait();
     m_page = AddPage(L"page");
     // The page's body: a child window below the caption and toolbar.
-    m_page->body = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 120, 300, 200, Hwnd(), nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
+    m_page->body = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 120, 300, 200, Hwnd(),
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(m_page->body, nullptr);
     MONITORINFO mi = {};
     mi.cbSize = sizeof(mi);

@@ -52,11 +52,20 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
       {"search edit changed", WM_SEARCH_EDIT_CHANGED, 0, 0, {}, {}},
       {"downloads window", WM_SHOW_DOWNLOAD_WND, 0, 0, {L"DownloadWnd"}, {download.right, download.bottom}},
       {"history window", WM_SHOW_HISTORY_WND, 0, 0, {L"HistoryWnd"}, {empty.right, empty.bottom}},
-      {"download started", WM_DOWNLOAD_STARTED, 0, 0, {L"DownloadWnd auto"}, {download.right, download.bottom}},
+      {"download started",
+       WM_DOWNLOAD_STARTED,
+       0,
+       0,
+       {L"DownloadWnd auto"},
+       {download.right, download.bottom}},
       {"main menu", WM_SHOW_MAIN_MENU, 0, 0, {L"MainMenu"}, origin},
       {"login window", WM_SHOW_LOGIN_WND, 0, 0, {L"LoginWnd"}, {}},
-      {"closed browser", WM_CEF_BODY_CLOSED, reinterpret_cast<WPARAM>(closedBrowser), 0,
-       {L"RemoveBodyWindow " + Number(0x1234)}, {}},
+      {"closed browser",
+       WM_CEF_BODY_CLOSED,
+       reinterpret_cast<WPARAM>(closedBrowser),
+       0,
+       {L"RemoveBodyWindow " + Number(0x1234)},
+       {}},
       {"the body bar's own message", WM_USER + 29, 0, 0, {}, {}},
   };
   for (const MessageCase& c : cases) {
@@ -207,9 +216,11 @@ TEST_F(MainWndMessagesTest, TheFavouritesBarCommandsShowAndHideANewBar) {
   Post(WM_COMMAND, MAKEWPARAM(ID_HIDE_FAVOR_BAR, COMMAND_NOTIFY_CODE), 0);
   EXPECT_FALSE(m_wnd->IsFavorBarShown());
   EXPECT_EQ(region->GetCount(), items - 1);
-  EXPECT_EQ(region->FindControl([](CControlUI* c, LPVOID) -> CControlUI* {
-    return c->GetName() == L"favor_bar" ? c : nullptr;
-  }, nullptr, UIFIND_ALL), nullptr);
+  EXPECT_EQ(
+      region->FindControl(
+          [](CControlUI* c, LPVOID) -> CControlUI* { return c->GetName() == L"favor_bar" ? c : nullptr; },
+          nullptr, UIFIND_ALL),
+      nullptr);
   // Hiding twice is harmless.
   Post(WM_COMMAND, MAKEWPARAM(ID_HIDE_FAVOR_BAR, COMMAND_NOTIFY_CODE), 0);
   EXPECT_EQ(region->GetCount(), items - 1);
@@ -248,12 +259,18 @@ TEST_F(MainWndMessagesTest, TheShippedAcceleratorTableHasTheTwelveKeys) {
     WORD command;
   };
   const Key expected[] = {
-      {FCONTROL | FSHIFT, 'A', ID_SHOW_HISTORY_WND}, {FCONTROL, 'W', ID_CLOSE_TAB},
-      {FCONTROL, 'F', ID_KEY_CTRL_F},                {0, VK_F11, ID_TOGGLE_FULLSCREEN},
-      {FCONTROL, 'H', ID_HIDE_FAVOR_BAR},            {FCONTROL | FSHIFT, 'N', ID_NEW_INCOGNITO_WINDOW},
-      {FCONTROL, 'N', ID_NEW_WINDOW},                {FCONTROL | FSHIFT, VK_DELETE, ID_KEY_CTRL_SHIFT_DELETE},
-      {FALT, 'H', ID_SHOW_FAVOR_BAR},                {FCONTROL | FSHIFT, VK_OEM_PLUS, ID_ZOOM_IN},
-      {FCONTROL, VK_OEM_MINUS, ID_ZOOM_OUT},         {0, VK_F5, ID_RELOAD},
+      {FCONTROL | FSHIFT, 'A', ID_SHOW_HISTORY_WND},
+      {FCONTROL, 'W', ID_CLOSE_TAB},
+      {FCONTROL, 'F', ID_KEY_CTRL_F},
+      {0, VK_F11, ID_TOGGLE_FULLSCREEN},
+      {FCONTROL, 'H', ID_HIDE_FAVOR_BAR},
+      {FCONTROL | FSHIFT, 'N', ID_NEW_INCOGNITO_WINDOW},
+      {FCONTROL, 'N', ID_NEW_WINDOW},
+      {FCONTROL | FSHIFT, VK_DELETE, ID_KEY_CTRL_SHIFT_DELETE},
+      {FALT, 'H', ID_SHOW_FAVOR_BAR},
+      {FCONTROL | FSHIFT, VK_OEM_PLUS, ID_ZOOM_IN},
+      {FCONTROL, VK_OEM_MINUS, ID_ZOOM_OUT},
+      {0, VK_F5, ID_RELOAD},
   };
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);

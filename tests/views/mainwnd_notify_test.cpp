@@ -132,7 +132,7 @@ TEST_F(MainWndNotifyTest, TheAddressBoxTakesTheMouseOnFocusAndSendsNothingElse) 
 TEST_F(MainWndNotifyTest, TheFavouriteButtonEndsSelectedExactlyWhenTheAddressIsAFavourite) {
   struct FavoriteCase {
     const char* what;
-    bool stored;     // a favourite before the click
+    bool stored;      // a favourite before the click
     bool dialogAdds;  // the user saves it in the dialog
     bool dialogShown;
     bool storedAfter;

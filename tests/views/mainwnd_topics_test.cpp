@@ -166,7 +166,8 @@ TEST_F(MainWndTopicsTest, StartPagesAreTheCommandLineAddressesOrTheHomePage) {
   EXPECT_EQ(m_log, CallLog{L"Open " + Config::Instance()->Get(L"homepage")});
 
   m_log.clear();
-  for (const wchar_t* url : {L"http://1.example/", L"2.example", L"-x"}) EXPECT_EQ(m_wnd->AddStartUrl(url), 0);
+  for (const wchar_t* url : {L"http://1.example/", L"2.example", L"-x"})
+    EXPECT_EQ(m_wnd->AddStartUrl(url), 0);
   m_wnd->OpenStartPages();
   EXPECT_EQ(m_log, (CallLog{L"Open http://1.example/", L"Open 2.example", L"Open -x"}));
 }
