@@ -1,7 +1,8 @@
 #include "core/commandline.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 StartupCommandLine ParseStartupArguments(const std::vector<std::wstring>& args) {
   StartupCommandLine result;

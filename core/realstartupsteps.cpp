@@ -1,8 +1,9 @@
 #include "core/realstartupsteps.h"
 
+#include <windows.h>
+// After windows.h, which they need.
 #include <commctrl.h>
 #include <shlwapi.h>
-#include <windows.h>
 
 #include "base/config.h"
 #include "base/languagemanager.h"

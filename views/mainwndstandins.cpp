@@ -1,5 +1,7 @@
 #include "views/mainwndstandins.h"
 
+#include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include "platform/duilib/UIlib.h"

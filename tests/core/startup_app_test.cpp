@@ -5,8 +5,9 @@
 // temporary folder.
 
 #include <gtest/gtest.h>
-#include <shlwapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <memory>

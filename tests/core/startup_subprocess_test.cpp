@@ -2,8 +2,9 @@
 // with the engine's result before any of the browser's start-up.
 
 #include <gtest/gtest.h>
-#include <shlwapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlwapi.h>
 
 #include "tests/support/browser_process.h"
 #include "tests/support/temp_dir.h"

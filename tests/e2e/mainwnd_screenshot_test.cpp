@@ -7,10 +7,12 @@
 // (the web API on a loopback port nobody serves) and its own data folder.
 
 #include <gtest/gtest.h>
+// Before windows.h, which would bring the old socket declarations.
+#include <winsock2.h>
+// GDI+ needs the COM declarations.
 #include <objidl.h>
 #include <windows.h>
-#include <winsock2.h>
-// GDI+ needs the COM declarations above.
+
 #include <gdiplus.h>
 #include <json/json.h>
 
