@@ -5,6 +5,7 @@
 #include "base/strconv.h"
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
+#include "core/browserurl.h"
 #include "core/proxytasks.h"
 #include "core/tabcefbody.h"
 #include "include/base/cef_logging.h"
@@ -12,8 +13,6 @@
 #include "include/cef_task.h"
 
 namespace {
-
-const int kEngineIe = 2;
 
 // The handlers below must run on the engine's UI thread; a call from any
 // other thread is a fault of the program, written to the engine's log.
@@ -237,7 +236,7 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
   WebClientDelegate* delegate = GetWebClientDelegate();
   std::wstring url = request->GetURL().ToWString();
 
-  if (delegate->GetEngineKind(url) == kEngineIe) {
+  if (delegate->GetEngineKind(url) == ENGINE_IE) {
     // The address needs the IE engine: the main window opens it in an IE tab
     // and this browser does not load it, in a sub-frame as in the main frame.
     std::unique_ptr<std::wstring> copy(new std::wstring(url));

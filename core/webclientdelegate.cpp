@@ -4,13 +4,15 @@
 
 #include "base/mainwndmsg.h"
 #include "base/messagebus.h"
+#include "core/browserurl.h"
 #include "net/accountsession.h"
 
 namespace {
 
-// The browser's own parts, as far as they exist: the main window's channels
-// and key hook, and the VPN connection; no pages yet, and every address
-// belongs to the Chromium engine.
+// The browser's own parts as the core layer reaches them: the main window's
+// channels and key hook, the engine choice and the VPN connection. The pages
+// with their tab strip and body bar are the user interface's to wire in
+// (SetWebClientDelegate); until then no browser gets a tab.
 class BrowserDelegate : public WebClientDelegate {
  public:
   bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -19,7 +21,9 @@ class BrowserDelegate : public WebClientDelegate {
   bool PostBusText(const wchar_t* topic, const std::wstring& text) override {
     return ::PostBusText(topic, text.c_str()) == 0;
   }
-  int GetEngineKind(const std::wstring&) override { return 1; }
+  int GetEngineKind(const std::wstring& url) override {
+    return CBrowserUrl::GetInstance()->GetEngineKind(url);
+  }
   HWND GetBodyBarWindow() override { return nullptr; }
   HOOKPROC GetKeyboardHook() override { return KeyboardHookProc; }
   bool IsVpnConnected() override { return AccountSession::Instance()->IsConnected(); }
