@@ -14,6 +14,7 @@
 #include "core/enginestartup.h"
 #include "core/exitclean.h"
 #include "core/initconfig.h"
+#include "core/proxytasks.h"
 #include "core/servicethread.h"
 #include "data/database.h"
 #include "include/cef_cookie.h"
@@ -117,6 +118,8 @@ void RealStartupSteps::InitializeEngine() {
   CefSettings settings;
   FillEngineSettings(&settings);
   CefInitialize(m_args, settings, m_app, nullptr);
+  // From now on a VPN connection can move the engine's traffic.
+  InstallEngineProxySwitch();
 }
 
 void RealStartupSteps::SetCookieStorage() {

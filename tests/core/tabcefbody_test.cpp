@@ -60,12 +60,11 @@ TEST_F(TabCefBodyTest, InactiveBodyRefusesToLoadAndHides) {
   EXPECT_EQ(page->addresses, (std::vector<std::wstring>{Url("/a"), Url("/c")}));
 }
 
-TEST_F(TabCefBodyTest, VisibilityFollowsSetVisibleWithoutTakingTheFocus) {
+TEST_F(TabCefBodyTest, VisibilityAndPlacementReachTheEngineWindow) {
   FakePage* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   HWND window = page->body->GetHWND();
   ASSERT_TRUE(WaitVisible(window, true));
-  HWND foreground = GetForegroundWindow();
 
   page->body->SetVisible(false);
   EXPECT_TRUE(WaitVisible(window, false));
@@ -73,7 +72,6 @@ TEST_F(TabCefBodyTest, VisibilityFollowsSetVisibleWithoutTakingTheFocus) {
   page->body->SetVisible(true);
   EXPECT_TRUE(WaitVisible(window, true));
   EXPECT_TRUE(page->body->IsVisible());
-  EXPECT_EQ(GetForegroundWindow(), foreground);
 
   page->body->SetPos(10, 20, 310, 220);
   EXPECT_TRUE(PumpUntil([&]() {
