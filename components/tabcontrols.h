@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/taboption.h"
+#include "core/tabstrip.h"
 #include "platform/duilib/UIlib.h"
-
-class TabOption;
 
 // One tab of the tab strip, built in code: a selection background that fills
 // the tab (TabOption), and floating over it the favicon (TabIcon), the title
@@ -37,7 +37,7 @@ class TabCloseBtn : public COptionUI {
   bool Activate() override;
 };
 
-class Tab : public CHorizontalLayoutUI {
+class Tab : public CHorizontalLayoutUI, public ITab {
  public:
   Tab();
   ~Tab() override;
@@ -51,10 +51,14 @@ class Tab : public CHorizontalLayoutUI {
   // the right and the title between them.
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
 
-  TabOption* GetOption() const { return m_option; }
-  TabIcon* GetIcon() const { return m_icon; }
-  TabLabel* GetLabel() const { return m_label; }
-  TabCloseBtn* GetCloseBtn() const { return m_close; }
+  // ITab: the parts, the tab itself as an item of the strip, and the
+  // default favicon.
+  TabOption* GetOption() override { return m_option; }
+  TabIcon* GetIcon() override { return m_icon; }
+  TabLabel* GetLabel() override { return m_label; }
+  TabCloseBtn* GetCloseBtn() override { return m_close; }
+  CControlUI* GetControl() override { return this; }
+  void SetDefaultIcon() override { m_icon->SetDefaultImage(); }
 
  private:
   // Children of the tab, which owns and destroys them.
