@@ -1,20 +1,161 @@
 #pragma once
 
-// The process-wide account and VPN state kept for the web API's calls. It is
-// created on first use and lives until the process ends; it takes no lock.
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/noderecord.h"
+
+class NodePingTable;
+class VpnProxySwitch;
+
+// The web-API client for everything that concerns a user: the signed-in
+// account, the VPN node lists and connection, and the VPN white list.
+//
+// The main thread, the engine's UI thread and the service thread all use the
+// process-wide object. One lock guards the members; it is held only while
+// members are read or written, never across a request, so a slow web service
+// never blocks a navigation that only asks whether a connection is open.
+//
+// Results: 0 success, -1 failure, -2 no time left (the service's code 421),
+// -3 no VPN access (its code 403).
+//
+// The implementation is split by job: accountsession.cpp (the object and the
+// account), vpnsession.cpp (node lists and the connection), whitelist.cpp
+// (the white list).
 class AccountSession {
  public:
+  using Clock = time_t (*)();
+
+  // The process-wide object, created on the first call (during start-up, on
+  // the main thread) and never destroyed.
   static AccountSession* Instance();
 
-  // The VPN white-list mode: while on, only addresses on the list go through
-  // the VPN node. It is on after construction; start-up switches it off.
-  void SetWhiteListEnabled(bool enabled) { m_whiteListEnabled = enabled; }
-  bool IsWhiteListEnabled() const { return m_whiteListEnabled; }
-
- private:
-  AccountSession() = default;
+  AccountSession();
+  ~AccountSession();
   AccountSession(const AccountSession&) = delete;
   AccountSession& operator=(const AccountSession&) = delete;
 
+  // ---- Account (accountsession.cpp) ----
+  void SetUsername(std::wstring name);
+  // Held only until the next sign-in request, then wiped.
+  void SetPassword(std::wstring password);
+  std::wstring GetUsername();
+  std::wstring GetUserId();
+  std::wstring GetToken();
+  std::wstring GetUserGroup();
+  bool CanSelectNode();
+  void SetCanSelectNode(bool can);
+
+  // Signs in with the user name and password set before; the sign-in is
+  // saved for twelve hours. 0 or -1. The password is wiped either way.
+  int Login();
+  // Ends any VPN connection and always clears the saved sign-in; returns 0.
+  // Whether the service confirmed the sign-out goes to |serverConfirmed|.
+  int Logout(bool* serverConfirmed = nullptr);
+  // Registers an account without signing in; 0 or -1.
+  int Register(std::wstring username, std::wstring password);
+  // Loads the profile of |userId|; 0 or -1 (the profile unchanged).
+  int FetchUserInfo(std::wstring userId, std::wstring token);
+  // True when a saved sign-in younger than twelve hours exists, its token
+  // can be unprotected and the service still knows it; the members then hold
+  // the saved account.
+  bool RestoreLogin();
+  // The profile of the last FetchUserInfo.
+  std::wstring GetProfileName();
+
+  // ---- VPN nodes and connection (vpnsession.cpp) ----
+  int FetchNodeList();
+  int FetchAnonymousNodeList();
+  std::vector<NodeRecord> GetNodeList();
+  std::vector<CountryRecord> GetCountries();
+  // One record per node of |countryId|, its "ping" the measured echo round
+  // trip to the node, or "--" while unknown.
+  std::vector<AreaRecord> GetAreas(std::wstring countryId);
+  static std::wstring GetCountryFlag(std::wstring countryId);
+  NodeRecord GetAnonymousNode();
+  std::wstring GetSelectedCountryId();
+  void SetSelectedCountryId(std::wstring id);
+  std::wstring GetSelectedNodeId();
+  void SetSelectedNodeId(std::wstring id);
+
+  // An open connection is cancelled first; a failed attempt leaves no proxy.
+  int ConnectNode(std::wstring nodeId);
+  int ConnectAnonymousNode(std::wstring nodeId);
+  int ConnectFirstNode();
+  int ConnectAnonymous();
+  // Cancel at the service, remove the proxy, forget the connection; 0.
+  int CancelConnection();
+  int CancelAnonymousConnection();
+  bool CheckDuration();
+  int ApplyProxy();
+  int RemoveProxy();
+  bool IsConnected();
+  bool IsProxyApplied();
+  std::wstring GetNodeIp();
+  std::wstring GetNodePort();
+  void SetNodeIp(std::wstring ip);
+  void SetNodePort(std::wstring port);
+  std::wstring GetProxyToken();
+  std::wstring GetConnectedNodeId();
+  // Measures the echo round trip to every node now known (blocking: up to
+  // two seconds per silent node). Fetching a list starts it on a thread of
+  // its own.
+  void MeasureNodePings();
+
+  // ---- White list (whitelist.cpp) ----
+  void SetWhiteListEnabled(bool enabled);
+  bool IsWhiteListEnabled();
+  int LoadWhiteList();
+  bool IsInWhiteList(std::wstring url);
+  std::vector<std::wstring> GetWhiteList();
+
+  // ---- Seams ----
+  // The engine's proxy switch (not owned; null: none).
+  void SetProxySwitch(VpnProxySwitch* proxySwitch);
+  // The clock of the saved sign-in (tests); null restores time().
+  void SetClock(Clock clock);
+  // Whether a fetched list starts the ping measurement by itself.
+  void SetAutoMeasurePings(bool on);
+
+ private:
+  time_t Now();
+  // Cancels the open connection the way it was opened.
+  void CancelOpenConnection();
+  int Connect(const std::wstring& nodeId, bool anonymous);
+  int Cancel(bool anonymous);
+  void StartPingMeasurement();
+
+  std::mutex m_lock;
+  std::wstring m_username;
+  std::wstring m_password;
+  std::wstring m_userId;
+  std::wstring m_token;
+  std::wstring m_userGroup;
+  std::wstring m_name;
+  std::wstring m_sex;
+  std::wstring m_status;
+  std::wstring m_profilePhoto;
+  bool m_connected = false;
+  bool m_proxyApplied = false;
+  bool m_canSelectNode = false;
+  std::vector<NodeRecord> m_nodeList;
+  std::wstring m_selectedCountryId;
+  std::wstring m_selectedNodeId;
+  NodeRecord m_anonymousNode;
+  std::wstring m_connectedNodeId;
+  std::wstring m_proxyToken;
+  std::wstring m_nodeIp;
+  std::wstring m_nodePort;
+  std::vector<std::wstring> m_whiteList;
   bool m_whiteListEnabled = true;
+
+  bool m_connectedAnonymously = false;
+  VpnProxySwitch* m_proxySwitch = nullptr;
+  Clock m_clock = nullptr;
+  bool m_autoMeasurePings = true;
+  // Shared with the measuring threads, which may outlive a test's object.
+  std::shared_ptr<NodePingTable> m_pings;
 };

@@ -14,8 +14,7 @@ cd "$ROOT"
 [ "${ZR_SKIP_SETUP:-0}" = 1 ] || bash scripts/setup.sh
 
 BUILD=${ZR_BUILD_DIR:-$ROOT/build/x86_64}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" \
-  -DZR_BUILD_TESTS=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 cmake --build "$BUILD" -j "${ZR_JOBS:-$(nproc)}" --target zrbrowser
 
 export ZR_BUILD_DIR=$BUILD

@@ -18,7 +18,7 @@ configure() { # builddir triplet [args...]
 }
 
 echo "== building x86_64 (tests) =="
-configure "$BUILD64" x86_64-w64-mingw32
+configure "$BUILD64" x86_64-w64-mingw32 -DZR_BUILD_TESTS=ON
 cmake --build "$BUILD64" -j "$JOBS"
 
 if [ "${ZR_SKIP_I686:-0}" != 1 ]; then

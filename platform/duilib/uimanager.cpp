@@ -13,6 +13,22 @@
 
 namespace {
 
+// The manager's listener lists hold each listener once.
+template <typename T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (!item || std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
+  return true;
+}
+
+template <typename T>
+bool RemoveItem(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
 std::vector<CPaintManagerUI*>& Managers() {
   static std::vector<CPaintManagerUI*> managers;
   return managers;
@@ -387,18 +403,11 @@ bool CPaintManagerUI::IsCaptured() const {
 }
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) {
-  if (!pNotifier || std::find(m_aNotifiers.begin(), m_aNotifiers.end(), pNotifier) != m_aNotifiers.end()) {
-    return false;
-  }
-  m_aNotifiers.push_back(pNotifier);
-  return true;
+  return AddOnce(m_aNotifiers, pNotifier);
 }
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier) {
-  auto it = std::find(m_aNotifiers.begin(), m_aNotifiers.end(), pNotifier);
-  if (it == m_aNotifiers.end()) return false;
-  m_aNotifiers.erase(it);
-  return true;
+  return RemoveItem(m_aNotifiers, pNotifier);
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
@@ -444,51 +453,27 @@ void CPaintManagerUI::ProcessAsyncNotify() {
 }
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter) {
-  if (!pFilter || std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), pFilter) !=
-                      m_aPreMessageFilters.end()) {
-    return false;
-  }
-  m_aPreMessageFilters.push_back(pFilter);
-  return true;
+  return AddOnce(m_aPreMessageFilters, pFilter);
 }
 
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), pFilter);
-  if (it == m_aPreMessageFilters.end()) return false;
-  m_aPreMessageFilters.erase(it);
-  return true;
+  return RemoveItem(m_aPreMessageFilters, pFilter);
 }
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) {
-  if (!pFilter ||
-      std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), pFilter) != m_aMessageFilters.end()) {
-    return false;
-  }
-  m_aMessageFilters.push_back(pFilter);
-  return true;
+  return AddOnce(m_aMessageFilters, pFilter);
 }
 
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), pFilter);
-  if (it == m_aMessageFilters.end()) return false;
-  m_aMessageFilters.erase(it);
-  return true;
+  return RemoveItem(m_aMessageFilters, pFilter);
 }
 
 bool CPaintManagerUI::AddTranslateAccelerator(ITranslateAccelerator* p) {
-  if (!p || std::find(m_aTranslateAccelerators.begin(), m_aTranslateAccelerators.end(), p) !=
-                m_aTranslateAccelerators.end()) {
-    return false;
-  }
-  m_aTranslateAccelerators.push_back(p);
-  return true;
+  return AddOnce(m_aTranslateAccelerators, p);
 }
 
 bool CPaintManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* p) {
-  auto it = std::find(m_aTranslateAccelerators.begin(), m_aTranslateAccelerators.end(), p);
-  if (it == m_aTranslateAccelerators.end()) return false;
-  m_aTranslateAccelerators.erase(it);
-  return true;
+  return RemoveItem(m_aTranslateAccelerators, p);
 }
 
 bool CPaintManagerUI::TranslateAccelerator(LPMSG pMsg) {

@@ -13,7 +13,8 @@ import copy
 import secrets
 import threading
 
-# Texts in the state may name the service's own address as "{base}".
+# Texts in the state may name the service's own address as "{base}" (with its
+# trailing '/') or "{origin}" (scheme, host and port only).
 DEFAULT_STATE = {
     "brand_required": True,
     "users": [
@@ -51,10 +52,10 @@ DEFAULT_STATE = {
             "action": 1,
             "source_id": 1,
             "source_status": 1,
-            "source_url": "http://blocked.example.com/",
+            "source_url": "http://blocked.example.com",
             "target_id": 1,
             "target_status": 1,
-            "target_url": "{base}mirror/",
+            "target_url": "{origin}",
         },
     ],
     "version": {"version": "5.5.2", "url": "{base}files/installer.exe"},
@@ -127,7 +128,11 @@ class WebApi:
                 self._state[key] = copy.deepcopy(value)
 
     def _text(self, value):
-        return value.replace("{base}", self._base) if isinstance(value, str) else value
+        if not isinstance(value, str):
+            return value
+        # A mirror row names scheme://host[:port] only: the rest of the
+        # visited address is appended to it.
+        return value.replace("{base}", self._base).replace("{origin}", self._base.rstrip("/"))
 
     def _seal(self, item, field):
         # A test may hand over a ready cipher text (a broken one, say).

@@ -304,7 +304,7 @@ TEST_F(WebApiTest, AnonymousConnectionAndTheServiceLists) {
   ASSERT_EQ(1u, items.size());
   std::string source;
   ASSERT_TRUE(WebApiAnswer::TextUtf8(items[0], "source_url", &source));
-  EXPECT_EQ("http://blocked.example.com/", OpenCipherText(source));
+  EXPECT_EQ("http://blocked.example.com", OpenCipherText(source));
   // Asking again from the latest time brings nothing new.
   WebApiForm again;
   again.Add("latest_time", std::to_wstring(maxTime))

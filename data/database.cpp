@@ -1,0 +1,92 @@
+#include "data/database.h"
+
+#include <sqlite3.h>
+
+#include "base/config.h"
+#include "base/debuglog.h"
+#include "base/strconv.h"
+#include "data/sqlstatement.h"
+
+namespace {
+
+// How long a statement waits for another process (a second browser
+// instance) that holds the file's write lock.
+const int kBusyTimeoutMs = 2000;
+
+struct TableDeleter {
+  void operator()(char** table) const { sqlite3_free_table(table); }
+};
+
+}  // namespace
+
+Database* Database::Instance() {
+  static Database* instance = new Database();  // Lives until the process ends.
+  return instance;
+}
+
+Database::~Database() {
+  sqlite3_close_v2(m_db);
+}
+
+int Database::Open() {
+  return Open(Config::Instance()->Get(L"appdata/db"));
+}
+
+int Database::Open(const std::wstring& path) {
+  if (path.empty()) return -1;
+  sqlite3_close_v2(m_db);
+  m_db = nullptr;
+  sqlite3* db = nullptr;
+  // FULLMUTEX: the connection is shared by several threads.
+  int rc = sqlite3_open_v2(WideToUtf8(path).c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    DebugLogA("Database::Open: sqlite error %d\n", rc);
+    sqlite3_close_v2(db);
+    return -1;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Write-ahead logging: a visit or a download update is one append to the
+  // log, without waiting for the disk to flush (the file stays consistent
+  // after a crash; only the last moments' writes can be lost), and reads do
+  // not wait for a writer. A file system that cannot do it keeps the
+  // rollback journal.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  m_db = db;
+  return 0;
+}
+
+int64_t Database::Exec(std::wstring sql) {
+  if (!m_db) return -1;
+  std::string text = WideToUtf8(sql);
+  // Held across the statement and the row id, so the id is this statement's
+  // even while other threads insert on the connection.
+  DbLock lock(m_db);
+  int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    // The code only: statements carry visited addresses and account data.
+    DebugLogA("Database::Exec: sqlite error %d\n", rc);
+    return -1;
+  }
+  return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::Query(std::string sql, QueryCallback callback, void* user) {
+  if (!m_db) return -1;
+  char** raw = nullptr;
+  int nrow = 0;
+  int ncol = 0;
+  int rc = sqlite3_get_table(m_db, sql.c_str(), &raw, &nrow, &ncol, nullptr);
+  std::unique_ptr<char*, TableDeleter> table(raw);
+  if (rc != SQLITE_OK) {
+    DebugLogA("Database::Query: sqlite error %d\n", rc);
+    return -1;
+  }
+  if (nrow == 0) return 0;
+  if (callback) callback(nrow, ncol, table.get(), user);
+  return nrow;
+}
+
+int Database::QueryW(std::wstring sql, QueryCallback callback, void* user) {
+  return Query(WideToUtf8(sql), callback, user);
+}

@@ -1,0 +1,263 @@
+#include "net/updater.h"
+
+#include <windows.h>
+// Needs the base types first.
+#include <shlwapi.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/config.h"
+#include "base/sysutils.h"
+#include "net/httprequest.h"
+#include "net/installersignature.h"
+#include "net/sessionapi.h"
+#include "net/webapi.h"
+
+namespace {
+
+bool IsVersionChar(wchar_t c) {
+  return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'.' ||
+         c == L'-' || c == L'_';
+}
+
+bool IsDigits(const std::wstring& text) {
+  if (text.empty()) return false;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+  }
+  return true;
+}
+
+std::vector<std::wstring> VersionParts(const std::wstring& version) {
+  std::vector<std::wstring> parts(1);
+  for (wchar_t c : version) {
+    if (c == L'.' || c == L'-' || c == L'_') {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(c);
+    }
+  }
+  return parts;
+}
+
+// Digit strings of any length compare as numbers, without overflow.
+int CompareNumbers(std::wstring a, std::wstring b) {
+  a.erase(0, a.find_first_not_of(L'0'));
+  b.erase(0, b.find_first_not_of(L'0'));
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+bool IsWebAddress(const std::wstring& url) {
+  std::wstring lower = ToLowerW(url);
+  return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
+}
+
+// Gives the open |file| the name |target|, replacing a file of that name.
+bool RenameOpenFile(HANDLE file, const std::wstring& target) {
+  std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t), 0);
+  FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+std::wstring Publisher() {
+  return Config::Instance()->Get(L"update/publisher");
+}
+
+}  // namespace
+
+Updater::Updater(std::wstring registryKey) : m_registryKey(std::move(registryKey)) {}
+
+bool Updater::IsUsableVersion(const std::wstring& version) {
+  if (version.empty()) return false;
+  for (wchar_t c : version) {
+    if (!IsVersionChar(c)) return false;
+  }
+  return true;
+}
+
+int Updater::CompareVersions(const std::wstring& a, const std::wstring& b) {
+  std::vector<std::wstring> left = VersionParts(a);
+  std::vector<std::wstring> right = VersionParts(b);
+  size_t count = left.size() > right.size() ? left.size() : right.size();
+  for (size_t i = 0; i < count; ++i) {
+    std::wstring x = i < left.size() ? left[i] : L"0";
+    std::wstring y = i < right.size() ? right[i] : L"0";
+    int order;
+    if (IsDigits(x) && IsDigits(y)) {
+      order = CompareNumbers(x, y);
+    } else {
+      int c = x.compare(y);
+      order = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (order != 0) return order;
+  }
+  return 0;
+}
+
+std::wstring Updater::ReadRegString(std::wstring key, std::wstring name) {
+  return RegReadUserString(key, name);
+}
+
+int Updater::WriteRegString(std::wstring key, std::wstring name, std::wstring text) {
+  return RegWriteUserString(key, name, text) < 0 ? -1 : 0;
+}
+
+std::wstring Updater::GetUpdateVer() {
+  return ReadRegString(m_registryKey, L"UpdateVer");
+}
+
+std::wstring Updater::GetUpdateExeUrl() {
+  return ReadRegString(m_registryKey, L"UpdateExeUrl");
+}
+
+int Updater::SetUpdateVer(std::wstring version) {
+  return WriteRegString(m_registryKey, L"UpdateVer", version);
+}
+
+int Updater::SetUpdateExeUrl(std::wstring url) {
+  return WriteRegString(m_registryKey, L"UpdateExeUrl", url);
+}
+
+std::wstring Updater::CurrentVersion() {
+  return Config::Instance()->Get(L"app/version");
+}
+
+std::wstring Updater::InstallerPath() {
+  std::wstring version = GetUpdateVer();
+  std::wstring folder = Config::Instance()->Get(L"appdata/path");
+  // Only a plain version text may become part of a file name.
+  if (!IsUsableVersion(version) || folder.empty()) return std::wstring();
+  return folder + version + L".exe";
+}
+
+bool Updater::IsNewerVersionAnnounced() {
+  std::wstring version = GetUpdateVer();
+  return IsUsableVersion(version) && CompareVersions(version, CurrentVersion()) > 0;
+}
+
+bool Updater::NeedDownload() {
+  if (!IsNewerVersionAnnounced()) return false;
+  std::wstring path = InstallerPath();
+  return !path.empty() && !PathFileExistsW(path.c_str());
+}
+
+bool Updater::IsUpdateReady() {
+  if (!IsNewerVersionAnnounced()) return false;
+  std::wstring path = InstallerPath();
+  return !path.empty() && PathFileExistsW(path.c_str()) && VerifyInstallerFile(path, Publisher());
+}
+
+int Updater::CheckVersion(std::wstring* version, std::wstring* url) {
+  ApiAnswer answer =
+      CallWebApi(kWebApiVersion, {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"type", L"PC"}});
+  if (!answer.ok() || !answer.data.isObject()) return -1;
+  std::wstring newest, address;
+  if (!JsonWideText(answer.data["version"], &newest) || !JsonWideText(answer.data["url"], &address))
+    return -1;
+  // The version names a file; the address is fetched: neither may be
+  // anything but what they claim to be.
+  if (!IsUsableVersion(newest) || !IsWebAddress(address)) return -1;
+  *version = newest;
+  *url = address;
+  if (SetUpdateVer(newest) < 0 || SetUpdateExeUrl(address) < 0) return -1;
+  return 0;
+}
+
+int Updater::UpdateTick() {
+  std::wstring version, url;
+  if (CheckVersion(&version, &url) < 0) return -1;
+  if (!NeedDownload()) return 0;
+  std::wstring path = InstallerPath();
+  std::wstring temporary = path + L".tmp";
+  if (HttpDownload(temporary, url) < 0) {
+    DeleteFileW(temporary.c_str());
+    return -1;
+  }
+  // The file is held from the check until it has its final name, and
+  // renamed through the same handle: what moves into place is what was
+  // verified.
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool moved = false;
+  if (file != INVALID_HANDLE_VALUE) {
+    if (VerifyInstallerSignature(file, temporary, Publisher())) moved = RenameOpenFile(file, path);
+    CloseHandle(file);
+  }
+  if (!moved) {
+    DeleteFileW(temporary.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+bool Updater::StartReadyInstaller() {
+  if (!IsNewerVersionAnnounced()) return false;
+  std::wstring path = InstallerPath();
+  if (path.empty()) return false;
+  // No one may write, rename or delete the file while it is checked and
+  // started: the process runs exactly what was verified.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool started = false;
+  if (VerifyInstallerSignature(file, path, Publisher())) {
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      started = true;
+    }
+  }
+  CloseHandle(file);
+  return started;
+}
+
+bool Updater::PendingUpdateAllowed(const std::vector<std::wstring>& args) {
+  bool allowed = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::wstring& arg = args[i];
+    if (arg == L"-noupdate") {
+      allowed = false;
+    } else if (arg == L"-url") {
+      if (i + 1 < args.size()) {
+        allowed = false;
+        ++i;
+      }
+    } else if (arg != L"-setasdefault") {
+      allowed = false;  // an address to open
+    }
+  }
+  return allowed;
+}
+
+bool Updater::StartPendingUpdate(const std::vector<std::wstring>& args) {
+  if (!PendingUpdateAllowed(args)) return false;
+  std::wstring path = InstallerPath();
+  if (path.empty()) return false;
+  std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);
+  if (FindProcessId(fileName) != 0) return false;  // it is installing already
+  return StartReadyInstaller();
+}
+
+int Updater::LaunchLog() {
+  ApiAnswer answer = CallWebApi(kWebApiLaunchLog, {{L"brand", Config::Instance()->Get(L"app/brand")},
+                                                   {L"platform", L"PC"},
+                                                   {L"clientversion", CurrentVersion()}});
+  return answer.ok() ? 0 : -1;
+}
+
+int Updater::OpenDefaultAppsSettings() {
+  if (IsWin8OrLater()) return static_cast<int>(WinExec("cmd /c start ms-settings:defaultapps", SW_HIDE));
+  return static_cast<int>(
+      WinExec("cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram", SW_HIDE));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Keeps the browser current and reports launches. The service thread checks
+// the newest version every two seconds; a newer version's installer is
+// downloaded into the data folder and, once its code signature verifies
+// against the accepted publisher (the setting "update/publisher"), run at
+// the next start. The object holds only the registry key it works under, so
+// callers use temporary objects.
+class Updater {
+ public:
+  static constexpr const wchar_t* kRegistryKey = L"Software\\ZRBrowser";
+
+  explicit Updater(std::wstring registryKey = kRegistryKey);
+
+  // Asks the web service for the newest version and its installer address
+  // and remembers both; 0, or -1 on any failure (nothing stored).
+  int CheckVersion(std::wstring* version, std::wstring* url);
+  // One check and, when a newer installer is missing, its download; 0 or -1.
+  int UpdateTick();
+  // A newer version is announced and its installer is not on disk yet.
+  bool NeedDownload();
+  // A newer version is announced and its installer is on disk and signed by
+  // the accepted publisher.
+  bool IsUpdateReady();
+  // The data folder + the announced version + ".exe"; empty while no usable
+  // version is stored.
+  std::wstring InstallerPath();
+  // Starts the ready installer from the very file whose signature was just
+  // verified, held open in between so it cannot be swapped; true when it
+  // runs (the caller then ends the browser).
+  bool StartReadyInstaller();
+  // The start-up's part: unless the command line forbids it or an installer
+  // of that name already runs, starts the ready installer. |args| are the
+  // program's arguments after its own name. True when it runs.
+  bool StartPendingUpdate(const std::vector<std::wstring>& args);
+  // "-noupdate", an address ("-url" with one after it, or any argument that
+  // is not a switch) keep a pending update from being installed.
+  static bool PendingUpdateAllowed(const std::vector<std::wstring>& args);
+  std::wstring CurrentVersion();
+  std::wstring GetUpdateVer();
+  std::wstring GetUpdateExeUrl();
+  int SetUpdateVer(std::wstring version);
+  int SetUpdateExeUrl(std::wstring url);
+  std::wstring ReadRegString(std::wstring key, std::wstring name);
+  // 0, or -1 when the key can be neither opened nor created or the value
+  // cannot be written. A key created here is volatile.
+  int WriteRegString(std::wstring key, std::wstring name, std::wstring text);
+  // Reports this launch to the web service; 0 or -1.
+  int LaunchLog();
+  int OpenDefaultAppsSettings();
+
+  // Not empty and nothing but letters, digits, '.', '-' and '_': a version
+  // that can safely become a file name.
+  static bool IsUsableVersion(const std::wstring& version);
+  // Compares two versions part by part ('.', '-' and '_' separate parts);
+  // parts of digits compare as numbers, others as text, and a missing part
+  // counts as 0. Negative, 0 or positive as |a| is older, equal or newer.
+  static int CompareVersions(const std::wstring& a, const std::wstring& b);
+
+ private:
+  bool IsNewerVersionAnnounced();
+
+  std::wstring m_registryKey;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// Moves the engine's traffic onto the connected VPN node and back. The
+// engine side implements it (its proxy tasks run on the engine's UI thread
+// and read the node's address from AccountSession when they run) and hands
+// it to AccountSession::SetProxySwitch once the engine is up; until then the
+// connection code only keeps its own state.
+class VpnProxySwitch {
+ public:
+  virtual ~VpnProxySwitch() = default;
+  // Queues the switch to the node's proxy; false when there is no browser
+  // yet through which the engine's settings can be reached.
+  virtual bool PostConnect() = 0;
+  // Queues the switch back to direct connections; false as above.
+  virtual bool PostDisconnect() = 0;
+};

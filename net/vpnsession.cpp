@@ -1,0 +1,394 @@
+#include "net/accountsession.h"
+
+#include <cstdlib>
+
+#include "base/aescipher.h"
+#include "base/config.h"
+#include "base/strconv.h"
+#include "data/database.h"
+#include "net/nodepingtable.h"
+#include "net/sessionapi.h"
+#include "net/vpnproxyswitch.h"
+#include "net/webapi.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// One node of a list answer; false when a field has the wrong type or the
+// node's address or area does not decrypt (a node that cannot be reached is
+// not offered).
+bool ReadNode(const Json::Value& element, AesCipher& cipher, NodeRecord* node) {
+  if (!element.isObject()) return false;
+  std::wstring id, countryId, port, status, country;
+  std::string ipCipher, areaCipher;
+  if (!JsonIntText(element["id"], &id) || !JsonIntText(element["country_id"], &countryId) ||
+      !JsonIntText(element["port"], &port) || !JsonIntText(element["status"], &status) ||
+      !JsonWideText(element["country"], &country) || !element["ip"].isString() ||
+      !element["area"].isString()) {
+    return false;
+  }
+  std::string ip, area;
+  if (cipher.Decrypt(&ip, element["ip"].asString()) < 0 || ip.empty()) return false;
+  if (cipher.Decrypt(&area, element["area"].asString()) < 0) return false;
+  node->Set(L"id", id);
+  node->Set(L"country_id", countryId);
+  node->Set(L"country", country);
+  node->Set(L"ip", Utf8ToWide(ip));
+  node->Set(L"area", Utf8ToWide(area));
+  node->Set(L"port", port);
+  node->Set(L"status", status);
+  return true;
+}
+
+// Reads a node-list answer: 0 with |nodes| filled, -3 for no VPN access, -1
+// for any other failure.
+int ReadNodeList(const ApiAnswer& answer, std::vector<NodeRecord>* nodes) {
+  if (!answer.parsed) return -1;
+  if (answer.code == 403) return -3;
+  if (answer.code != 200 || !answer.data.isArray()) return -1;
+  AesCipher cipher;
+  for (const Json::Value& element : answer.data) {
+    NodeRecord node;
+    if (ReadNode(element, cipher, &node)) nodes->push_back(std::move(node));
+  }
+  return 0;
+}
+
+std::vector<std::wstring> NodeIps(const std::vector<NodeRecord>& nodes) {
+  std::vector<std::wstring> ips;
+  for (const NodeRecord& node : nodes) ips.push_back(node.Get(L"ip"));
+  return ips;
+}
+
+}  // namespace
+
+int AccountSession::FetchNodeList() {
+  std::wstring userId = GetUserId();
+  ApiFields fields = {{L"id", userId}};
+  if (RestoreLogin()) fields.push_back({L"token", GetToken()});
+  fields.push_back({L"language", ApiLanguage()});
+  ApiAnswer answer = CallWebApi(kWebApiUserNodeList, fields, true);
+  WipeFields(&fields);
+  std::vector<NodeRecord> nodes;
+  int result = ReadNodeList(answer, &nodes);
+  if (result < 0) return result;
+  {
+    Lock hold(m_lock);
+    m_nodeList = nodes;
+  }
+  StartPingMeasurement();
+  std::wstring now = std::to_wstring(static_cast<long long>(Now()));
+  return Database::Instance()->SetInfo(L"vpnnodelist", now) < 0 ? -1 : 0;
+}
+
+int AccountSession::FetchAnonymousNodeList() {
+  ApiAnswer answer = CallWebApi(kWebApiAnonymousNodeList, {{L"brand", Config::Instance()->Get(L"app/brand")},
+                                                           {L"language", ApiLanguage()}});
+  std::vector<NodeRecord> nodes;
+  int result = ReadNodeList(answer, &nodes);
+  if (result < 0) return result;
+  {
+    // The anonymous node keeps the first node ever received.
+    Lock hold(m_lock);
+    for (const NodeRecord& node : nodes) {
+      for (const auto& pair : node.Values()) m_anonymousNode.SetIfAbsent(pair.first, pair.second);
+    }
+  }
+  StartPingMeasurement();
+  return 0;
+}
+
+std::vector<NodeRecord> AccountSession::GetNodeList() {
+  Lock hold(m_lock);
+  return m_nodeList;
+}
+
+NodeRecord AccountSession::GetAnonymousNode() {
+  Lock hold(m_lock);
+  return m_anonymousNode;
+}
+
+std::vector<CountryRecord> AccountSession::GetCountries() {
+  std::vector<NodeRecord> nodes = GetNodeList();
+  std::vector<CountryRecord> countries;
+  std::vector<int> counts;
+  for (const NodeRecord& node : nodes) {
+    std::wstring countryId = node.Get(L"country_id");
+    size_t i = 0;
+    while (i < countries.size() && countries[i].Get(L"country_id") != countryId) ++i;
+    if (i == countries.size()) {
+      countries.push_back(CountryRecord{{L"country_id", countryId}, {L"country", node.Get(L"country")}});
+      counts.push_back(0);
+    }
+    ++counts[i];
+  }
+  for (size_t i = 0; i < countries.size(); ++i) countries[i].Set(L"region_num", std::to_wstring(counts[i]));
+  return countries;
+}
+
+std::vector<AreaRecord> AccountSession::GetAreas(std::wstring countryId) {
+  std::vector<AreaRecord> areas;
+  for (const NodeRecord& node : GetNodeList()) {
+    if (node.Get(L"country_id") != countryId) continue;
+    int roundTrip = m_pings->Get(node.Get(L"ip"));
+    std::wstring ping =
+        roundTrip < 0 ? std::wstring(L"Ping\uFF1A--") : L"Ping\uFF1A" + std::to_wstring(roundTrip) + L"ms";
+    areas.push_back(AreaRecord{{L"id", node.Get(L"id")}, {L"area", node.Get(L"area")}, {L"ping", ping}});
+  }
+  return areas;
+}
+
+std::wstring AccountSession::GetCountryFlag(std::wstring countryId) {
+  switch (_wtoi(countryId.c_str())) {
+    case 1:
+      return L"CN.png";
+    case 2:
+      return L"US.png";
+    case 3:
+      return L"KR.png";
+    case 4:
+      return L"JP.png";
+    default:
+      return std::wstring();
+  }
+}
+
+std::wstring AccountSession::GetSelectedCountryId() {
+  Lock hold(m_lock);
+  return m_selectedCountryId;
+}
+
+void AccountSession::SetSelectedCountryId(std::wstring id) {
+  Lock hold(m_lock);
+  m_selectedCountryId = std::move(id);
+}
+
+std::wstring AccountSession::GetSelectedNodeId() {
+  Lock hold(m_lock);
+  return m_selectedNodeId;
+}
+
+void AccountSession::SetSelectedNodeId(std::wstring id) {
+  Lock hold(m_lock);
+  m_selectedNodeId = std::move(id);
+}
+
+int AccountSession::ConnectNode(std::wstring nodeId) {
+  return Connect(nodeId, false);
+}
+
+int AccountSession::ConnectAnonymousNode(std::wstring nodeId) {
+  return Connect(nodeId, true);
+}
+
+int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
+  // The service holds one connection per user: the old one ends before the
+  // new one is asked for, and its proxy goes with it.
+  if (IsConnected()) CancelOpenConnection();
+  {
+    Lock hold(m_lock);
+    m_connected = false;
+  }
+  ApiFields fields;
+  if (anonymous) {
+    fields = {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"node_id", nodeId}};
+  } else {
+    Lock hold(m_lock);
+    fields = {{L"id", m_userId}, {L"token", m_token}, {L"node_id", nodeId}};
+  }
+  ApiAnswer answer = CallWebApi(anonymous ? kWebApiAnonymousConnectNode : kWebApiConnectNode, fields, true);
+  WipeFields(&fields);
+  std::wstring proxyToken;
+  int result = 0;
+  if (!answer.parsed) {
+    result = -1;
+  } else if (answer.code == 421) {
+    result = -2;
+  } else if (answer.code != 200 || !answer.data.isObject() ||
+             !JsonWideText(answer.data["proxy_token"], &proxyToken) || proxyToken.empty()) {
+    result = -1;
+  }
+  if (result < 0) {
+    // Traffic must never go on to a node the browser no longer holds.
+    RemoveProxy();
+    return result;
+  }
+  Lock hold(m_lock);
+  m_connectedNodeId = nodeId;
+  WipeText(&m_proxyToken);
+  m_proxyToken = proxyToken;
+  m_connected = true;
+  m_connectedAnonymously = anonymous;
+  return 0;
+}
+
+int AccountSession::ConnectFirstNode() {
+  NodeRecord first;
+  {
+    Lock hold(m_lock);
+    if (m_nodeList.empty()) return -1;
+    first = m_nodeList.front();
+  }
+  if (ConnectNode(first.Get(L"id")) < 0) return -1;
+  Lock hold(m_lock);
+  m_nodeIp = first.Get(L"ip");
+  m_nodePort = first.Get(L"port");
+  return 0;
+}
+
+int AccountSession::ConnectAnonymous() {
+  int listed = FetchAnonymousNodeList();
+  if (listed == -3) return -3;
+  if (listed < 0) return -1;
+  NodeRecord node = GetAnonymousNode();
+  if (node.Get(L"id").empty()) return -1;
+  if (ConnectAnonymousNode(node.Get(L"id")) < 0) return -1;
+  Lock hold(m_lock);
+  m_nodeIp = node.Get(L"ip");
+  m_nodePort = node.Get(L"port");
+  return 0;
+}
+
+int AccountSession::CancelConnection() {
+  return Cancel(false);
+}
+
+int AccountSession::CancelAnonymousConnection() {
+  return Cancel(true);
+}
+
+int AccountSession::Cancel(bool anonymous) {
+  ApiFields fields;
+  {
+    Lock hold(m_lock);
+    if (anonymous) {
+      fields = {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"proxy_token", m_proxyToken}};
+    } else {
+      fields = {{L"id", m_userId}, {L"token", m_token}, {L"proxy_token", m_proxyToken}};
+    }
+  }
+  // The answer does not matter: the local state is reset whatever it says.
+  CallWebApi(anonymous ? kWebApiAnonymousCancelConnection : kWebApiCancelConnection, fields, true);
+  WipeFields(&fields);
+  RemoveProxy();
+  Lock hold(m_lock);
+  m_connected = false;
+  m_connectedAnonymously = false;
+  m_connectedNodeId.clear();
+  WipeText(&m_proxyToken);
+  return 0;
+}
+
+void AccountSession::CancelOpenConnection() {
+  bool anonymous;
+  {
+    Lock hold(m_lock);
+    anonymous = m_connected && m_connectedAnonymously;
+  }
+  Cancel(anonymous);
+}
+
+bool AccountSession::CheckDuration() {
+  ApiFields fields;
+  {
+    Lock hold(m_lock);
+    fields = {{L"id", m_userId}, {L"token", m_token}, {L"proxy_token", m_proxyToken}};
+  }
+  ApiAnswer answer = CallWebApi(kWebApiCheckDuration, fields, true);
+  WipeFields(&fields);
+  return !answer.parsed || answer.code == 200;
+}
+
+int AccountSession::ApplyProxy() {
+  VpnProxySwitch* proxySwitch;
+  {
+    Lock hold(m_lock);
+    if (!m_connected) return 0;
+    proxySwitch = m_proxySwitch;
+    m_proxyApplied = true;
+  }
+  if (proxySwitch) proxySwitch->PostConnect();
+  return 0;
+}
+
+int AccountSession::RemoveProxy() {
+  VpnProxySwitch* proxySwitch;
+  {
+    Lock hold(m_lock);
+    // Also after a failed connect, when the connection is already gone but
+    // the engine may still point at the old node.
+    if (!m_connected && !m_proxyApplied) return 0;
+    proxySwitch = m_proxySwitch;
+    m_proxyApplied = false;
+  }
+  if (proxySwitch) proxySwitch->PostDisconnect();
+  return 0;
+}
+
+bool AccountSession::IsConnected() {
+  Lock hold(m_lock);
+  return m_connected;
+}
+
+bool AccountSession::IsProxyApplied() {
+  Lock hold(m_lock);
+  return m_proxyApplied;
+}
+
+std::wstring AccountSession::GetNodeIp() {
+  Lock hold(m_lock);
+  return m_nodeIp;
+}
+
+std::wstring AccountSession::GetNodePort() {
+  Lock hold(m_lock);
+  return m_nodePort;
+}
+
+void AccountSession::SetNodeIp(std::wstring ip) {
+  Lock hold(m_lock);
+  m_nodeIp = std::move(ip);
+}
+
+void AccountSession::SetNodePort(std::wstring port) {
+  Lock hold(m_lock);
+  m_nodePort = std::move(port);
+}
+
+std::wstring AccountSession::GetProxyToken() {
+  Lock hold(m_lock);
+  return m_proxyToken;
+}
+
+std::wstring AccountSession::GetConnectedNodeId() {
+  Lock hold(m_lock);
+  return m_connectedNodeId;
+}
+
+void AccountSession::SetProxySwitch(VpnProxySwitch* proxySwitch) {
+  Lock hold(m_lock);
+  m_proxySwitch = proxySwitch;
+}
+
+void AccountSession::SetAutoMeasurePings(bool on) {
+  Lock hold(m_lock);
+  m_autoMeasurePings = on;
+}
+
+void AccountSession::MeasureNodePings() {
+  std::vector<NodeRecord> nodes = GetNodeList();
+  nodes.push_back(GetAnonymousNode());
+  m_pings->Measure(NodeIps(nodes));
+}
+
+void AccountSession::StartPingMeasurement() {
+  std::vector<NodeRecord> nodes;
+  {
+    Lock hold(m_lock);
+    if (!m_autoMeasurePings) return;
+    nodes = m_nodeList;
+    nodes.push_back(m_anonymousNode);
+  }
+  NodePingTable::MeasureAsync(m_pings, NodeIps(nodes));
+}

@@ -1,0 +1,7 @@
+# The stand-in installer the updater tests sign and start; it is built beside
+# the test executables.
+if(NOT TARGET zr_fake_installer)
+  add_executable(zr_fake_installer WIN32 ${CMAKE_CURRENT_LIST_DIR}/fake_installer.c)
+  set_target_properties(zr_fake_installer PROPERTIES OUTPUT_NAME fake_installer)
+endif()
+add_dependencies(${ZR_TEST_TARGET} zr_fake_installer)

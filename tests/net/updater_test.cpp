@@ -1,0 +1,280 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+#include "net/updater.h"
+#include "tests/net/code_signing.h"
+#include "tests/net/protection_fixture.h"
+
+namespace {
+
+TEST(UpdaterVersionTest, ComparesPartByPartAsNumbers) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    int order;
+  } cases[] = {
+      {L"5.10.0", L"5.5.2", 1},
+      {L"5.5.3", L"5.5.2", 1},
+      {L"5.5.2", L"5.5.2", 0},
+      {L"5.5", L"5.5.0", 0},
+      {L"5.5.10", L"5.5.9", 1},
+      {L"10.0", L"9.9.9", 1},
+      {L"05.5.2", L"5.5.2", 0},
+      {L"6", L"5.99.99", 1},
+      {L"5.5.2.1", L"5.5.2", 1},
+      {L"5.5.2_1", L"5.5.2", 1},
+      {L"5.5.2-beta", L"5.5.2-alpha", 1},
+      {L"123456789012345678901234567890.1", L"9.1", 1},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string(c.a, c.a + wcslen(c.a)) + " vs " + std::string(c.b, c.b + wcslen(c.b));
+    EXPECT_EQ(c.order, Updater::CompareVersions(c.a, c.b)) << what;
+    EXPECT_EQ(-c.order, Updater::CompareVersions(c.b, c.a)) << what;
+  }
+}
+
+TEST(UpdaterVersionTest, OnlyPlainVersionsAreUsable) {
+  for (const wchar_t* good : {L"5.5.3", L"6.0.0-beta_2", L"A1"}) EXPECT_TRUE(Updater::IsUsableVersion(good));
+  for (const wchar_t* bad : {L"", L"5.5\\..\\x", L"5.5.3 ", L"5\"5", L"../6", L"5:5", L"5/6", L"版本6"}) {
+    EXPECT_FALSE(Updater::IsUsableVersion(bad));
+  }
+}
+
+TEST(UpdaterVersionTest, CommandLinesThatKeepAPendingUpdate) {
+  using Args = std::vector<std::wstring>;
+  struct Case {
+    Args args;
+    bool allowed;
+  } cases[] = {
+      {{}, true},
+      {{L"-setasdefault"}, true},
+      {{L"-url"}, true},  // "-url" without an address adds nothing
+      {{L"-noupdate"}, false},
+      {{L"-url", L"http://example.com/"}, false},
+      {{L"http://example.com/"}, false},
+      {{L"-NoUpdate"}, false},  // not a switch: an address
+      {{L"-other"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.allowed, Updater::PendingUpdateAllowed(c.args)) << c.args.size();
+}
+
+class UpdaterTest : public ProtectionServiceTest {
+ protected:
+  void SetUp() override {
+    ProtectionServiceTest::SetUp();
+    // Each test process works under a key of its own: the tests run side by
+    // side in one Wine prefix.
+    key = L"Software\\ZRBrowserTest\\" + std::to_wstring(GetCurrentProcessId());
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    updater.reset(new Updater(key));
+  }
+  void TearDown() override {
+    Untrust();
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    ProtectionServiceTest::TearDown();
+  }
+  void AnnounceVersion(const std::string& version, const std::string& url) {
+    Json::Value state;
+    state["version"]["version"] = version;
+    state["version"]["url"] = url;
+    ASSERT_TRUE(service.SetState(state));
+  }
+  // Serves |bytes| as the installer and announces |version| with it.
+  void ServeInstaller(const std::string& version, const std::string& bytes) {
+    Json::Value program;
+    program["status"] = 200;
+    program["body_b64"] = Base64(bytes);
+    program["content_type"] = "application/octet-stream";
+    ASSERT_TRUE(service.Program("/files/installer.exe", program));
+    AnnounceVersion(version, "{base}files/installer.exe");
+  }
+  void MakeSigners() {
+    ASSERT_TRUE(signer.MakeCertificate("vendor", "Vexlo Software")) << signer.Error();
+    ASSERT_TRUE(signer.MakeCertificate("stranger", "Someone Else")) << signer.Error();
+    trusted = true;
+    ASSERT_TRUE(signer.Trust("vendor"));
+    ASSERT_TRUE(signer.Trust("stranger"));
+    ASSERT_TRUE(FileExists(FakeInstallerPath()));
+    ASSERT_TRUE(CopyFileW(FakeInstallerPath().c_str(), dir.File(L"unsigned.exe").c_str(), FALSE));
+    ASSERT_TRUE(signer.Sign("vendor", dir.File(L"unsigned.exe"), dir.File(L"vendor.exe"))) << signer.Error();
+    ASSERT_TRUE(signer.Sign("stranger", dir.File(L"unsigned.exe"), dir.File(L"stranger.exe")))
+        << signer.Error();
+    std::string tampered = ReadFileBytes(dir.File(L"vendor.exe"));
+    ASSERT_GT(tampered.size(), 0x500u);
+    tampered[0x480] ^= 0x5A;  // inside the code the signature covers
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"tampered.exe"), tampered));
+  }
+  void Untrust() {
+    if (!trusted) return;
+    signer.Untrust("vendor");
+    signer.Untrust("stranger");
+    trusted = false;
+  }
+  static bool WaitForFile(const std::wstring& path) {
+    for (int i = 0; i < 600; ++i) {
+      if (FileExists(path)) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+
+  std::wstring key;
+  std::unique_ptr<Updater> updater;
+  TestCodeSigner signer{dir};
+  bool trusted = false;
+};
+
+TEST_F(UpdaterTest, RegistryValuesReadBackExactly) {
+  EXPECT_EQ(L"", updater->GetUpdateVer()) << "a missing key reads as empty";
+  ASSERT_EQ(0, updater->SetUpdateVer(L"5.5.3"));
+  ASSERT_EQ(0, updater->SetUpdateExeUrl(L"http://127.0.0.1/维洛.exe"));
+  EXPECT_EQ(L"5.5.3", updater->GetUpdateVer());
+  EXPECT_EQ(L"http://127.0.0.1/维洛.exe", Updater(key).GetUpdateExeUrl());
+  std::wstring longest(259, L'v');
+  ASSERT_EQ(0, updater->WriteRegString(key, L"Long", longest));
+  EXPECT_EQ(longest, updater->ReadRegString(key, L"Long"));
+  // A key that can be neither opened nor created fails the write.
+  EXPECT_EQ(-1, updater->WriteRegString(key + L"\\" + std::wstring(300, L'k'), L"v", L"x"));
+}
+
+TEST_F(UpdaterTest, OnlyWellFormedAnswersAreRemembered) {
+  ASSERT_EQ(0, updater->SetUpdateVer(L"5.5.2"));
+  struct Case {
+    const char* what;
+    const char* body;
+  } cases[] = {
+      {"a version with a backslash",
+       R"({"code":200,"data":{"version":"5.6\\..\\x","url":"http://127.0.0.1/i.exe"}})"},
+      {"a version with a space",
+       R"({"code":200,"data":{"version":"5.6 beta","url":"http://127.0.0.1/i.exe"}})"},
+      {"a version that is a number", R"({"code":200,"data":{"version":5.6,"url":"http://127.0.0.1/i.exe"}})"},
+      {"no url", R"({"code":200,"data":{"version":"5.6.0"}})"},
+      {"a file address", R"({"code":200,"data":{"version":"5.6.0","url":"file:///C:/windows/notepad.exe"}})"},
+      {"code 500", R"({"code":500,"data":{"version":"5.6.0","url":"http://127.0.0.1/i.exe"}})"},
+      {"not JSON", "<html>"},
+  };
+  std::wstring version = L"unchanged", url = L"unchanged";
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ProgramBody("app/v1.0/version", c.body));
+    EXPECT_EQ(-1, updater->CheckVersion(&version, &url)) << c.what;
+    EXPECT_EQ(L"5.5.2", updater->GetUpdateVer()) << c.what;
+    EXPECT_EQ(L"unchanged", version) << c.what;
+  }
+  AnnounceVersion("5.6.0", "HTTPS://127.0.0.1/i.exe");
+  EXPECT_EQ(0, updater->CheckVersion(&version, &url));
+  EXPECT_EQ(L"5.6.0", version);
+  EXPECT_EQ(L"5.6.0", updater->GetUpdateVer());
+  EXPECT_EQ(L"HTTPS://127.0.0.1/i.exe", updater->GetUpdateExeUrl());
+  Json::Value calls = Calls("app/v1.0/version");
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ("PC", Field(calls[0], "type"));
+  EXPECT_EQ("维洛浏览器", Field(calls[0], "brand"));
+}
+
+TEST_F(UpdaterTest, SameVersionNeedsNothing) {
+  AnnounceVersion("5.5.2", "{base}files/installer.exe");
+  EXPECT_EQ(0, updater->UpdateTick());
+  EXPECT_FALSE(updater->NeedDownload());
+  EXPECT_FALSE(updater->IsUpdateReady());
+  EXPECT_EQ(0u, service.RequestsTo("/files/installer.exe").size());
+  // An older announcement is no update either.
+  AnnounceVersion("5.5.1", "{base}files/installer.exe");
+  EXPECT_EQ(0, updater->UpdateTick());
+  EXPECT_FALSE(updater->NeedDownload());
+}
+
+TEST_F(UpdaterTest, SignedInstallerIsDownloadedVerifiedAndMoved) {
+  MakeSigners();
+  ServeInstaller("5.10.0", ReadFileBytes(dir.File(L"vendor.exe")));
+  EXPECT_EQ(0, updater->UpdateTick());
+  std::wstring path = updater->InstallerPath();
+  EXPECT_EQ(dir.File(L"5.10.0.exe"), path);
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_FALSE(FileExists(path + L".tmp"));
+  EXPECT_EQ(ReadFileBytes(dir.File(L"vendor.exe")), ReadFileBytes(path));
+  EXPECT_FALSE(updater->NeedDownload());
+  EXPECT_TRUE(updater->IsUpdateReady());
+  // The next tick finds it in place and fetches nothing.
+  EXPECT_EQ(0, updater->UpdateTick());
+  EXPECT_EQ(1u, service.RequestsTo("/files/installer.exe").size());
+}
+
+TEST_F(UpdaterTest, UntrustedInstallersNeverBecomeReady) {
+  MakeSigners();
+  for (const wchar_t* name : {L"unsigned.exe", L"stranger.exe", L"tampered.exe"}) {
+    std::string what(name, name + wcslen(name));
+    ServeInstaller("5.6.0", ReadFileBytes(dir.File(name)));
+    EXPECT_EQ(-1, updater->UpdateTick()) << what;
+    std::wstring path = updater->InstallerPath();
+    EXPECT_FALSE(FileExists(path)) << what;
+    EXPECT_FALSE(FileExists(path + L".tmp")) << what;
+    EXPECT_TRUE(updater->NeedDownload()) << what << ": the next tick tries again";
+    // Put in place by someone else, it is still not ready and never runs.
+    ASSERT_TRUE(CopyFileW(dir.File(name).c_str(), path.c_str(), FALSE));
+    EXPECT_FALSE(updater->IsUpdateReady()) << what;
+    EXPECT_FALSE(updater->StartPendingUpdate({})) << what;
+    Sleep(200);
+    EXPECT_FALSE(FileExists(path + L".ran")) << what;
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+  }
+  // The publisher setting decides: with it changed the vendor's own
+  // signature is refused too.
+  Config::Instance()->Set(L"update/publisher", L"Vexlo Software Ltd");
+  ServeInstaller("5.6.0", ReadFileBytes(dir.File(L"vendor.exe")));
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_FALSE(FileExists(updater->InstallerPath()));
+}
+
+TEST_F(UpdaterTest, FailedDownloadsLeaveNoFile) {
+  AnnounceVersion("5.6.0", "{base}files/missing.exe");  // the service answers 404
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_FALSE(FileExists(updater->InstallerPath()));
+  EXPECT_FALSE(FileExists(updater->InstallerPath() + L".tmp"));
+  // An https address is fetched over TLS: the local service's self-signed
+  // certificate is refused, and nothing is fetched in the clear instead.
+  LocalService tls;
+  LocalService::Options options;
+  options.tls = true;
+  ASSERT_TRUE(tls.Start(options)) << tls.Error();
+  std::wstring url = tls.TlsUrl(L"files/installer.exe");
+  AnnounceVersion("5.6.0", std::string(url.begin(), url.end()));
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_FALSE(FileExists(updater->InstallerPath()));
+  EXPECT_EQ(0u, tls.RequestsTo("/files/installer.exe").size());
+}
+
+TEST_F(UpdaterTest, PendingInstallerStartsAtStartUpUnlessTheCommandLineSaysOtherwise) {
+  MakeSigners();
+  ServeInstaller("5.6.0", ReadFileBytes(dir.File(L"vendor.exe")));
+  ASSERT_EQ(0, updater->UpdateTick());
+  std::wstring marker = updater->InstallerPath() + L".ran";
+  using Args = std::vector<std::wstring>;
+  for (const Args& args :
+       {Args{L"-noupdate"}, Args{L"http://example.com/"}, Args{L"-url", L"http://a.test/"}}) {
+    EXPECT_FALSE(updater->StartPendingUpdate(args));
+  }
+  EXPECT_FALSE(FileExists(marker));
+  for (const Args& args : {Args{}, Args{L"-url"}}) {
+    ASSERT_TRUE(updater->StartPendingUpdate(args));
+    EXPECT_TRUE(WaitForFile(marker)) << "the installer ran";
+    DeleteFileW(marker.c_str());
+  }
+}
+
+TEST_F(UpdaterTest, LaunchIsReported) {
+  EXPECT_EQ(0, updater->LaunchLog());
+  EXPECT_EQ(1, service.State()["launches"].asInt());
+  Json::Value calls = Calls("app/v1.0/log_client_launch");
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ("PC", Field(calls[0], "platform"));
+  EXPECT_EQ("5.5.2", Field(calls[0], "clientversion"));
+  ASSERT_TRUE(ProgramBody("app/v1.0/log_client_launch", R"({"code":500})"));
+  EXPECT_EQ(-1, updater->LaunchLog());
+  service.Stop();
+  EXPECT_EQ(-1, updater->LaunchLog());
+}
+
+}  // namespace

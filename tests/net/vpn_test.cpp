@@ -1,0 +1,360 @@
+#include <windows.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "net/accountsession.h"
+#include "net/vpnproxyswitch.h"
+#include "tests/net/protection_fixture.h"
+
+namespace {
+
+const char kUserNodeList[] = "app/v1.2/user_node_list";
+const char kAnonymousNodeList[] = "app/v1.1/no_login_user_node_list";
+const char kConnect[] = "app/v1.0/connection_vpn_node";
+const char kAnonymousConnect[] = "app/v1.0/no_login_connection_vpn_node";
+
+// The engine side as the proxy tasks see it: each switch takes the node's
+// address from the session when it runs.
+class FakeProxySwitch : public VpnProxySwitch {
+ public:
+  explicit FakeProxySwitch(AccountSession* session) : m_session(session) {}
+  bool PostConnect() override {
+    proxy = m_session->GetNodeIp() + L":" + m_session->GetNodePort();
+    log += L"connect " + proxy + L";";
+    return hasBrowser;
+  }
+  bool PostDisconnect() override {
+    proxy.clear();
+    log += L"disconnect;";
+    return hasBrowser;
+  }
+
+  std::wstring proxy;  // what the engine's proxy is set to, empty: direct
+  std::wstring log;
+  bool hasBrowser = true;
+
+ private:
+  AccountSession* m_session;
+};
+
+class VpnTest : public ProtectionServiceTest {
+ protected:
+  void SetUp() override {
+    ProtectionServiceTest::SetUp();
+    session.SetProxySwitch(&engine);
+    session.SetAutoMeasurePings(false);
+  }
+  void SignIn() {
+    session.SetUsername(L"tester");
+    session.SetPassword(L"secret123");
+    ASSERT_EQ(0, session.Login());
+  }
+  // Connections the service holds open, as "node/user" texts.
+  std::vector<std::string> OpenConnections() {
+    std::vector<std::string> out;
+    Json::Value state = service.State();
+    for (const Json::Value& c : state["connections"]) {
+      out.push_back(c["node_id"].asString() + "/" + (c["user_id"].isNull() ? "-" : c["user_id"].asString()));
+    }
+    return out;
+  }
+
+  AccountSession session;
+  FakeProxySwitch engine{&session};
+};
+
+TEST_F(VpnTest, SignedInListIsGroupedByCountryAndArea) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  std::vector<NodeRecord> nodes = session.GetNodeList();
+  ASSERT_EQ(3u, nodes.size());
+  EXPECT_EQ(L"11", nodes[0][L"id"]);
+  EXPECT_EQ(L"127.0.0.1", nodes[0][L"ip"]) << "the address arrives sealed";
+  EXPECT_EQ(L"北京", nodes[0][L"area"]);
+  EXPECT_EQ(L"中国", nodes[0][L"country"]);
+  EXPECT_EQ(L"18011", nodes[0][L"port"]);
+  EXPECT_EQ(L"", nodes[0][L"missing"]);
+  EXPECT_FALSE(nodes[0].Has(L"missing"));
+  EXPECT_NE(L"<none>", Info(L"vpnnodelist"));
+
+  Json::Value calls = Calls(kUserNodeList);
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ("1001", Field(calls[0], "id"));
+  EXPECT_FALSE(Field(calls[0], "token").empty());
+
+  std::vector<CountryRecord> countries = session.GetCountries();
+  ASSERT_EQ(2u, countries.size());
+  EXPECT_EQ(L"1", countries[0][L"country_id"]);
+  EXPECT_EQ(L"2", countries[0][L"region_num"]);
+  EXPECT_EQ(L"美国", countries[1][L"country"]);
+  EXPECT_EQ(L"1", countries[1][L"region_num"]);
+  std::vector<AreaRecord> areas = session.GetAreas(L"1");
+  ASSERT_EQ(2u, areas.size());
+  EXPECT_EQ(L"12", areas[1][L"id"]);
+  EXPECT_EQ(L"上海", areas[1][L"area"]);
+  EXPECT_TRUE(session.GetAreas(L"9").empty());
+
+  struct Flag {
+    const wchar_t* id;
+    const wchar_t* file;
+  } flags[] = {{L"1", L"CN.png"}, {L"02", L"US.png"}, {L"3", L"KR.png"},
+               {L"4", L"JP.png"}, {L"5", L""},        {L"x", L""}};
+  for (const Flag& f : flags) EXPECT_EQ(f.file, AccountSession::GetCountryFlag(f.id));
+}
+
+TEST_F(VpnTest, AreaPingIsAMeasurementOrUnknown) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  for (const AreaRecord& area : session.GetAreas(L"1")) EXPECT_EQ(L"Ping\uFF1A--", area[L"ping"]);
+  session.MeasureNodePings();
+  std::wregex measured(L"Ping\uFF1A[0-9]+ms");
+  for (const AreaRecord& area : session.GetAreas(L"1")) {
+    EXPECT_TRUE(std::regex_match(area[L"ping"], measured))
+        << std::string(area[L"ping"].begin(), area[L"ping"].end());
+  }
+}
+
+TEST_F(VpnTest, FetchedListMeasuresItsNodesOnItsOwn) {
+  session.SetAutoMeasurePings(true);
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  std::wregex measured(L"Ping\uFF1A[0-9]+ms");
+  bool done = false;
+  for (int i = 0; i < 200 && !done; ++i) {
+    std::vector<AreaRecord> areas = session.GetAreas(L"2");
+    done = areas.size() == 1 && std::regex_match(areas[0][L"ping"], measured);
+    if (!done) Sleep(50);
+  }
+  EXPECT_TRUE(done);
+}
+
+TEST_F(VpnTest, ListAnswersThatAreNotListsKeepTheOldOne) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  struct Case {
+    const char* body;
+    int result;
+  } cases[] = {
+      {R"({"code":200,"data":{"id":1}})", -1},
+      {R"({"code":403,"message":"no access"})", -3},
+      {R"({"code":500})", -1},
+      {"[1,2", -1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ProgramBody(kUserNodeList, c.body));
+    EXPECT_EQ(c.result, session.FetchNodeList()) << c.body;
+    EXPECT_EQ(3u, session.GetNodeList().size()) << c.body;
+  }
+}
+
+TEST_F(VpnTest, ConnectApplyAndCancelMoveTheProxy) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  ASSERT_EQ(0, session.ConnectFirstNode());
+  EXPECT_TRUE(session.IsConnected());
+  EXPECT_FALSE(session.IsProxyApplied());
+  EXPECT_EQ(L"11", session.GetConnectedNodeId());
+  EXPECT_FALSE(session.GetProxyToken().empty());
+  EXPECT_EQ(L"127.0.0.1", session.GetNodeIp());
+  EXPECT_EQ(L"18011", session.GetNodePort());
+  EXPECT_EQ(std::vector<std::string>{"11/1001"}, OpenConnections());
+
+  ASSERT_EQ(0, session.ApplyProxy());
+  EXPECT_TRUE(session.IsProxyApplied());
+  EXPECT_EQ(L"127.0.0.1:18011", engine.proxy);
+
+  ASSERT_EQ(0, session.CancelConnection());
+  EXPECT_FALSE(session.IsConnected());
+  EXPECT_FALSE(session.IsProxyApplied());
+  EXPECT_EQ(L"", engine.proxy);
+  EXPECT_EQ(L"", session.GetProxyToken());
+  EXPECT_TRUE(OpenConnections().empty());
+  // Nothing to apply without a connection.
+  EXPECT_EQ(0, session.ApplyProxy());
+  EXPECT_FALSE(session.IsProxyApplied());
+  EXPECT_EQ(L"", engine.proxy);
+}
+
+TEST_F(VpnTest, ConnectingElsewhereEndsTheOldConnectionFirst) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  ASSERT_EQ(0, session.ConnectNode(L"11"));
+  session.SetNodeIp(L"127.0.0.1");
+  session.SetNodePort(L"18011");
+  ASSERT_EQ(0, session.ApplyProxy());
+  engine.log.clear();
+
+  ASSERT_EQ(0, session.ConnectNode(L"21"));
+  EXPECT_EQ(std::vector<std::string>{"21/1001"}, OpenConnections()) << "the service holds only the new one";
+  EXPECT_EQ(L"disconnect;", engine.log);
+  EXPECT_TRUE(session.IsConnected());
+  EXPECT_FALSE(session.IsProxyApplied());
+  session.SetNodePort(L"18021");
+  ASSERT_EQ(0, session.ApplyProxy());
+  EXPECT_EQ(L"127.0.0.1:18021", engine.proxy);
+}
+
+TEST_F(VpnTest, FailedConnectLeavesNoProxy) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  session.SetNodeIp(L"127.0.0.1");
+  session.SetNodePort(L"18011");
+  struct Case {
+    const char* what;
+    const char* body;  // programmed answer; null: the service's own
+    const wchar_t* node;
+    int result;
+  } cases[] = {
+      {"unknown node", nullptr, L"99", -1},
+      {"no time left", R"({"code":421,"message":"no time"})", L"12", -2},
+      {"no proxy token", R"({"code":200,"data":{}})", L"12", -1},
+      {"not JSON", "<html>", L"12", -1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, session.ConnectNode(L"11")) << c.what;
+    ASSERT_EQ(0, session.ApplyProxy()) << c.what;
+    ASSERT_EQ(L"127.0.0.1:", engine.proxy.substr(0, 10)) << c.what;
+    if (c.body) {
+      ASSERT_TRUE(ProgramBody(kConnect, c.body)) << c.what;
+    }
+    EXPECT_EQ(c.result, session.ConnectNode(c.node)) << c.what;
+    EXPECT_FALSE(session.IsConnected()) << c.what;
+    EXPECT_FALSE(session.IsProxyApplied()) << c.what;
+    EXPECT_EQ(L"", engine.proxy) << c.what;
+    EXPECT_TRUE(OpenConnections().empty()) << c.what;
+  }
+  // The first node of the list answers 421 too: ConnectFirstNode reports a
+  // plain failure.
+  ASSERT_TRUE(ProgramBody(kConnect, R"({"code":421})"));
+  EXPECT_EQ(-1, session.ConnectFirstNode());
+}
+
+TEST_F(VpnTest, EmptyListConnectsNowhereWithoutARequest) {
+  EXPECT_EQ(-1, session.ConnectFirstNode());
+  EXPECT_EQ(0u, Calls(kConnect).size());
+}
+
+TEST_F(VpnTest, AnonymousConnectionKeepsItsFirstNode) {
+  ASSERT_EQ(0, session.ConnectAnonymous());
+  EXPECT_EQ(L"31", session.GetAnonymousNode()[L"id"]);
+  EXPECT_EQ(L"首尔", session.GetAnonymousNode()[L"area"]);
+  EXPECT_EQ(L"127.0.0.1", session.GetNodeIp());
+  EXPECT_EQ(L"18031", session.GetNodePort());
+  EXPECT_EQ(std::vector<std::string>{"31/-"}, OpenConnections());
+  ASSERT_EQ(0, session.ApplyProxy());
+  EXPECT_EQ(L"127.0.0.1:18031", engine.proxy);
+
+  // A later list with other nodes changes nothing.
+  Json::Value state;
+  state["anonymous_nodes"][0]["id"] = 32;
+  state["anonymous_nodes"][0]["country_id"] = 4;
+  state["anonymous_nodes"][0]["country"] = "日本";
+  state["anonymous_nodes"][0]["ip"] = "127.0.0.3";
+  state["anonymous_nodes"][0]["area"] = "东京";
+  state["anonymous_nodes"][0]["port"] = 18032;
+  state["anonymous_nodes"][0]["status"] = 1;
+  ASSERT_TRUE(service.SetState(state));
+  EXPECT_EQ(0, session.FetchAnonymousNodeList());
+  EXPECT_EQ(L"31", session.GetAnonymousNode()[L"id"]);
+
+  ASSERT_EQ(0, session.CancelAnonymousConnection());
+  EXPECT_FALSE(session.IsConnected());
+  EXPECT_EQ(L"", engine.proxy);
+  EXPECT_TRUE(OpenConnections().empty());
+}
+
+TEST_F(VpnTest, AnonymousFailures) {
+  // No access at all.
+  ASSERT_TRUE(ProgramBody(kAnonymousNodeList, R"({"code":403})"));
+  EXPECT_EQ(-3, session.ConnectAnonymous());
+  // An empty list is a list, but there is nothing to connect to.
+  ASSERT_TRUE(ProgramBody(kAnonymousNodeList, R"({"code":200,"data":[]})", 2));
+  EXPECT_EQ(0, session.FetchAnonymousNodeList());
+  EXPECT_EQ(-1, session.ConnectAnonymous());
+  EXPECT_EQ(0u, Calls(kAnonymousConnect).size());
+  // No time left for anonymous users.
+  ASSERT_TRUE(ProgramBody(kAnonymousConnect, R"({"code":421})"));
+  EXPECT_EQ(-1, session.ConnectAnonymous());
+  EXPECT_FALSE(session.IsConnected());
+}
+
+TEST_F(VpnTest, SigningInEndsAnAnonymousConnection) {
+  ASSERT_EQ(0, session.ConnectAnonymous());
+  ASSERT_EQ(0, session.ApplyProxy());
+  SignIn();
+  EXPECT_FALSE(session.IsConnected());
+  EXPECT_EQ(L"", engine.proxy);
+  EXPECT_TRUE(OpenConnections().empty()) << "cancelled through the anonymous call";
+}
+
+TEST_F(VpnTest, ProxyStateWithoutABrowser) {
+  engine.hasBrowser = false;
+  ASSERT_EQ(0, session.ConnectAnonymous());
+  EXPECT_EQ(0, session.ApplyProxy());
+  EXPECT_TRUE(session.IsProxyApplied());
+  session.SetProxySwitch(nullptr);
+  EXPECT_EQ(0, session.RemoveProxy());
+  EXPECT_FALSE(session.IsProxyApplied());
+  EXPECT_EQ(0, session.ApplyProxy());
+  EXPECT_TRUE(session.IsProxyApplied());
+}
+
+TEST_F(VpnTest, CheckDurationFailsOnlyOnARefusal) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  ASSERT_EQ(0, session.ConnectFirstNode());
+  EXPECT_TRUE(session.CheckDuration());
+  ASSERT_TRUE(ProgramBody("app/v1.0/check_duration", R"({"code":421})"));
+  EXPECT_FALSE(session.CheckDuration());
+  ASSERT_TRUE(ProgramBody("app/v1.0/check_duration", "garbage"));
+  EXPECT_TRUE(session.CheckDuration());
+}
+
+}  // namespace
+
+namespace {
+
+struct ConnectJob {
+  AccountSession* session;
+  int result;
+};
+
+DWORD WINAPI ConnectOnAThread(LPVOID argument) {
+  ConnectJob* job = static_cast<ConnectJob*>(argument);
+  job->result = job->session->ConnectNode(L"11");
+  return 0;
+}
+
+TEST_F(VpnTest, ReadersDoNotWaitForARequestInFlight) {
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  Json::Value slow;
+  slow["code"] = 200;
+  slow["data"]["proxy_token"] = "slow-token";
+  slow["delay"] = 5;
+  ASSERT_TRUE(ProgramAnswer(kConnect, slow));
+  ConnectJob job{&session, 1};
+  HANDLE thread = CreateThread(nullptr, 0, ConnectOnAThread, &job, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  // Once the service holds the request, the engine's reads still answer.
+  bool arrived = false;
+  for (int i = 0; i < 400 && !arrived; ++i) {
+    arrived = Calls(kConnect).size() == 1;
+    if (!arrived) Sleep(25);
+  }
+  ASSERT_TRUE(arrived);
+  EXPECT_FALSE(session.IsConnected());
+  EXPECT_EQ(L"", session.GetProxyToken());
+  EXPECT_EQ(L"tester", session.GetUsername());
+  session.SetSelectedNodeId(L"12");
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(thread, 0)) << "the request is still running";
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 60000));
+  CloseHandle(thread);
+  EXPECT_EQ(0, job.result);
+  EXPECT_EQ(L"slow-token", session.GetProxyToken());
+  EXPECT_EQ(L"12", session.GetSelectedNodeId());
+}
+
+}  // namespace
