@@ -1,0 +1,297 @@
+// The road of one typed address through the browser's own parts: the main
+// window built from the shipped skin with its tab strip, toolbar, address bar
+// and body bar, the page collection, the engine client with the engine, the
+// database and the settings of a start-up. The user types an address served
+// by the local web service and presses Enter; the page loads, its tab shows
+// its title, the address bar its address, the visit is in the history; back
+// and forward move between two pages; closing the last tab ends the engine
+// and the loop.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+#include "base/strconv.h"
+#include "base/windowmessages.h"
+#include "components/cautocompleditui.h"
+#include "components/cbodybarui.h"
+#include "components/tabcontrols.h"
+#include "core/browserevent.h"
+#include "core/enginesettings.h"
+#include "core/initconfig.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "core/webapp.h"
+#include "core/webclient.h"
+#include "data/database.h"
+#include "include/cef_app.h"
+#include "tests/support/local_service.h"
+#include "tests/support/temp_dir.h"
+#include "views/browsermainwndpages.h"
+#include "views/mainduiwnd.h"
+#include "views/mainwndservices.h"
+#include "views/mainwndstandins.h"
+#include "views/tabwnd.h"
+
+namespace {
+
+// The layout's own controls for its custom tags; the dialogs stay stood in.
+class RoadWindows : public StandInWindows {
+ public:
+  CControlUI* CreateAddressEdit() override { return new CAddressEditUI(); }
+  CControlUI* CreateBodyBar() override { return new CBodyBarUI(); }
+};
+
+// The main window, taking the engine client's events as the program's does.
+class RoadMainWnd : public MainDuiWnd {
+ public:
+  explicit RoadMainWnd(MainWndParts parts) : MainDuiWnd(std::move(parts)) {}
+
+ protected:
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == WM_CEF_BROWSER_EVENT) {
+      WebClient::HandleBrowserEvent(wParam, lParam);
+      return 0;
+    }
+    return MainDuiWnd::HandleMessage(uMsg, wParam, lParam);
+  }
+};
+
+MainWndParts BrowserParts() {
+  MainWndParts parts;
+  parts.pages.reset(new BrowserMainWndPages());
+  parts.windows.reset(new RoadWindows());
+  parts.services.reset(new BrowserMainWndServices());
+  return parts;
+}
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+Json::Value HtmlPage(const std::string& title) {
+  Json::Value program;
+  program["content_type"] = "text/html; charset=utf-8";
+  program["body"] = "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>";
+  return program;
+}
+
+class RoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service.Start()) << service.Error();
+    // By default the service hands out itself as a mirror; here it is only
+    // the site the user visits.
+    Json::Value noMirrors;
+    noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
+    ASSERT_TRUE(service.SetState(noMirrors));
+    ASSERT_TRUE(service.Program("/road/one.html", HtmlPage("Road One")));
+    ASSERT_TRUE(service.Program("/road/two.html", HtmlPage("Road Two")));
+
+    // The start-up's settings, with the web API on the local service and
+    // the data folder in the test's own.
+    Json::Value settings;
+    settings["app/apiurl_pro"] = WideToUtf8(service.Url());
+    settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
+    settings["cipher/key"] = "plumtree_harbor1";
+    settings["cipher/iv"] = "lantern_mosaic42";
+    ASSERT_TRUE(WriteFileBytes(dir.Path() + L"settings.json",
+                               Json::writeString(Json::StreamWriterBuilder(), settings)));
+    SetInitConfigSettingsFile(dir.Path() + L"settings.json");
+    SetInitConfigAppDataRoot(dir.Path() + L"AppData");
+    CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);
+    ASSERT_TRUE(InitConfig());
+    ASSERT_EQ(0, Database::Instance()->Open());
+    ASSERT_EQ(0, Database::Instance()->Migrate());
+
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    CPaintManagerUI::SetResourcePath(ExeFolder().c_str());
+    CPaintManagerUI::SetResourceZip(L"skin/normal.dat", false);
+
+    CefSettings engine;
+    FillEngineCefSettings(&engine);
+    CefRefPtr<CefApp> app = new WebApp();
+    ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), engine, app, nullptr));
+
+    wnd.reset(new RoadMainWnd(BrowserParts()));
+    wnd->CreateFrame();
+    ASSERT_TRUE(IsWindow(wnd->GetHWND()));
+    UpdateWindow(wnd->GetHWND());
+    strip = TabWnd::GetInstance();
+    pages = Pages::GetInstance();
+    ASSERT_NE(nullptr, pages);
+    CAddressEditUI* address =
+        static_cast<CAddressEditUI*>(strip->GetAddressEdit()->GetInterface(L"AutoComplEdit"));
+    ASSERT_NE(nullptr, address) << "the address bar is not the browser's own";
+    edit = address->GetEditWindow();
+    ASSERT_TRUE(IsWindow(edit));
+  }
+
+  void TearDown() override {
+    if (wnd && IsWindow(wnd->GetHWND())) DestroyWindow(wnd->GetHWND());
+    Database::Instance()->Open(L":memory:");
+    SetInitConfigSettingsFile(L"");
+    SetInitConfigAppDataRoot(L"");
+  }
+
+  // The main loop's work until |done| holds, or the quit message comes; the
+  // generous time-out only keeps a failure from hanging.
+  bool Run(const std::function<bool()>& done) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > 30000) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          quit = true;
+          return done();
+        }
+        if (!CPaintManagerUI::TranslateMessage(&msg)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+      }
+    }
+    return true;
+  }
+
+  // Typed into the address bar, then Enter.
+  void Type(const std::wstring& text) {
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CHAR, VK_BACK, 0);
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
+    // Through the loop, as keys come: the window's filters see them first.
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+  }
+
+  void Click(const wchar_t* name) {
+    CControlUI* control = wnd->GetPaintManager()->FindControl(name);
+    ASSERT_NE(nullptr, control) << name;
+    const RECT& rc = control->GetPos();
+    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PostMessageW(wnd->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(wnd->GetHWND(), WM_LBUTTONUP, 0, at);
+  }
+
+  bool Shows(const std::wstring& url, const std::wstring& title) {
+    Page* page = pages->GetActive();
+    return page && page->GetDisplayUrl() == url && page->GetTitle() == title && !page->IsLoading();
+  }
+
+  static Tab* TabOf(Page* page) {
+    return static_cast<Tab*>(page->GetTab()->GetControl()->GetInterface(L"Tab"));
+  }
+
+  std::wstring TabTitle(Page* page) {
+    Tab* tab = TabOf(page);
+    return tab ? tab->GetLabel()->GetText() : L"<no tab>";
+  }
+
+  std::wstring AddressBar() {
+    wchar_t text[512] = {};
+    GetWindowTextW(edit, text, 512);
+    return text;
+  }
+
+  std::vector<std::wstring> HistoryUrls() {
+    std::vector<std::wstring> urls;
+    Database::Instance()->Query(
+        "SELECT url FROM history ORDER BY id;",
+        [](int nrow, int ncol, char** table, void* user) {
+          auto* out = static_cast<std::vector<std::wstring>*>(user);
+          for (int row = 1; row <= nrow; ++row)
+            out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
+        },
+        &urls);
+    return urls;
+  }
+
+  std::wstring State() {
+    Page* page = pages->GetActive();
+    if (!page) return L"no page";
+    return L"shows '" + page->GetDisplayUrl() + L"' titled '" + page->GetTitle() + L"'" +
+           (page->IsLoading() ? L", loading" : L"");
+  }
+
+  bool Enabled(const wchar_t* name) { return wnd->GetPaintManager()->FindControl(name)->IsEnabled(); }
+
+  LocalService service;
+  TempDir dir;
+  std::unique_ptr<RoadMainWnd> wnd;
+  TabWnd* strip = nullptr;
+  Pages* pages = nullptr;
+  HWND edit = nullptr;
+  bool quit = false;
+};
+
+TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
+  const std::wstring one = service.Url(L"road/one.html");
+  const std::wstring two = service.Url(L"road/two.html");
+
+  // The start page: the home page in the first tab.
+  wnd->OpenStartPages();
+  ASSERT_TRUE(Run([&] {
+    return pages->Count() == 1 && !pages->GetActive()->IsLoading() && !pages->GetActive()->GetTitle().empty();
+  })) << "the start page did not open";
+  Page* page = pages->GetActive();
+
+  // Typed without the scheme, as users do.
+  Type(one.substr(wcslen(L"http://")));
+  ASSERT_TRUE(Run([&] { return Shows(one, L"Road One"); }))
+      << "the typed address did not load: " << WideToUtf8(State())
+      << ", the bar: " << WideToUtf8(AddressBar());
+  EXPECT_EQ(page, pages->GetActive());
+  EXPECT_EQ(L"Road One", TabTitle(page));
+  // The new-tab page before it is in the history without an address.
+  EXPECT_EQ((std::vector<std::wstring>{L"", one}), HistoryUrls());
+  EXPECT_TRUE(TabOf(page)->GetOption()->IsSelected());
+  EXPECT_TRUE(Enabled(L"back_btn"));
+
+  Type(two);
+  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two"); }));
+  EXPECT_EQ(L"Road Two", TabTitle(page));
+  EXPECT_EQ(two, AddressBar());
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  EXPECT_FALSE(Enabled(L"forward_btn"));
+  EXPECT_EQ((std::vector<std::wstring>{L"", one, two}), HistoryUrls());
+
+  // Back and forward from the toolbar; the address bar follows.
+  Click(L"back_btn");
+  ASSERT_TRUE(Run([&] { return Shows(one, L"Road One") && AddressBar() == one; })) << WideToUtf8(State());
+  EXPECT_EQ(L"Road One", TabTitle(page));
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  EXPECT_TRUE(Enabled(L"forward_btn"));
+  Click(L"forward_btn");
+  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two") && AddressBar() == two; })) << WideToUtf8(State());
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  EXPECT_FALSE(Enabled(L"forward_btn"));
+  // Moving in the list visits nothing new.
+  EXPECT_EQ((std::vector<std::wstring>{L"", one, two}), HistoryUrls());
+
+  // The one page's body is the one shown in the body bar.
+  HWND body = page->GetBodyHwnd();
+  ASSERT_TRUE(IsWindow(body));
+  EXPECT_EQ(strip->GetBodyBarWindow(), GetParent(body));
+  EXPECT_TRUE(IsWindowVisible(body));
+
+  // Ctrl+W on the last tab: the engine shuts down once its browser has
+  // closed, and the loop is told to end.
+  PostMessageW(wnd->GetHWND(), WM_COMMAND, MAKEWPARAM(ID_CLOSE_TAB, COMMAND_NOTIFY_CODE), 0);
+  EXPECT_TRUE(Run([&] { return quit; })) << "the main loop was never told to end";
+  EXPECT_EQ(0, pages->Count());
+}
+
+}  // namespace
