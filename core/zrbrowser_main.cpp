@@ -1,7 +1,19 @@
 #include <windows.h>
 
-// The program's entry point. Start-up grows here as the browser's parts land.
+#include <memory>
+
+#include "core/zrbrowserapp.h"
+#include "views/mainduiwnd.h"
+
+// The application object, built before the entry point together with the
+// main window object (which has no window until start-up creates it).
+static CZRBrowserApp g_app(std::make_shared<MainDuiWnd>());
+
+// The browser's entry point, and every engine sub-process's. Run's result is
+// not the exit code: a sub-process ends with 0 as well.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-  MessageBoxW(nullptr, L"维洛浏览器", L"ZRBrowser", MB_OK);
+  g_app.SetInstance(instance);
+  g_app.Run();
+  g_app.Shutdown();
   return 0;
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// What the engine client's handlers hand to the main thread. The handlers run
+// on the engine's UI thread, but pages, tabs and controls belong to the main
+// thread: each effect travels as one posted WM_CEF_BROWSER_EVENT to the main
+// window, which passes it to WebClient::HandleBrowserEvent. The event names
+// its browser by id, never by page: the main thread finds the page again, and
+// a page closed meanwhile is simply not found.
+//
+// wParam: the browser id. lParam: a BrowserEvent created with new, owned by
+// the main window from the moment the post succeeds.
+#ifndef WM_CEF_BROWSER_EVENT
+#define WM_CEF_BROWSER_EVENT (WM_USER + 30)
+#endif
+
+struct BrowserEvent {
+  enum Kind {
+    kCreated,     // the browser has a body: open its tab (window)
+    kAddress,     // a main-frame navigation starts (text, flag: redirect)
+    kTitle,       // a new title (text)
+    kFavicons,    // favicon addresses to load, in order (texts)
+    kLoading,     // the loading state (flag)
+    kClosed,      // the engine is closing the browser; its body goes (window)
+    kEngineIdle,  // every browser has closed: a pending shutdown may run
+  };
+
+  BrowserEvent(Kind k, int id) : kind(k), browserId(id) {}
+
+  Kind kind;
+  int browserId;
+  HWND window = nullptr;
+  std::wstring text;
+  std::vector<std::wstring> texts;
+  bool flag = false;
+};

@@ -1,0 +1,44 @@
+#include "core/browserurl.h"
+
+#include "base/config.h"
+#include "base/urlutils.h"
+#include "data/database.h"
+#include "net/domainlistmanager.h"
+
+namespace {
+
+// The value `domain_type` gives a bank site.
+const int kBankSiteType = 2;
+
+}  // namespace
+
+CBrowserUrl* CBrowserUrl::GetInstance() {
+  static CBrowserUrl* instance = new CBrowserUrl();  // Lives until the process ends.
+  return instance;
+}
+
+CHistoryItem CBrowserUrl::Resolve(const std::wstring& url) {
+  CHistoryItem item(url, url, false);
+  DomainListManager* mirrors = DomainListManager::Instance();
+  if (!mirrors->IsEnabled()) return item;
+  std::wstring found;
+  if (mirrors->FindOriginal(&found, url)) return CHistoryItem(found, url, true);
+  if (mirrors->FindMirror(&found, url)) return CHistoryItem(url, found, true);
+  return item;
+}
+
+int CBrowserUrl::GetEngineKind(const std::wstring& url) {
+  CHistoryItem item = Resolve(url);
+  std::wstring prefix = Config::Instance()->Get(L"usercenter/http");
+  bool userCentre = item.IsMap() && !prefix.empty() && item.GetUrl().compare(0, prefix.size(), prefix) == 0;
+  if (userCentre) return ENGINE_CEF;
+  // The bank table is asked about the address as given, not its mirror.
+  if (item.IsMap() || IsBankDomain(url)) return ENGINE_IE;
+  return ENGINE_CEF;
+}
+
+bool CBrowserUrl::IsBankDomain(const std::wstring& url) {
+  if (url.empty()) return false;
+  std::wstring host = UrlHost(url);
+  return Database::Instance()->GetDomainType(host.c_str()) == kBankSiteType;
+}

@@ -1,0 +1,229 @@
+#include "core/page.h"
+
+#include "base/config.h"
+#include "base/languagemanager.h"
+#include "base/strconv.h"
+#include "base/urlutils.h"
+#include "core/browserurl.h"
+#include "core/pages.h"
+#include "core/pagesdelegate.h"
+#include "core/tabcefbody.h"
+#include "core/tabstrip.h"
+#include "core/wb2base.h"
+#include "platform/duilib/UIlib.h"
+
+namespace {
+
+// The title the engine gives the new-tab page, shown in the current
+// language instead.
+const wchar_t kNewTabTitle[] = L"新标签页";
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+std::wstring NewTabPage() {
+  return Config::Instance()->Get(L"newpage");
+}
+
+HWND BodyBarWindow() {
+  Pages* pages = Pages::GetInstance();
+  ITabStrip* strip = pages ? pages->GetTabWnd() : nullptr;
+  return strip ? strip->GetBodyBarWindow() : nullptr;
+}
+
+}  // namespace
+
+Page::Page(ITab* tab, TabCefBody* body)
+    : m_tab(tab), m_cefBody(body), m_activeBody(body), m_engineKind(ENGINE_CEF) {}
+
+Page::Page(ITab* tab, TabIeBody* body)
+    : m_tab(tab), m_ieBody(body), m_activeBody(body), m_engineKind(ENGINE_IE) {}
+
+Page::~Page() {
+  // A page deleted without Close must not stay on the favicon listeners.
+  if (m_iconRegistered) GetPagesDelegate()->RemoveIconListener(this);
+  delete m_ieBody;
+  m_ieBody = nullptr;
+}
+
+IBodyBar* Page::GetIeBody() const {
+  return m_ieBody;
+}
+
+int Page::Navigate(std::wstring url) {
+  if (url.empty()) url = NewTabPage();
+  // Only these schemes are taken as written; anything else, an upper-case
+  // scheme included, is read as a host name.
+  if (!StartsWith(url, L"http:") && !StartsWith(url, L"https:") && !StartsWith(url, L"file:"))
+    url = L"http://" + url;
+
+  CHistoryItem mapped;
+  if (FindMapping(url, &mapped)) {
+    url = mapped.GetRealUrl();
+  } else {
+    CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(url);
+    if (item.IsMap()) {
+      url = item.GetRealUrl();
+      AddMapping(item);
+    }
+  }
+  ResetTabIcon();
+  return DoNavigate(url);
+}
+
+int Page::DoNavigate(const std::wstring& url) {
+  if (m_navigationSuppressed) return 0;
+  IBodyBar* ieBody = GetIeBody();
+  if (m_engineKind == ENGINE_CEF) {
+    if (CBrowserUrl::GetInstance()->GetEngineKind(url) != ENGINE_CEF) {
+      // This page keeps its content and its list; the address opens in a
+      // tab of the other engine.
+      GetPagesDelegate()->CreateIeTab(BodyBarWindow(), url);
+      return 0;
+    }
+    if (ieBody) ieBody->SetActive(false);
+    if (m_cefBody) {
+      m_cefBody->SetActive(true);
+      m_cefBody->Navigate(url, L"", L"");
+    }
+    return 0;
+  }
+  if (m_cefBody) m_cefBody->SetActive(false);
+  if (ieBody) {
+    ieBody->SetActive(true);
+    ieBody->Navigate(url, L"", L"");
+  }
+  return 0;
+}
+
+int Page::GoBack() {
+  CHistoryItem entry = m_navigation.Back();
+  if (!entry.GetRealUrl().empty()) Navigate(entry.GetRealUrl());
+  return 0;
+}
+
+int Page::GoForward() {
+  CHistoryItem entry = m_navigation.Forward();
+  if (!entry.GetRealUrl().empty()) Navigate(entry.GetRealUrl());
+  return 0;
+}
+
+int Page::GoHome() {
+  return Navigate(std::wstring());
+}
+
+int Page::Reload() {
+  if (m_navigation.Current().GetRealUrl().empty()) return 0;
+  return m_activeBody ? m_activeBody->Reload() : -1;
+}
+
+int Page::Stop() {
+  int result = m_activeBody ? m_activeBody->Stop() : -1;
+  m_loading = false;
+  return result;
+}
+
+int Page::Find(const std::wstring& text) {
+  return m_activeBody ? m_activeBody->Find(text) : -1;
+}
+
+int Page::ZoomIn() {
+  if (m_activeBody) m_activeBody->ZoomIn();
+  return 0;
+}
+
+int Page::ZoomOut() {
+  if (m_activeBody) m_activeBody->ZoomOut();
+  return 0;
+}
+
+HWND Page::GetBodyHwnd() {
+  return m_activeBody ? m_activeBody->GetHWND() : nullptr;
+}
+
+void Page::SetAddress(const std::wstring& url, bool replace) {
+  CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(url);
+  std::wstring newTab = NewTabPage();
+  // The engine may report the new-tab page's file address with or without
+  // its percent-encoding; either way the list shows it as an empty address.
+  bool isNewTab = url == newTab || Utf8ToWide(UrlEncode(WideToUtf8(item.GetUrl()))) == newTab;
+  if (isNewTab) {
+    item.SetUrl(std::wstring());
+    item.SetIsMap(true);
+  }
+  if (replace)
+    m_navigation.Replace(item);
+  else
+    m_navigation.Add(item);
+}
+
+void Page::SetFavicon(const std::wstring& iconUrl) {
+  PagesDelegate* delegate = GetPagesDelegate();
+  delegate->AddIconListener(this);
+  m_iconRegistered = true;
+  m_faviconUrl = iconUrl;
+  delegate->RequestIcon(iconUrl);
+}
+
+bool Page::OnIconReady(std::wstring iconUrl, std::wstring pngPath) {
+  if (iconUrl != m_faviconUrl) return false;
+  COptionUI* icon = m_tab ? m_tab->GetIcon() : nullptr;
+  if (icon) {
+    icon->SetNormalImage(pngPath.c_str());
+    icon->SetSelectedImage(pngPath.c_str());
+    icon->Invalidate();
+  }
+  return true;
+}
+
+void Page::SetTitle(const std::wstring& title) {
+  m_title = title == kNewTabTitle ? LanguageManager::Instance()->GetString(L"tab/new") : title;
+  COptionUI* label = m_tab ? m_tab->GetLabel() : nullptr;
+  if (label) label->SetAttribute(L"text", m_title.c_str());
+}
+
+void Page::ClearCefBody() {
+  // Nothing may reach the body once the engine has closed its browser.
+  if (m_cefBody && m_activeBody == m_cefBody) m_activeBody = GetIeBody();
+  m_cefBody = nullptr;
+}
+
+void Page::AddMapping(const CHistoryItem& item) {
+  m_mappings.emplace_back(UrlHostPort(item.GetUrl()), UrlHostPort(item.GetRealUrl()), item.IsMap(),
+                          item.GetId());
+}
+
+bool Page::FindMapping(const std::wstring& url, CHistoryItem* out) const {
+  std::wstring host = UrlHostPort(url);
+  if (host.empty()) return false;
+  std::wstring rest = UrlRest(url);
+  for (const CHistoryItem& entry : m_mappings) {
+    if (host == entry.GetRealUrl() || host == entry.GetUrl()) {
+      if (out)
+        *out = CHistoryItem(entry.GetUrl() + rest, entry.GetRealUrl() + rest, entry.IsMap(), entry.GetId());
+      return true;
+    }
+  }
+  return false;
+}
+
+void Page::Close() {
+  if (m_ieBody) m_ieBody->Close();
+  if (m_cefBody) {
+    // The engine's close report for this browser must find no page.
+    m_cefBody->SetPage(nullptr);
+    m_cefBody->Close();
+    m_cefBody = nullptr;
+  }
+  // A closed page drives no body any more.
+  m_activeBody = nullptr;
+  if (m_iconRegistered) {
+    GetPagesDelegate()->RemoveIconListener(this);
+    m_iconRegistered = false;
+  }
+}
+
+void Page::ResetTabIcon() {
+  if (m_tab) m_tab->SetDefaultIcon();
+}

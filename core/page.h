@@ -1,0 +1,119 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/historyitem.h"
+#include "core/inotifyicon.h"
+#include "core/navigationlist.h"
+
+class IBodyBar;
+class ITab;
+class TabCefBody;
+class TabIeBody;
+
+// The model of one browser tab: its title, favicon and loading state, the
+// tab control that shows it, the engine body that renders it, its back and
+// forward list and the mirror mappings it has resolved.
+//
+// A page's engine is fixed when it is made: an address that needs the other
+// engine opens a new tab instead. The page owns its IE body; a Chromium body
+// belongs to the engine client, and the tab control to the tab bar.
+//
+// Main thread only: the engine's reports (address, title, favicon, loading)
+// reach the page there, found again by browser id, so a page closed in the
+// meantime is simply not found.
+class Page : public INotifyIcon {
+ public:
+  Page(ITab* tab, TabCefBody* body);
+  Page(ITab* tab, TabIeBody* body);
+  virtual ~Page();
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  // ---- Navigation ----
+  // An address typed or chosen by the user: empty means the new-tab page,
+  // and "http://" goes in front of one without a scheme of its own. Goes to
+  // the mirror when there is one. 0.
+  int Navigate(std::wstring url);
+  // Loads an address that is already mapped into the right engine (a new IE
+  // tab when this Chromium page cannot show it). 0.
+  int DoNavigate(const std::wstring& url);
+  int GoBack();
+  int GoForward();
+  // The new-tab page.
+  int GoHome();
+  bool CanGoBack() const { return m_navigation.CanGoBack(); }
+  bool CanGoForward() const { return m_navigation.CanGoForward(); }
+  bool CanGoHome() const { return true; }
+  // Reloads, unless the page has not loaded anything yet (0 then).
+  int Reload();
+  // The body's result; -1 when the page has no body any more.
+  int Stop();
+  int Find(const std::wstring& text);
+  int ZoomIn();
+  int ZoomOut();
+  // The window of the active body; null when there is none.
+  HWND GetBodyHwnd();
+
+  // ---- State the engines report ----
+  // A committed main-frame address; |replace| for a redirect.
+  void SetAddress(const std::wstring& url, bool replace);
+  void SetFavicon(const std::wstring& iconUrl);
+  void SetTitle(const std::wstring& title);
+  void SetLoading(bool loading) { m_loading = loading; }
+  // INotifyIcon: takes the icon when it is the page's current favicon.
+  bool OnIconReady(std::wstring iconUrl, std::wstring pngPath) override;
+  // The engine is closing the browser: the page forgets its Chromium body,
+  // which must not be used again.
+  void ClearCefBody();
+
+  // ---- Mirror mappings ----
+  // Remembers the host-level mapping of a resolved item.
+  void AddMapping(const CHistoryItem& item);
+  // A cached mapping for the host of |url| (as source or as mirror), with
+  // the rest of |url| behind both hosts; false when none.
+  bool FindMapping(const std::wstring& url, CHistoryItem* out) const;
+
+  // ---- Accessors ----
+  ITab* GetTab() const { return m_tab; }
+  // The body every operation goes to; null once the page has none.
+  IBodyBar* GetBody() const { return m_activeBody; }
+  TabCefBody* GetCefBody() const { return m_cefBody; }
+  // The IE body's IBodyBar part; null for a Chromium page.
+  IBodyBar* GetIeBody() const;
+  int GetEngineKind() const { return m_engineKind; }
+  std::wstring GetTitle() const { return m_title; }
+  std::wstring GetFaviconUrl() const { return m_faviconUrl; }
+  bool IsLoading() const { return m_loading; }
+  // The current entry's addresses; empty before the first.
+  std::wstring GetCurrentRealUrl() const { return m_navigation.Current().GetRealUrl(); }
+  std::wstring GetDisplayUrl() const { return m_navigation.Current().GetUrl(); }
+  NavigationList* GetNavigationList() { return &m_navigation; }
+  std::wstring GetExtraText() const { return m_extraText; }
+  void ResumeNavigation() { m_navigationSuppressed = 0; }
+
+  // The page is closing: its body is let go (a Chromium browser is asked to
+  // close) and it stops listening for favicons.
+  void Close();
+
+ private:
+  // The tab's favicon goes back to its default images.
+  void ResetTabIcon();
+
+  std::wstring m_title;
+  std::wstring m_faviconUrl;
+  bool m_loading = false;
+  ITab* m_tab = nullptr;
+  TabIeBody* m_ieBody = nullptr;
+  TabCefBody* m_cefBody = nullptr;
+  IBodyBar* m_activeBody = nullptr;
+  NavigationList m_navigation;
+  std::vector<CHistoryItem> m_mappings;
+  int m_engineKind = 0;
+  int m_navigationSuppressed = 0;
+  bool m_iconRegistered = false;
+  std::wstring m_extraText;
+};

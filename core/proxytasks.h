@@ -1,0 +1,56 @@
+#pragma once
+
+#include "include/cef_browser.h"
+#include "include/cef_task.h"
+#include "net/vpnproxyswitch.h"
+
+// Switching the engine's proxy to the connected VPN node and back. All
+// browsers share the engine's global request context, so one switch moves
+// every Chromium tab at once. The engine takes preference changes only on
+// its UI thread: the tasks are posted there, or run inline by a handler that
+// already runs there. Each switch reports its outcome to the web client's
+// delegate (OnProxySwitched); a switch that fails leaves the engine's
+// traffic where it was.
+
+// Sets the "proxy" preference to the node's address ("fixed_servers",
+// "<node ip>:<node port>", read from the VPN connection when it runs).
+class ConnectVpn : public CefTask {
+ public:
+  explicit ConnectVpn(CefRefPtr<CefBrowser> browser) : m_browser(browser) {}
+  void Execute() override;
+
+ private:
+  CefRefPtr<CefBrowser> m_browser;
+  IMPLEMENT_REFCOUNTING(ConnectVpn);
+};
+
+// Clears the "proxy" preference (empty mode and server): no proxy.
+class DisconnectVpn : public CefTask {
+ public:
+  explicit DisconnectVpn(CefRefPtr<CefBrowser> browser) : m_browser(browser) {}
+  void Execute() override;
+
+ private:
+  CefRefPtr<CefBrowser> m_browser;
+  IMPLEMENT_REFCOUNTING(DisconnectVpn);
+};
+
+// Queue a switch on the engine's UI thread through any open browser (the
+// VPN connection code calls these when it connects or disconnects). False
+// when no Chromium browser is open or the engine is not running; nothing is
+// switched then.
+bool PostConnectVpn();
+bool PostDisconnectVpn();
+
+// The engine's side of the VPN connection's proxy switch: the connection
+// code (AccountSession::ApplyProxy, RemoveProxy) reaches the tasks above
+// through it.
+class EngineProxySwitch : public VpnProxySwitch {
+ public:
+  bool PostConnect() override { return PostConnectVpn(); }
+  bool PostDisconnect() override { return PostDisconnectVpn(); }
+};
+
+// Hands the process's EngineProxySwitch to the VPN connection. Called once
+// the engine runs (after CefInitialize); calling it again changes nothing.
+void InstallEngineProxySwitch();

@@ -1,0 +1,97 @@
+#include <string>
+
+#include "core/browserurl.h"
+#include "data/database.h"
+#include "tests/core/pages_fixture.h"
+
+namespace {
+
+// A mirror list with an ordinary blocked site, the user-centre pages and a
+// bank site that is mirrored as well; the bank sites are the schema's own.
+class BrowserUrlTest : public PageModelTest {
+ protected:
+  void SetUp() override {
+    PageModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    AddMirror(1, "http://blocked.example.com", "http://m1.mirror.net");
+    AddMirror(2, "vexlo://usercenter", "http://uc.ucmirror.org");
+    AddMirror(3, "https://ebsnew.boc.cn", "https://boc.bankmirror.com");
+  }
+
+  static std::wstring Show(const CHistoryItem& item) {
+    return item.GetUrl() + L" -> " + item.GetRealUrl() + (item.IsMap() ? L" mapped" : L"");
+  }
+
+  CBrowserUrl* urls = CBrowserUrl::GetInstance();
+};
+
+TEST_F(BrowserUrlTest, ResolveGivesTheAddressToShowAndTheAddressToLoad) {
+  struct Case {
+    const wchar_t* url;
+    const wchar_t* on;  // with the mirror switch on
+  } cases[] = {
+      {L"http://www.example.org/a", L"http://www.example.org/a -> http://www.example.org/a"},
+      {L"http://blocked.example.com/news?id=7#top",
+       L"http://blocked.example.com/news?id=7#top -> http://m1.mirror.net/news?id=7#top mapped"},
+      // Another host of the blocked site's domain goes to the same mirror.
+      {L"http://img.example.com/x.png", L"http://img.example.com/x.png -> http://m1.mirror.net/x.png mapped"},
+      // The mirror itself shows its source.
+      {L"http://m1.mirror.net/news", L"http://blocked.example.com/news -> http://m1.mirror.net/news mapped"},
+      {L"vexlo://usercenter/login", L"vexlo://usercenter/login -> http://uc.ucmirror.org/login mapped"},
+      {L"http://uc.ucmirror.org/login", L"vexlo://usercenter/login -> http://uc.ucmirror.org/login mapped"},
+      {L"", L" -> "},
+      {L"not an address", L"not an address -> not an address"},
+  };
+  SetMirrorSwitch(true);
+  for (const Case& c : cases) EXPECT_EQ(c.on, Show(urls->Resolve(c.url))) << c.url;
+  SetMirrorSwitch(false);
+  for (const Case& c : cases)
+    EXPECT_EQ(std::wstring(c.url) + L" -> " + c.url, Show(urls->Resolve(c.url))) << c.url;
+}
+
+TEST_F(BrowserUrlTest, EngineChoiceTruthTable) {
+  struct Case {
+    const wchar_t* url;
+    int switchOn;
+    int switchOff;
+  } cases[] = {
+      // Ordinary addresses.
+      {L"http://www.example.org/", ENGINE_CEF, ENGINE_CEF},
+      {L"file:///C:/page.html", ENGINE_CEF, ENGINE_CEF},
+      {L"", ENGINE_CEF, ENGINE_CEF},
+      // Bank sites, whatever the letters and the port; not their sub-domains.
+      {L"https://www.icbc.com.cn/icbc/", ENGINE_IE, ENGINE_IE},
+      {L"HTTPS://WWW.ICBC.COM.CN:443/x", ENGINE_IE, ENGINE_IE},
+      {L"http://a.www.icbc.com.cn/", ENGINE_CEF, ENGINE_CEF},
+      // Mirrored addresses, from either side.
+      {L"http://blocked.example.com/a", ENGINE_IE, ENGINE_CEF},
+      {L"http://m1.mirror.net/a", ENGINE_IE, ENGINE_CEF},
+      // The user-centre pages stay in Chromium through their mirror.
+      {L"vexlo://usercenter/login", ENGINE_CEF, ENGINE_CEF},
+      {L"http://uc.ucmirror.org/login", ENGINE_CEF, ENGINE_CEF},
+      // A bank site that is mirrored as well.
+      {L"https://ebsnew.boc.cn/", ENGINE_IE, ENGINE_IE},
+  };
+  SetMirrorSwitch(true);
+  for (const Case& c : cases) EXPECT_EQ(c.switchOn, urls->GetEngineKind(c.url)) << c.url << " (switch on)";
+  SetMirrorSwitch(false);
+  for (const Case& c : cases) EXPECT_EQ(c.switchOff, urls->GetEngineKind(c.url)) << c.url << " (switch off)";
+}
+
+TEST_F(BrowserUrlTest, BankSitesFollowTheTable) {
+  EXPECT_TRUE(urls->IsBankDomain(L"https://mybank.icbc.com.cn/login"));
+  EXPECT_FALSE(urls->IsBankDomain(L""));
+  EXPECT_FALSE(urls->IsBankDomain(L"https://icbc.com.cn/"));
+  // An address that cannot close the statement it is looked up with.
+  EXPECT_FALSE(urls->IsBankDomain(L"http://x' OR '1'='1/"));
+  ASSERT_GE(Database::Instance()->Exec(L"INSERT INTO domain_type (domain, type) VALUES ('bank.test', 2);"),
+            0);
+  EXPECT_TRUE(urls->IsBankDomain(L"http://Bank.Test:8080/a"));
+  EXPECT_EQ(ENGINE_IE, urls->GetEngineKind(L"http://bank.test/"));
+  // A broken bank table means no bank site, never a failure.
+  ASSERT_GE(Database::Instance()->Exec(L"DROP TABLE domain_type;"), 0);
+  EXPECT_FALSE(urls->IsBankDomain(L"https://www.icbc.com.cn/"));
+  EXPECT_EQ(ENGINE_CEF, urls->GetEngineKind(L"https://www.icbc.com.cn/"));
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/languagemanager.h"
+#include "core/browserurl.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "tests/core/pages_fixture.h"
+
+namespace {
+
+class PageTest : public PageModelTest {
+ protected:
+  void SetUp() override {
+    PageModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    pages.SetTabWnd(&strip);
+    AddMirror(1, "http://blocked.example.com", "http://m1.mirror.net");
+    AddMirror(2, "vexlo://usercenter", "http://uc.ucmirror.org");
+  }
+
+  // What a page's navigation did: "cef <url>" (its Chromium body loaded
+  // it), "ie <url>" (its IE body did) or "new ie tab <url>".
+  std::vector<std::wstring> Loads(const FakeCefBody* cef, const FakeIeBody* ie, size_t ieTabsBefore = 0) {
+    std::vector<std::wstring> out;
+    if (cef) {
+      for (const std::wstring& entry : cef->log)
+        if (entry.compare(0, 9, L"navigate ") == 0) out.push_back(L"cef " + entry.substr(9));
+    }
+    if (ie) {
+      for (const std::wstring& entry : ie->log)
+        if (entry.compare(0, 9, L"navigate ") == 0) out.push_back(L"ie " + entry.substr(9));
+    }
+    for (size_t i = ieTabsBefore; i < delegate.ieTabs.size(); ++i) {
+      EXPECT_EQ(strip.GetBodyBarWindow(), delegate.ieTabs[i].first);
+      out.push_back(L"new ie tab " + delegate.ieTabs[i].second);
+    }
+    return out;
+  }
+
+  FakeTabStrip strip;
+  Pages pages;
+};
+
+TEST_F(PageTest, NavigateCompletesTheTypedAddress) {
+  struct Case {
+    const wchar_t* typed;
+    std::wstring loaded;
+  } cases[] = {
+      {L"", kTestNewPage},
+      {L"www.example.org", L"http://www.example.org"},
+      {L"ab", L"http://ab"},
+      // Host names that merely begin like a scheme are host names.
+      {L"httpbin.org/get", L"http://httpbin.org/get"},
+      {L"https.example.com", L"http://https.example.com"},
+      {L"files.example.com/a", L"http://files.example.com/a"},
+      {L"http://www.example.org/", L"http://www.example.org/"},
+      {L"https://www.example.org/", L"https://www.example.org/"},
+      {L"file:///C:/page.html", L"file:///C:/page.html"},
+      // Only the three schemes in lower case are taken as written.
+      {L"HTTP://WWW.EXAMPLE.ORG/", L"http://HTTP://WWW.EXAMPLE.ORG/"},
+      {L"ftp://ftp.example.org/", L"http://ftp://ftp.example.org/"},
+  };
+  SetMirrorSwitch(false);
+  for (const Case& c : cases) {
+    FakeCefBody body;
+    FakeTab* tab = new FakeTab();
+    std::unique_ptr<CControlUI> owner(tab);
+    Page page(tab, &body);
+    EXPECT_EQ(0, page.Navigate(c.typed));
+    EXPECT_EQ(std::vector<std::wstring>{L"cef " + c.loaded}, Loads(&body, nullptr)) << c.typed;
+    EXPECT_EQ(L"active", body.log.front()) << c.typed;
+    EXPECT_EQ(1, tab->defaultIconResets) << c.typed;
+    // Recording waits for the engine's report.
+    EXPECT_EQ(0, page.GetNavigationList()->Count());
+  }
+  EXPECT_TRUE(delegate.ieTabs.empty());
+}
+
+TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
+  struct Case {
+    const wchar_t* typed;
+    bool switchOn;
+    const wchar_t* inCef;  // what a Chromium page does
+    const wchar_t* inIe;   // what an IE page does
+  } cases[] = {
+      {L"www.example.org/", true, L"cef http://www.example.org/", L"ie http://www.example.org/"},
+      {L"www.example.org/", false, L"cef http://www.example.org/", L"ie http://www.example.org/"},
+      {L"https://www.icbc.com.cn/", true, L"new ie tab https://www.icbc.com.cn/",
+       L"ie https://www.icbc.com.cn/"},
+      {L"https://www.icbc.com.cn/", false, L"new ie tab https://www.icbc.com.cn/",
+       L"ie https://www.icbc.com.cn/"},
+      {L"blocked.example.com/a", true, L"new ie tab http://m1.mirror.net/a", L"ie http://m1.mirror.net/a"},
+      {L"blocked.example.com/a", false, L"cef http://blocked.example.com/a",
+       L"ie http://blocked.example.com/a"},
+      {L"http://m1.mirror.net/a", true, L"new ie tab http://m1.mirror.net/a", L"ie http://m1.mirror.net/a"},
+      {L"http://uc.ucmirror.org/login", true, L"cef http://uc.ucmirror.org/login",
+       L"ie http://uc.ucmirror.org/login"},
+      {L"http://uc.ucmirror.org/login", false, L"cef http://uc.ucmirror.org/login",
+       L"ie http://uc.ucmirror.org/login"},
+  };
+  for (const Case& c : cases) {
+    SetMirrorSwitch(c.switchOn);
+    SCOPED_TRACE(std::wstring(c.typed) + (c.switchOn ? L" (switch on)" : L" (switch off)"));
+
+    FakeCefBody cefBody;
+    Page cefPage(nullptr, &cefBody);
+    cefPage.SetAddress(L"http://start.test/", false);
+    size_t before = delegate.ieTabs.size();
+    cefPage.Navigate(c.typed);
+    EXPECT_EQ(std::vector<std::wstring>{c.inCef}, Loads(&cefBody, nullptr, before));
+    // A Chromium page keeps its content and its list when another tab opens.
+    EXPECT_EQ(L"http://start.test/", cefPage.GetDisplayUrl());
+    EXPECT_EQ(1, cefPage.GetNavigationList()->Count());
+
+    int deletions = 0;
+    FakeIeBody* ieBody = new FakeIeBody(&deletions);
+    {
+      Page iePage(nullptr, ieBody);
+      before = delegate.ieTabs.size();
+      iePage.Navigate(c.typed);
+      EXPECT_EQ(std::vector<std::wstring>{c.inIe}, Loads(nullptr, ieBody, before));
+      EXPECT_EQ(L"active", ieBody->log.front());
+    }
+    EXPECT_EQ(1, deletions);
+  }
+}
+
+TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
+  SetMirrorSwitch(true);
+  FakeIeBody* ieBody = new FakeIeBody();
+  Page iePage(nullptr, ieBody);
+  FakeCefBody cefBody;
+  Page cefPage(nullptr, &cefBody);
+  iePage.Navigate(L"http://blocked.example.com/a");
+  cefPage.Navigate(L"http://blocked.example.com/a");
+
+  CHistoryItem found;
+  ASSERT_TRUE(iePage.FindMapping(L"http://Blocked.Example.com/Q?x=1", &found));
+  EXPECT_EQ(L"http://blocked.example.com/q?x=1", found.GetUrl());
+  EXPECT_EQ(L"http://m1.mirror.net/q?x=1", found.GetRealUrl());
+  EXPECT_TRUE(found.IsMap());
+  EXPECT_FALSE(iePage.FindMapping(L"http://img.example.com/", &found));
+  EXPECT_FALSE(iePage.FindMapping(L"", &found));
+
+  // With the switch off the page still goes where it went before, for the
+  // source host and for the mirror host; other hosts load as they are.
+  SetMirrorSwitch(false);
+  iePage.Navigate(L"http://blocked.example.com/b");
+  iePage.Navigate(L"http://M1.mirror.net/C");
+  iePage.Navigate(L"http://img.example.com/d");
+  cefPage.Navigate(L"http://blocked.example.com/b");
+  EXPECT_EQ((std::vector<std::wstring>{L"ie http://m1.mirror.net/a", L"ie http://m1.mirror.net/b",
+                                       L"ie http://m1.mirror.net/c", L"ie http://img.example.com/d"}),
+            Loads(nullptr, ieBody, delegate.ieTabs.size()));
+  EXPECT_EQ((std::vector<std::wstring>{L"cef http://m1.mirror.net/b", L"new ie tab http://m1.mirror.net/a"}),
+            Loads(&cefBody, nullptr));
+}
+
+TEST_F(PageTest, BackForwardHomeAndReloadFollowTheList) {
+  FakeCefBody body;
+  Page page(nullptr, &body);
+  EXPECT_EQ(0, page.Reload());
+  EXPECT_EQ(0, page.GoBack());
+  EXPECT_EQ(0, page.GoForward());
+  EXPECT_TRUE(page.CanGoHome());
+  EXPECT_TRUE(body.log.empty());
+
+  page.SetAddress(L"http://a.test/", false);
+  page.SetAddress(L"http://b.test/", false);
+  EXPECT_TRUE(page.CanGoBack());
+  EXPECT_FALSE(page.CanGoForward());
+  EXPECT_EQ(0, page.Reload());
+  page.GoBack();
+  EXPECT_TRUE(page.CanGoForward());
+  EXPECT_EQ(L"http://a.test/", page.GetDisplayUrl());
+  page.GoForward();
+  page.GoHome();
+  EXPECT_EQ((std::vector<std::wstring>{L"reload", L"active", L"navigate http://a.test/", L"active",
+                                       L"navigate http://b.test/", L"active",
+                                       std::wstring(L"navigate ") + kTestNewPage}),
+            body.log);
+}
+
+TEST_F(PageTest, BodyOperationsAndLoadingState) {
+  FakeCefBody body;
+  Page page(nullptr, &body);
+  page.SetLoading(true);
+  EXPECT_TRUE(page.IsLoading());
+  EXPECT_EQ(0, page.Stop());
+  EXPECT_FALSE(page.IsLoading());
+  EXPECT_EQ(0, page.Find(L"needle"));
+  page.ZoomIn();
+  page.ZoomOut();
+  EXPECT_EQ(body.GetHWND(), page.GetBodyHwnd());
+  EXPECT_EQ(&body, page.GetBody());
+  EXPECT_EQ(ENGINE_CEF, page.GetEngineKind());
+  EXPECT_EQ((std::vector<std::wstring>{L"stop", L"find needle", L"zoomin", L"zoomout"}), body.log);
+
+  Page empty(nullptr, static_cast<TabIeBody*>(nullptr));
+  EXPECT_EQ(ENGINE_IE, empty.GetEngineKind());
+  EXPECT_EQ(nullptr, empty.GetBody());
+  EXPECT_EQ(0, empty.Navigate(L"http://a.test/"));
+  EXPECT_EQ(-1, empty.Stop());
+}
+
+TEST_F(PageTest, ClearedChromiumBodyIsNeverUsedAgain) {
+  FakeCefBody body;
+  Page page(nullptr, &body);
+  page.SetAddress(L"http://a.test/", false);
+  page.SetLoading(true);
+  page.ClearCefBody();
+  EXPECT_EQ(nullptr, page.GetBody());
+  EXPECT_EQ(nullptr, page.GetCefBody());
+  EXPECT_EQ(nullptr, page.GetBodyHwnd());
+  EXPECT_EQ(-1, page.Reload());
+  EXPECT_EQ(-1, page.Stop());
+  EXPECT_FALSE(page.IsLoading());
+  EXPECT_EQ(-1, page.Find(L"x"));
+  EXPECT_EQ(0, page.ZoomIn());
+  EXPECT_EQ(0, page.Navigate(L"http://b.test/"));
+  page.Close();
+  EXPECT_TRUE(body.log.empty());
+}
+
+TEST_F(PageTest, CloseLetsGoOfBothKindsOfBody) {
+  FakeCefBody cefBody;
+  auto* cefPage = new Page(nullptr, &cefBody);
+  cefBody.SetPage(cefPage);
+  cefPage->Close();
+  // The engine's close report for this browser finds no page to close.
+  EXPECT_EQ(nullptr, cefBody.GetPage());
+  EXPECT_EQ(nullptr, cefPage->GetBody());
+  EXPECT_EQ(nullptr, cefPage->GetCefBody());
+  delete cefPage;
+
+  int deletions = 0;
+  auto* ieBody = new FakeIeBody(&deletions);
+  auto* iePage = new Page(nullptr, ieBody);
+  iePage->Close();
+  EXPECT_EQ((std::vector<std::wstring>{L"stop", L"inactive"}), ieBody->log);
+  EXPECT_EQ(0, deletions);
+  delete iePage;
+  EXPECT_EQ(1, deletions);
+}
+
+TEST_F(PageTest, TitleAndFaviconReachTheTab) {
+  FakeCefBody body;
+  FakeTab* tab = new FakeTab();
+  std::unique_ptr<CControlUI> owner(tab);
+  Page page(tab, &body);
+
+  std::wstring newTab = LanguageManager::Instance()->GetString(L"tab/new");
+  ASSERT_FALSE(newTab.empty());
+  page.SetTitle(L"新标签页");
+  EXPECT_EQ(newTab, page.GetTitle());
+  EXPECT_EQ(newTab, std::wstring(tab->GetLabel()->GetText()));
+  page.SetTitle(L"Example Domain");
+  EXPECT_EQ(L"Example Domain", std::wstring(tab->GetLabel()->GetText()));
+
+  page.SetFavicon(L"http://a.test/favicon.ico");
+  page.SetFavicon(L"http://a.test/icon.png");
+  EXPECT_EQ((std::vector<INotifyIcon*>{&page, &page}), delegate.iconListeners);
+  EXPECT_EQ((std::vector<std::wstring>{L"http://a.test/favicon.ico", L"http://a.test/icon.png"}),
+            delegate.iconRequests);
+
+  // Only the icon the page asked for last is taken.
+  EXPECT_FALSE(page.OnIconReady(L"http://a.test/favicon.ico", L"C:\\cache\\a.test.png"));
+  EXPECT_EQ(kDefaultIcon, std::wstring(tab->GetIcon()->GetNormalImage()));
+  EXPECT_TRUE(page.OnIconReady(L"http://a.test/icon.png", L"C:\\cache\\a.test.png"));
+  EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetNormalImage()));
+  EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetSelectedImage()));
+
+  // A new navigation shows the default icon until its favicon arrives.
+  page.Navigate(L"http://b.test/");
+  EXPECT_EQ(kDefaultIcon, std::wstring(tab->GetIcon()->GetNormalImage()));
+  EXPECT_EQ(kDefaultSelectedIcon, std::wstring(tab->GetIcon()->GetSelectedImage()));
+
+  page.Close();
+  EXPECT_TRUE(delegate.iconListeners.empty());
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The toolbar's protection button: one click switches the VPN on or off, a
+// right click opens the protection panel for users who may choose nodes.
+// The button keeps no state; every refresh asks the account services.
+
+#include "base/languagemanager.h"
+#include "views/mainduiwnd.h"
+
+void MainDuiWnd::UpdateProtectButton() {
+  MainWndServices* services = m_parts.services.get();
+  bool loggedIn = services->RestoreLogin();
+  bool on = services->IsProxyApplied() && services->IsConnected();
+  auto* button = static_cast<CButtonUI*>(m_PaintManager.FindControl(L"protect_btn"));
+  CControlUI* border = m_PaintManager.FindControl(L"protect_btn_border");
+  if (border) border->SetVisible(true);
+  if (!button) return;
+  button->SetVisible(true);
+  // The "_right" texts promise a panel on right click: exactly when one opens.
+  const wchar_t* key;
+  if (loggedIn && services->CanSelectNode()) {
+    key = on ? L"protect/btntip_leftclose_right" : L"protect/btntip_leftopen_right";
+  } else {
+    key = on ? L"protect/btntip_leftclose" : L"protect/btntip_leftopen";
+  }
+  button->SetToolTip(LanguageManager::Instance()->GetString(key).c_str());
+  if (button->GetInterface(L"Button")) {
+    button->SetNormalImage(on ? L"file='Toolbar\\btn_on.png'" : L"file='Toolbar\\btn_off.png'");
+  }
+}
+
+void MainDuiWnd::OnProtectClick() {
+  MainWndServices* services = m_parts.services.get();
+  if (!services->RestoreLogin()) {
+    if (services->IsConnected()) {
+      services->CancelAnonymousConnection();
+    } else {
+      int result = services->ConnectAnonymous();
+      if (result < 0) {
+        ShowProtectFailure(result);
+        return;
+      }
+    }
+  } else {
+    int result = services->FetchNodeList();
+    if (result < 0) {
+      ShowProtectFailure(result);
+      return;
+    }
+    if (services->IsConnected()) {
+      services->CancelConnection();
+    } else if (services->CanSelectNode()) {
+      // The panel connects by itself.
+      ShowProtectWnd();
+      return;
+    } else {
+      result = services->ConnectFirstNode();
+      if (result < 0) {
+        // A refused first node is always a plain failure.
+        ShowProtectFailure(-1);
+        return;
+      }
+    }
+  }
+  if (services->IsProxyApplied()) {
+    services->RemoveProxy();
+  } else {
+    services->ApplyProxy();
+  }
+  UpdateProtectButton();
+}
+
+void MainDuiWnd::OnProtectRightClick() {
+  MainWndServices* services = m_parts.services.get();
+  if (services->RestoreLogin() && services->CanSelectNode()) ShowProtectWnd();
+}
+
+void MainDuiWnd::ShowProtectWnd() {
+  RECT rc = ScreenRectOf(L"protect_btn");
+  m_parts.windows->ShowProtectWnd(m_hWnd, POINT{rc.right, rc.bottom});
+  UpdateProtectButton();
+}
+
+void MainDuiWnd::ShowProtectFailure(int result) {
+  const wchar_t* key = result == -3 ? L"protect/vpn403" : L"protect/connect_failed_retry";
+  m_parts.windows->ShowMessageBox(nullptr, LanguageManager::Instance()->GetString(key), false);
+}
