@@ -79,11 +79,13 @@ std::wstring QuoteCommandLineArgument(const std::wstring& arg) {
   return out;
 }
 
+std::wstring NewInstanceParameter(const std::wstring& url) {
+  const bool looksLikeASwitch = !url.empty() && url[0] == L'-';
+  return (looksLikeASwitch ? L"-url " : L"") + QuoteCommandLineArgument(url);
+}
+
 std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls) {
   std::wstring parameters = L" ";
-  for (const std::wstring& url : urls) {
-    if (!url.empty() && url[0] == L'-') parameters += L"-url ";
-    parameters += QuoteCommandLineArgument(url) + L" ";
-  }
+  for (const std::wstring& url : urls) parameters += NewInstanceParameter(url) + L" ";
   return parameters;
 }

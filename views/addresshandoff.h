@@ -19,8 +19,11 @@ bool CopyTextToClipboard(HWND owner, const std::wstring& text);
 // |arg| as one argument, whatever quotes, backslashes or spaces it holds.
 std::wstring QuoteCommandLineArgument(const std::wstring& arg);
 
-// The parameters that start a new browser instance with |urls| as its start
-// addresses, in order: a space, then each address quoted and followed by a
-// space. An address that looks like a switch is preceded by "-url", so that
-// no address is ever taken for one.
+// The parameter that gives a new browser instance |url| as its start address:
+// the address quoted. An address that looks like a switch is preceded by
+// "-url", so that no address is ever taken for one.
+std::wstring NewInstanceParameter(const std::wstring& url);
+
+// The parameters for several start addresses, in order: a space, then each
+// address's parameter followed by a space.
 std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls);

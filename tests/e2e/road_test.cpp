@@ -21,9 +21,7 @@
 #include "base/strconv.h"
 #include "base/windowmessages.h"
 #include "components/cautocompleditui.h"
-#include "components/cbodybarui.h"
 #include "components/tabcontrols.h"
-#include "core/browserevent.h"
 #include "core/enginesettings.h"
 #include "core/initconfig.h"
 #include "core/page.h"
@@ -34,43 +32,10 @@
 #include "include/cef_app.h"
 #include "tests/support/local_service.h"
 #include "tests/support/temp_dir.h"
-#include "views/browsermainwndpages.h"
 #include "views/mainduiwnd.h"
-#include "views/mainwndservices.h"
-#include "views/mainwndstandins.h"
 #include "views/tabwnd.h"
 
 namespace {
-
-// The layout's own controls for its custom tags; the dialogs stay stood in.
-class RoadWindows : public StandInWindows {
- public:
-  CControlUI* CreateAddressEdit() override { return new CAddressEditUI(); }
-  CControlUI* CreateBodyBar() override { return new CBodyBarUI(); }
-};
-
-// The main window, taking the engine client's events as the program's does.
-class RoadMainWnd : public MainDuiWnd {
- public:
-  explicit RoadMainWnd(MainWndParts parts) : MainDuiWnd(std::move(parts)) {}
-
- protected:
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uMsg == WM_CEF_BROWSER_EVENT) {
-      WebClient::HandleBrowserEvent(wParam, lParam);
-      return 0;
-    }
-    return MainDuiWnd::HandleMessage(uMsg, wParam, lParam);
-  }
-};
-
-MainWndParts BrowserParts() {
-  MainWndParts parts;
-  parts.pages.reset(new BrowserMainWndPages());
-  parts.windows.reset(new RoadWindows());
-  parts.services.reset(new BrowserMainWndServices());
-  return parts;
-}
 
 std::wstring ExeFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -123,7 +88,8 @@ class RoadTest : public ::testing::Test {
     CefRefPtr<CefApp> app = new WebApp();
     ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), engine, app, nullptr));
 
-    wnd.reset(new RoadMainWnd(BrowserParts()));
+    // The main window with the browser's own parts, as the program makes it.
+    wnd.reset(new MainDuiWnd());
     wnd->CreateFrame();
     ASSERT_TRUE(IsWindow(wnd->GetHWND()));
     UpdateWindow(wnd->GetHWND());
@@ -230,7 +196,7 @@ class RoadTest : public ::testing::Test {
 
   LocalService service;
   TempDir dir;
-  std::unique_ptr<RoadMainWnd> wnd;
+  std::unique_ptr<MainDuiWnd> wnd;
   TabWnd* strip = nullptr;
   Pages* pages = nullptr;
   HWND edit = nullptr;

@@ -39,18 +39,18 @@ TEST(NewInstanceParameters, EveryAddressArrivesWholeAndNeverAsASwitch) {
   };
   for (const std::wstring& url : urls) {
     SCOPED_TRACE(WideToUtf8(url));
-    std::vector<std::wstring> args = SplitAsTheSystemDoes(NewInstanceParameters({url}));
-    if (!url.empty() && url[0] == L'-') {
-      EXPECT_EQ((std::vector<std::wstring>{L"-url", url}), args);
-    } else {
-      EXPECT_EQ(std::vector<std::wstring>{url}, args);
-    }
+    const std::vector<std::wstring> expected = !url.empty() && url[0] == L'-'
+                                                   ? std::vector<std::wstring>{L"-url", url}
+                                                   : std::vector<std::wstring>{url};
+    EXPECT_EQ(expected, SplitAsTheSystemDoes(L" " + NewInstanceParameter(url)));
+    EXPECT_EQ(expected, SplitAsTheSystemDoes(NewInstanceParameters({url})));
     EXPECT_EQ(std::vector<std::wstring>{url}, SplitAsTheSystemDoes(L" " + QuoteCommandLineArgument(url)));
   }
   // A list keeps its order, one argument per address.
   std::vector<std::wstring> list = {urls[0], urls[3], urls[6]};
   EXPECT_EQ(list, SplitAsTheSystemDoes(NewInstanceParameters(list)));
   EXPECT_EQ(L" \"http://a/\" \"http://b/\" ", NewInstanceParameters({L"http://a/", L"http://b/"}));
+  EXPECT_EQ(L"\"http://a b/\"", NewInstanceParameter(L"http://a b/"));
 }
 
 class ClipboardTest : public ::testing::Test {
