@@ -1,11 +1,12 @@
-// The road of one typed address through the browser's own parts: the main
-// window built from the shipped skin with its tab strip, toolbar, address bar
-// and body bar, the page collection, the engine client with the engine, the
-// database and the settings of a start-up. The user types an address served
-// by the local web service and presses Enter; the page loads, its tab shows
-// its title, the address bar its address, the visit is in the history; back
-// and forward move between two pages; closing the last tab ends the engine
-// and the loop.
+// The road of one typed address: the user types an address served by the
+// local web service and presses Enter; the page loads, its tab shows its
+// title, the address bar its address, the visit is in the history; back and
+// forward move between two pages; closing the last tab ends the engine and
+// the loop.
+//
+// Twice: inside the test, with the program's main window and every part
+// behind it (where the tab strip can be looked at), and in the program
+// itself, started as the user starts it and driven through its windows.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -30,6 +31,7 @@
 #include "core/webclient.h"
 #include "data/database.h"
 #include "include/cef_app.h"
+#include "tests/support/browser_process.h"
 #include "tests/support/local_service.h"
 #include "tests/support/temp_dir.h"
 #include "views/mainduiwnd.h"
@@ -51,27 +53,49 @@ Json::Value HtmlPage(const std::string& title) {
   return program;
 }
 
+// The web service with two pages to visit. By default it hands out itself
+// as a mirror; here it is only the site the user visits.
+void StartSite(LocalService* service) {
+  ASSERT_TRUE(service->Start()) << service->Error();
+  Json::Value noMirrors;
+  noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
+  ASSERT_TRUE(service->SetState(noMirrors));
+  ASSERT_TRUE(service->Program("/road/one.html", HtmlPage("Road One")));
+  ASSERT_TRUE(service->Program("/road/two.html", HtmlPage("Road Two")));
+}
+
+// The deployment's settings with the web API on the local service.
+bool WriteSettings(const std::wstring& path, const LocalService& service) {
+  Json::Value settings;
+  settings["app/apiurl_pro"] = WideToUtf8(service.Url());
+  settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
+  settings["cipher/key"] = "plumtree_harbor1";
+  settings["cipher/iv"] = "lantern_mosaic42";
+  settings["update/publisher"] = "Vexlo Software";
+  return WriteFileBytes(path, Json::writeString(Json::StreamWriterBuilder(), settings));
+}
+
+std::vector<std::wstring> HistoryUrls() {
+  std::vector<std::wstring> urls;
+  Database::Instance()->Query(
+      "SELECT url FROM history ORDER BY id;",
+      [](int nrow, int ncol, char** table, void* user) {
+        auto* out = static_cast<std::vector<std::wstring>*>(user);
+        for (int row = 1; row <= nrow; ++row)
+          out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
+      },
+      &urls);
+  return urls;
+}
+
 class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(service.Start()) << service.Error();
-    // By default the service hands out itself as a mirror; here it is only
-    // the site the user visits.
-    Json::Value noMirrors;
-    noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
-    ASSERT_TRUE(service.SetState(noMirrors));
-    ASSERT_TRUE(service.Program("/road/one.html", HtmlPage("Road One")));
-    ASSERT_TRUE(service.Program("/road/two.html", HtmlPage("Road Two")));
+    StartSite(&service);
+    if (HasFatalFailure()) return;
 
-    // The start-up's settings, with the web API on the local service and
-    // the data folder in the test's own.
-    Json::Value settings;
-    settings["app/apiurl_pro"] = WideToUtf8(service.Url());
-    settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
-    settings["cipher/key"] = "plumtree_harbor1";
-    settings["cipher/iv"] = "lantern_mosaic42";
-    ASSERT_TRUE(WriteFileBytes(dir.Path() + L"settings.json",
-                               Json::writeString(Json::StreamWriterBuilder(), settings)));
+    // The start-up's settings, with the data folder in the test's own.
+    ASSERT_TRUE(WriteSettings(dir.Path() + L"settings.json", service));
     SetInitConfigSettingsFile(dir.Path() + L"settings.json");
     SetInitConfigAppDataRoot(dir.Path() + L"AppData");
     CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);
@@ -172,19 +196,6 @@ class RoadTest : public ::testing::Test {
     return text;
   }
 
-  std::vector<std::wstring> HistoryUrls() {
-    std::vector<std::wstring> urls;
-    Database::Instance()->Query(
-        "SELECT url FROM history ORDER BY id;",
-        [](int nrow, int ncol, char** table, void* user) {
-          auto* out = static_cast<std::vector<std::wstring>*>(user);
-          for (int row = 1; row <= nrow; ++row)
-            out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
-        },
-        &urls);
-    return urls;
-  }
-
   std::wstring State() {
     Page* page = pages->GetActive();
     if (!page) return L"no page";
@@ -258,6 +269,113 @@ TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
   PostMessageW(wnd->GetHWND(), WM_COMMAND, MAKEWPARAM(ID_CLOSE_TAB, COMMAND_NOTIFY_CODE), 0);
   EXPECT_TRUE(Run([&] { return quit; })) << "the main loop was never told to end";
   EXPECT_EQ(0, pages->Count());
+}
+
+// ---- The program itself ----
+
+bool CopyFiles(const std::wstring& from, const std::wstring& to, const wchar_t* pattern) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((from + pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      ok = ok && CopyFileW((from + data.cFileName).c_str(), (to + data.cFileName).c_str(), FALSE);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return ok;
+}
+
+// The program and what ships beside it, with the test's settings.
+bool MakeProgramCopy(const std::wstring& folder, const LocalService& service) {
+  const std::wstring bin = TestProgramFolder();
+  return CopyFileW((bin + L"zrbrowser.exe").c_str(), (folder + L"zrbrowser.exe").c_str(), FALSE) &&
+         CopyFileW((bin + L"home.html").c_str(), (folder + L"home.html").c_str(), FALSE) &&
+         CopyFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat") &&
+         CopyFiles(bin + L"lang\\", folder + L"lang\\", L"*.json") &&
+         CopyFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico") &&
+         WriteSettings(folder + L"settings.json", service);
+}
+
+// Waits (seeing nothing of the program's work) until |done| holds.
+bool WaitFor(const std::function<bool()>& done) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
+class RoadProgramTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Database::Instance()->Open(L":memory:"); }
+
+  // The text of the program's address bar (a window of another process).
+  std::wstring AddressBar() {
+    wchar_t text[512] = {};
+    SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+
+  // Typed into the address bar, then Enter.
+  void Type(const std::wstring& text) {
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+  }
+
+  // A click on a toolbar button at its place in the shipped layout of the
+  // window (not maximised): the toolbar starts 42 pixels down, its buttons
+  // are 30 pixels square, 4 apart, after an inset of 6 by 5.
+  void ClickToolbarButton(int index) {
+    LPARAM at = MAKELPARAM(6 + index * 34 + 15, 42 + 5 + 15);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+  }
+
+  HWND window = nullptr;
+  HWND edit = nullptr;
+};
+
+TEST_F(RoadProgramTest, TheProgramVisitsATypedAddressAndMovesBackAndForward) {
+  LocalService service;
+  StartSite(&service);
+  if (HasFatalFailure()) return;
+  const std::wstring one = service.Url(L"road/one.html");
+  const std::wstring two = service.Url(L"road/two.html");
+  TempDir program, appData;
+  ASSERT_TRUE(MakeProgramCopy(program.Path(), service));
+
+  BrowserProcess browser;
+  ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", L"", appData.Path()));
+  window = browser.WaitForWindow(L"ZRMainFrm", 90000);
+  ASSERT_NE(nullptr, window) << "no main window";
+  edit = FindWindowExW(window, nullptr, L"Address_Edit", nullptr);
+  ASSERT_NE(nullptr, edit) << "no address bar";
+  ASSERT_EQ(0, Database::Instance()->Open(appData.Path() + L"VexloBrowser\\zr.dat"));
+  // The home page in the first tab: the new-tab page, kept without an address.
+  ASSERT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L""}; }));
+
+  Type(one.substr(wcslen(L"http://")));
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == one; })) << WideToUtf8(AddressBar());
+  EXPECT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L"", one}; }));
+  Type(two);
+  EXPECT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L"", one, two}; }));
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == two; })) << WideToUtf8(AddressBar());
+
+  ClickToolbarButton(0);  // back
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == one; })) << WideToUtf8(AddressBar());
+  ClickToolbarButton(1);  // forward
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == two; })) << WideToUtf8(AddressBar());
+  EXPECT_EQ((std::vector<std::wstring>{L"", one, two}), HistoryUrls());
+  Database::Instance()->Open(L":memory:");
+
+  // Ctrl+W on the last tab ends the program the ordinary way.
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_CLOSE_TAB, COMMAND_NOTIFY_CODE), 0);
+  DWORD exitCode = 1;
+  ASSERT_TRUE(browser.WaitForExit(60000, &exitCode)) << "still running after its last tab closed";
+  EXPECT_EQ(0u, exitCode);
 }
 
 }  // namespace
