@@ -218,8 +218,8 @@ bool MainDuiWnd::HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       m_parts.pages->RemoveBodyWindow(reinterpret_cast<HWND>(wParam));
       return true;
     case WM_CEF_BROWSER_EVENT:
-      // What the engine's handlers report reaches pages and tabs here, on
-      // the thread that owns them.
+      // What the engine client's handlers did on the engine's thread; the
+      // event is ours and the client deletes it.
       WebClient::HandleBrowserEvent(wParam, lParam);
       return true;
     default:
