@@ -9,7 +9,9 @@
 #include "base/languagemanager.h"
 #include "base/mainwndmsg.h"
 #include "base/windowmessages.h"
+#include "core/browserevent.h"
 #include "core/exitclean.h"
+#include "core/webclient.h"
 
 namespace {
 
@@ -214,6 +216,11 @@ bool MainDuiWnd::HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_CEF_BODY_CLOSED:
       m_parts.pages->RemoveBodyWindow(reinterpret_cast<HWND>(wParam));
+      return true;
+    case WM_CEF_BROWSER_EVENT:
+      // What the engine client's handlers did on the engine's thread; the
+      // event is ours and the client deletes it.
+      WebClient::HandleBrowserEvent(wParam, lParam);
       return true;
     default:
       return false;

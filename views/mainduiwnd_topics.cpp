@@ -11,6 +11,7 @@
 #include "base/wstrbuf.h"
 #include "data/database.h"
 #include "data/qrimage.h"
+#include "views/addresshandoff.h"
 #include "views/mainduiwnd.h"
 
 namespace {
@@ -93,8 +94,9 @@ void MainDuiWnd::OnTimer(UINT_PTR) {
 void MainDuiWnd::DrainWindowOpenUrl() {
   for (bool got = true; got;) {
     BusText url = PopText(kTopicWindowOpenUrl, &got);
-    // Quoted, so an address with spaces stays one start address.
-    if (got) StartNewInstance(L"\"" + TextOf(url) + L"\"");
+    // Quoted, so an address with spaces stays one start address and no
+    // quote in it can add a switch.
+    if (got) StartNewInstance(NewInstanceParameter(TextOf(url)));
   }
 }
 
@@ -115,8 +117,7 @@ void MainDuiWnd::DrainTabOpenAllUrl() {
 void MainDuiWnd::DrainWindowOpenAllUrl() {
   while (void* payload = PopBusMessage(kTopicWindowOpenAllUrl)) {
     std::unique_ptr<BusUrlList> urls(static_cast<BusUrlList*>(payload));
-    std::wstring parameters = L" ";
-    for (const std::wstring& url : *urls) parameters += L"\"" + url + L"\" ";
+    std::wstring parameters = NewInstanceParameters(*urls);
     urls.reset();
     StartNewInstance(parameters);
   }
@@ -126,23 +127,9 @@ void MainDuiWnd::DrainCopyUrl() {
   for (bool got = true; got;) {
     BusText text = PopText(kTopicCopyUrl, &got);
     if (!got) break;
-    std::string utf8 = WideToUtf8(TextOf(text));
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, utf8.size() + 1);
-    if (!block) continue;
-    void* bytes = GlobalLock(block);
-    if (!bytes) {
-      GlobalFree(block);
-      continue;
-    }
-    memcpy(bytes, utf8.c_str(), utf8.size() + 1);
-    GlobalUnlock(block);
-    bool stored = false;
-    if (OpenClipboard(m_hWnd)) {
-      EmptyClipboard();
-      stored = SetClipboardData(CF_TEXT, block) != nullptr;  // the clipboard owns it now
-      CloseClipboard();
-    }
-    if (!stored) GlobalFree(block);
+    // Both as the UTF-8 text the browser has always put there and as
+    // Unicode text; nothing is left behind when the clipboard is busy.
+    CopyTextToClipboard(m_hWnd, TextOf(text));
   }
 }
 

@@ -1,3 +1,4 @@
+#include "views/browsermainwndpages.h"
 #include "views/mainwndhooks.h"
 #include "views/mainwndservices.h"
 #include "views/mainwndstandins.h"
@@ -6,7 +7,7 @@
 // replaces its stand-in here.
 MainWndParts CreateMainWndParts() {
   MainWndParts parts;
-  parts.pages.reset(new StandInPages());
+  parts.pages.reset(new BrowserMainWndPages());
   parts.windows.reset(new StandInWindows());
   parts.services.reset(new BrowserMainWndServices());
   return parts;

@@ -4,14 +4,17 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include "components/cautocompleditui.h"
+#include "components/cbodybarui.h"
 #include "platform/duilib/UIlib.h"
 
+// The layout's own controls: the address bar and the body bar.
 CControlUI* StandInWindows::CreateAddressEdit() {
-  return new CEditUI();
+  return new CAddressEditUI();
 }
 
 CControlUI* StandInWindows::CreateBodyBar() {
-  return new CContainerUI();
+  return new CBodyBarUI();
 }
 
 CControlUI* StandInWindows::CreateFavorBar(CPaintManagerUI*) {

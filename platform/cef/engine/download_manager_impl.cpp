@@ -201,8 +201,8 @@ void RunTransfer(std::shared_ptr<Download> d) {
   PostReport(d);
 }
 
-std::wstring NameFromUrl(const std::wstring& spec) {
-  Url url = Url::Parse(spec);
+std::wstring NameFromUrl(const std::wstring& href) {
+  Url url = Url::Parse(href);
   std::wstring path = PercentDecode(url.path);
   size_t slash = path.find_last_of(L'/');
   std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);

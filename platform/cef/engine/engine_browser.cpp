@@ -249,7 +249,7 @@ void EngineBrowser::StartDownload(const CefString& url) {
   std::wstring address = url.ToWString();
   OnUi([this, address]() {
     Url u = m_main->doc ? Url::Parse(m_main->Url()).Resolve(address) : Url::Parse(address);
-    if (u.valid) DownloadManagerImpl::Start(this, u.Spec());
+    if (u.valid) DownloadManagerImpl::Start(this, u.Href());
   });
 }
 
@@ -434,13 +434,13 @@ void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<Sc
     if (!resolved.valid) continue;
     std::wstring name = call.name == L"_blank" ? std::wstring() : call.name;
     if (call.name == L"_self" || call.name == L"_top" || call.name == L"_parent") {
-      Navigate(call.name == L"_self" ? frame : m_main, resolved.Spec(), TT_LINK, true);
+      Navigate(call.name == L"_self" ? frame : m_main, resolved.Href(), TT_LINK, true);
       continue;
     }
     // A window that asks for a size or position is a popup; otherwise a tab.
     cef_window_open_disposition_t disposition =
         call.features.empty() ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_POPUP;
-    OpenPopup(frame, resolved.Spec(), name, disposition, userGesture, call.features);
+    OpenPopup(frame, resolved.Href(), name, disposition, userGesture, call.features);
   }
 }
 

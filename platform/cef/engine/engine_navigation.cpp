@@ -216,21 +216,21 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
     RunScript(frame, ScanScript(url.opaque), true);
     return;
   }
-  std::wstring spec = url.valid ? url.Spec() : text;
+  std::wstring href = url.valid ? url.Href() : text;
 
   // A jump within the same document changes only the address.
   if (url.valid && url.hasFragment && frame->doc && !frame->nav.active) {
     Url current = Url::Parse(frame->Url());
     if (current.valid && current.SpecWithoutFragment() == url.SpecWithoutFragment()) {
-      frame->SetUrl(spec);
+      frame->SetUrl(href);
       if (frame->IsMain()) {
-        if (CefRefPtr<CefDisplayHandler> handler = Display()) handler->OnAddressChange(this, frame.get(), spec);
+        if (CefRefPtr<CefDisplayHandler> handler = Display()) handler->OnAddressChange(this, frame.get(), href);
       }
       return;
     }
   }
 
-  CefRefPtr<RequestImpl> request = RequestImpl::Make(spec, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME,
+  CefRefPtr<RequestImpl> request = RequestImpl::Make(href, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME,
                                                      transition, true);
   if (CefRefPtr<CefRequestHandler> handler = Requests()) {
     if (handler->OnBeforeBrowse(this, frame.get(), request.get(), false)) return;
@@ -255,7 +255,7 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
   NavState& nav = frame->nav;
   nav.active = true;
   nav.committed = false;
-  nav.url = spec;
+  nav.url = href;
   nav.transition = transition;
   nav.addToHistory = addToHistory;
   nav.redirects = 0;
@@ -271,11 +271,11 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
   if (!wasLoading) BeginLoading();
 
   if (!url.valid) {
-    Fail(frame, ERR_INVALID_URL, spec);
+    Fail(frame, ERR_INVALID_URL, href);
     return;
   }
   // The resource request: the handler may change it or hold it back.
-  nav.request = RequestImpl::Make(spec, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, transition, false);
+  nav.request = RequestImpl::Make(href, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, transition, false);
   CefRefPtr<CefRequestHandler> handler = Requests();
   if (handler) {
     int seq = nav.seq;
@@ -285,7 +285,7 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
     callback->Disarm();
     if (seq != nav.seq) return;
     if (rv == RV_CANCEL) {
-      Fail(frame, ERR_ABORTED, spec);
+      Fail(frame, ERR_ABORTED, href);
       return;
     }
   }
@@ -501,7 +501,7 @@ void EngineBrowser::HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstr
     Fail(frame, ERR_TOO_MANY_REDIRECTS, nav.url);
     return;
   }
-  CefString newUrl = target.Spec();
+  CefString newUrl = target.Href();
   if (CefRefPtr<CefRequestHandler> handler = Requests()) {
     handler->OnResourceRedirect(this, frame.get(), nav.request.get(), newUrl);
     int seq = nav.seq;

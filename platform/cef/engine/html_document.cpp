@@ -240,7 +240,7 @@ class Builder {
 
   std::wstring Resolve(const std::wstring& ref) const {
     Url u = m_base.Resolve(ref);
-    return u.valid ? u.Spec() : std::wstring();
+    return u.valid ? u.Href() : std::wstring();
   }
 
   void Push(DocItem item) {

@@ -225,7 +225,7 @@ std::wstring Url::SpecWithoutFragment() const {
   return out;
 }
 
-std::wstring Url::Spec() const {
+std::wstring Url::Href() const {
   std::wstring out = SpecWithoutFragment();
   if (valid && hasFragment) out += L"#" + fragment;
   return out;

@@ -25,7 +25,7 @@ struct Url {
 
   bool IsHierarchical() const;
   int EffectivePort() const;
-  std::wstring Spec() const;
+  std::wstring Href() const;
   std::wstring SpecWithoutFragment() const;
   // "http://host[:port]".
   std::wstring Origin() const;

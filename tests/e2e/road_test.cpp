@@ -1,0 +1,381 @@
+// The road of one typed address: the user types an address served by the
+// local web service and presses Enter; the page loads, its tab shows its
+// title, the address bar its address, the visit is in the history; back and
+// forward move between two pages; closing the last tab ends the engine and
+// the loop.
+//
+// Twice: inside the test, with the program's main window and every part
+// behind it (where the tab strip can be looked at), and in the program
+// itself, started as the user starts it and driven through its windows.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+#include "base/strconv.h"
+#include "base/windowmessages.h"
+#include "components/cautocompleditui.h"
+#include "components/tabcontrols.h"
+#include "core/enginesettings.h"
+#include "core/initconfig.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "core/webapp.h"
+#include "core/webclient.h"
+#include "data/database.h"
+#include "include/cef_app.h"
+#include "tests/support/browser_process.h"
+#include "tests/support/local_service.h"
+#include "tests/support/temp_dir.h"
+#include "views/mainduiwnd.h"
+#include "views/tabwnd.h"
+
+namespace {
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+Json::Value HtmlPage(const std::string& title) {
+  Json::Value program;
+  program["content_type"] = "text/html; charset=utf-8";
+  program["body"] = "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>";
+  return program;
+}
+
+// The web service with two pages to visit. By default it hands out itself
+// as a mirror; here it is only the site the user visits.
+void StartSite(LocalService* service) {
+  ASSERT_TRUE(service->Start()) << service->Error();
+  Json::Value noMirrors;
+  noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
+  ASSERT_TRUE(service->SetState(noMirrors));
+  ASSERT_TRUE(service->Program("/road/one.html", HtmlPage("Road One")));
+  ASSERT_TRUE(service->Program("/road/two.html", HtmlPage("Road Two")));
+}
+
+// The deployment's settings with the web API on the local service.
+bool WriteSettings(const std::wstring& path, const LocalService& service) {
+  Json::Value settings;
+  settings["app/apiurl_pro"] = WideToUtf8(service.Url());
+  settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
+  settings["cipher/key"] = "plumtree_harbor1";
+  settings["cipher/iv"] = "lantern_mosaic42";
+  settings["update/publisher"] = "Vexlo Software";
+  return WriteFileBytes(path, Json::writeString(Json::StreamWriterBuilder(), settings));
+}
+
+std::vector<std::wstring> HistoryUrls() {
+  std::vector<std::wstring> urls;
+  Database::Instance()->Query(
+      "SELECT url FROM history ORDER BY id;",
+      [](int nrow, int ncol, char** table, void* user) {
+        auto* out = static_cast<std::vector<std::wstring>*>(user);
+        for (int row = 1; row <= nrow; ++row)
+          out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
+      },
+      &urls);
+  return urls;
+}
+
+class RoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartSite(&service);
+    if (HasFatalFailure()) return;
+
+    // The start-up's settings, with the data folder in the test's own.
+    ASSERT_TRUE(WriteSettings(dir.Path() + L"settings.json", service));
+    SetInitConfigSettingsFile(dir.Path() + L"settings.json");
+    SetInitConfigAppDataRoot(dir.Path() + L"AppData");
+    CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);
+    ASSERT_TRUE(InitConfig());
+    ASSERT_EQ(0, Database::Instance()->Open());
+    ASSERT_EQ(0, Database::Instance()->Migrate());
+
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    CPaintManagerUI::SetResourcePath(ExeFolder().c_str());
+    CPaintManagerUI::SetResourceZip(L"skin/normal.dat", false);
+
+    CefSettings engine;
+    FillEngineCefSettings(&engine);
+    CefRefPtr<CefApp> app = new WebApp();
+    ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), engine, app, nullptr));
+
+    // The main window with the browser's own parts, as the program makes it.
+    wnd.reset(new MainDuiWnd());
+    wnd->CreateFrame();
+    ASSERT_TRUE(IsWindow(wnd->GetHWND()));
+    UpdateWindow(wnd->GetHWND());
+    strip = TabWnd::GetInstance();
+    pages = Pages::GetInstance();
+    ASSERT_NE(nullptr, pages);
+    CAddressEditUI* address =
+        static_cast<CAddressEditUI*>(strip->GetAddressEdit()->GetInterface(L"AutoComplEdit"));
+    ASSERT_NE(nullptr, address) << "the address bar is not the browser's own";
+    edit = address->GetEditWindow();
+    ASSERT_TRUE(IsWindow(edit));
+  }
+
+  void TearDown() override {
+    if (wnd && IsWindow(wnd->GetHWND())) DestroyWindow(wnd->GetHWND());
+    Database::Instance()->Open(L":memory:");
+    SetInitConfigSettingsFile(L"");
+    SetInitConfigAppDataRoot(L"");
+  }
+
+  // The main loop's work until |done| holds, or the quit message comes; the
+  // generous time-out only keeps a failure from hanging.
+  bool Run(const std::function<bool()>& done) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > 30000) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          quit = true;
+          return done();
+        }
+        if (!CPaintManagerUI::TranslateMessage(&msg)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+      }
+    }
+    return true;
+  }
+
+  // Typed into the address bar, then Enter.
+  void Type(const std::wstring& text) {
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CHAR, VK_BACK, 0);
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
+    // Through the loop, as keys come: the window's filters see them first.
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+  }
+
+  void Click(const wchar_t* name) {
+    CControlUI* control = wnd->GetPaintManager()->FindControl(name);
+    ASSERT_NE(nullptr, control) << name;
+    const RECT& rc = control->GetPos();
+    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PostMessageW(wnd->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(wnd->GetHWND(), WM_LBUTTONUP, 0, at);
+  }
+
+  bool Shows(const std::wstring& url, const std::wstring& title) {
+    Page* page = pages->GetActive();
+    return page && page->GetDisplayUrl() == url && page->GetTitle() == title && !page->IsLoading();
+  }
+
+  static Tab* TabOf(Page* page) {
+    return static_cast<Tab*>(page->GetTab()->GetControl()->GetInterface(L"Tab"));
+  }
+
+  std::wstring TabTitle(Page* page) {
+    Tab* tab = TabOf(page);
+    return tab ? tab->GetLabel()->GetText() : L"<no tab>";
+  }
+
+  std::wstring AddressBar() {
+    wchar_t text[512] = {};
+    GetWindowTextW(edit, text, 512);
+    return text;
+  }
+
+  std::wstring State() {
+    Page* page = pages->GetActive();
+    if (!page) return L"no page";
+    return L"shows '" + page->GetDisplayUrl() + L"' titled '" + page->GetTitle() + L"'" +
+           (page->IsLoading() ? L", loading" : L"");
+  }
+
+  bool Enabled(const wchar_t* name) { return wnd->GetPaintManager()->FindControl(name)->IsEnabled(); }
+
+  LocalService service;
+  TempDir dir;
+  std::unique_ptr<MainDuiWnd> wnd;
+  TabWnd* strip = nullptr;
+  Pages* pages = nullptr;
+  HWND edit = nullptr;
+  bool quit = false;
+};
+
+TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
+  const std::wstring one = service.Url(L"road/one.html");
+  const std::wstring two = service.Url(L"road/two.html");
+
+  // The start page: the home page in the first tab.
+  wnd->OpenStartPages();
+  ASSERT_TRUE(Run([&] {
+    return pages->Count() == 1 && !pages->GetActive()->IsLoading() && !pages->GetActive()->GetTitle().empty();
+  })) << "the start page did not open";
+  Page* page = pages->GetActive();
+
+  // Typed without the scheme, as users do.
+  Type(one.substr(wcslen(L"http://")));
+  ASSERT_TRUE(Run([&] { return Shows(one, L"Road One"); }))
+      << "the typed address did not load: " << WideToUtf8(State())
+      << ", the bar: " << WideToUtf8(AddressBar());
+  EXPECT_EQ(page, pages->GetActive());
+  EXPECT_EQ(L"Road One", TabTitle(page));
+  // The new-tab page before it is in the history without an address.
+  EXPECT_EQ((std::vector<std::wstring>{L"", one}), HistoryUrls());
+  EXPECT_TRUE(TabOf(page)->GetOption()->IsSelected());
+  EXPECT_TRUE(Enabled(L"back_btn"));
+
+  Type(two);
+  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two"); }));
+  EXPECT_EQ(L"Road Two", TabTitle(page));
+  EXPECT_EQ(two, AddressBar());
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  EXPECT_FALSE(Enabled(L"forward_btn"));
+  EXPECT_EQ((std::vector<std::wstring>{L"", one, two}), HistoryUrls());
+
+  // Back and forward from the toolbar; the address bar follows.
+  Click(L"back_btn");
+  ASSERT_TRUE(Run([&] { return Shows(one, L"Road One") && AddressBar() == one; })) << WideToUtf8(State());
+  EXPECT_EQ(L"Road One", TabTitle(page));
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  EXPECT_TRUE(Enabled(L"forward_btn"));
+  Click(L"forward_btn");
+  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two") && AddressBar() == two; })) << WideToUtf8(State());
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  EXPECT_FALSE(Enabled(L"forward_btn"));
+  // Moving in the list visits nothing new.
+  EXPECT_EQ((std::vector<std::wstring>{L"", one, two}), HistoryUrls());
+
+  // The one page's body is the one shown in the body bar.
+  HWND body = page->GetBodyHwnd();
+  ASSERT_TRUE(IsWindow(body));
+  EXPECT_EQ(strip->GetBodyBarWindow(), GetParent(body));
+  EXPECT_TRUE(IsWindowVisible(body));
+
+  // Ctrl+W on the last tab: the engine shuts down once its browser has
+  // closed, and the loop is told to end.
+  PostMessageW(wnd->GetHWND(), WM_COMMAND, MAKEWPARAM(ID_CLOSE_TAB, COMMAND_NOTIFY_CODE), 0);
+  EXPECT_TRUE(Run([&] { return quit; })) << "the main loop was never told to end";
+  EXPECT_EQ(0, pages->Count());
+}
+
+// ---- The program itself ----
+
+bool CopyFiles(const std::wstring& from, const std::wstring& to, const wchar_t* pattern) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((from + pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      ok = ok && CopyFileW((from + data.cFileName).c_str(), (to + data.cFileName).c_str(), FALSE);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return ok;
+}
+
+// The program and what ships beside it, with the test's settings.
+bool MakeProgramCopy(const std::wstring& folder, const LocalService& service) {
+  const std::wstring bin = TestProgramFolder();
+  return CopyFileW((bin + L"zrbrowser.exe").c_str(), (folder + L"zrbrowser.exe").c_str(), FALSE) &&
+         CopyFileW((bin + L"home.html").c_str(), (folder + L"home.html").c_str(), FALSE) &&
+         CopyFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat") &&
+         CopyFiles(bin + L"lang\\", folder + L"lang\\", L"*.json") &&
+         CopyFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico") &&
+         WriteSettings(folder + L"settings.json", service);
+}
+
+// Waits (seeing nothing of the program's work) until |done| holds.
+bool WaitFor(const std::function<bool()>& done) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
+class RoadProgramTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Database::Instance()->Open(L":memory:"); }
+
+  // The text of the program's address bar (a window of another process).
+  std::wstring AddressBar() {
+    wchar_t text[512] = {};
+    SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+
+  // Typed into the address bar, then Enter.
+  void Type(const std::wstring& text) {
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+  }
+
+  // A click on a toolbar button at its place in the shipped layout of the
+  // window (not maximised): the toolbar starts 42 pixels down, its buttons
+  // are 30 pixels square, 4 apart, after an inset of 6 by 5.
+  void ClickToolbarButton(int index) {
+    LPARAM at = MAKELPARAM(6 + index * 34 + 15, 42 + 5 + 15);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+  }
+
+  HWND window = nullptr;
+  HWND edit = nullptr;
+};
+
+TEST_F(RoadProgramTest, TheProgramVisitsATypedAddressAndMovesBackAndForward) {
+  LocalService service;
+  StartSite(&service);
+  if (HasFatalFailure()) return;
+  const std::wstring one = service.Url(L"road/one.html");
+  const std::wstring two = service.Url(L"road/two.html");
+  TempDir program, appData;
+  ASSERT_TRUE(MakeProgramCopy(program.Path(), service));
+
+  BrowserProcess browser;
+  ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", L"", appData.Path()));
+  window = browser.WaitForWindow(L"ZRMainFrm", 90000);
+  ASSERT_NE(nullptr, window) << "no main window";
+  edit = FindWindowExW(window, nullptr, L"Address_Edit", nullptr);
+  ASSERT_NE(nullptr, edit) << "no address bar";
+  ASSERT_EQ(0, Database::Instance()->Open(appData.Path() + L"VexloBrowser\\zr.dat"));
+  // The home page in the first tab: the new-tab page, kept without an address.
+  ASSERT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L""}; }));
+
+  Type(one.substr(wcslen(L"http://")));
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == one; })) << WideToUtf8(AddressBar());
+  EXPECT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L"", one}; }));
+  Type(two);
+  EXPECT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L"", one, two}; }));
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == two; })) << WideToUtf8(AddressBar());
+
+  ClickToolbarButton(0);  // back
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == one; })) << WideToUtf8(AddressBar());
+  ClickToolbarButton(1);  // forward
+  EXPECT_TRUE(WaitFor([&] { return AddressBar() == two; })) << WideToUtf8(AddressBar());
+  EXPECT_EQ((std::vector<std::wstring>{L"", one, two}), HistoryUrls());
+  Database::Instance()->Open(L":memory:");
+
+  // Ctrl+W on the last tab ends the program the ordinary way.
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_CLOSE_TAB, COMMAND_NOTIFY_CODE), 0);
+  DWORD exitCode = 1;
+  ASSERT_TRUE(browser.WaitForExit(60000, &exitCode)) << "still running after its last tab closed";
+  EXPECT_EQ(0u, exitCode);
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/windowmessages.h"
+#include "components/cautocompleditui.h"
+#include "components/tabcontrols.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "tests/views/tabwnd_fixture.h"
+
+namespace {
+
+POINT CenterOf(CControlUI* control) {
+  const RECT& rc = control->GetPos();
+  return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+Tab* TabOf(Page* page) {
+  return static_cast<Tab*>(page->GetTab()->GetControl()->GetInterface(L"Tab"));
+}
+
+// ---- What a navigation notification shows ----
+
+TEST_F(TabWndTest, EachNotificationSetsTheToolbar) {
+  AddMirror(1, "http://blocked.example.com", "http://m1.mirror.net");
+  AddFavorite(L"http://fav.example.com/");
+  struct Case {
+    const char* what;
+    TabWndListenData data;
+    bool mirrorSwitch;
+    bool https, protect, favourite;
+    UINT favorBar;
+  } cases[] = {
+      {"https page, back only",
+       {L"https://a.example.com/", L"https://a.example.com/", true, false},
+       false,
+       true,
+       false,
+       false,
+       ID_HIDE_FAVOR_BAR},
+      {"upper-case scheme",
+       {L"HTTPS://A.EXAMPLE.COM/", L"HTTPS://A.EXAMPLE.COM/", false, true},
+       false,
+       true,
+       false,
+       false,
+       ID_HIDE_FAVOR_BAR},
+      {"http page",
+       {L"http://a.example.com/", L"http://a.example.com/", true, true},
+       true,
+       false,
+       false,
+       false,
+       ID_HIDE_FAVOR_BAR},
+      {"mirrored, switch on",
+       {L"http://blocked.example.com/x", L"http://m1.mirror.net/x", true, false},
+       true,
+       false,
+       true,
+       false,
+       ID_HIDE_FAVOR_BAR},
+      {"mirrored, switch off",
+       {L"http://blocked.example.com/x", L"http://m1.mirror.net/x", true, false},
+       false,
+       false,
+       false,
+       false,
+       ID_HIDE_FAVOR_BAR},
+      {"a favourite",
+       {L"http://fav.example.com/", L"http://fav.example.com/", false, false},
+       false,
+       false,
+       false,
+       true,
+       ID_HIDE_FAVOR_BAR},
+      {"a favourite spelt otherwise",
+       {L"http://FAV.example.com/", L"http://FAV.example.com/", false, false},
+       false,
+       false,
+       false,
+       false,
+       ID_HIDE_FAVOR_BAR},
+      // The new-tab page: no address shown, the home page loaded; with
+      // top-level favourites the favourites bar shows.
+      {"new-tab page", {L"", kTabWndNewPage, true, false}, true, false, true, false, ID_SHOW_FAVOR_BAR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMirrorSwitch(c.mirrorSwitch);
+    host.posted.clear();
+    strip.OnListen(c.data);
+    EXPECT_EQ(c.data.canGoBack, Enabled(L"back_btn"));
+    EXPECT_EQ(c.data.canGoForward, Enabled(L"forward_btn"));
+    EXPECT_EQ(c.https, Visible(L"https_icon"));
+    EXPECT_EQ(c.protect, Visible(L"protect_icon"));
+    EXPECT_EQ(c.data.url, AddressText());
+    EXPECT_EQ(c.favourite, strip.GetFavorBtn()->IsSelected());
+    EXPECT_EQ(std::vector<UINT>{c.favorBar}, FavorBarCommands());
+  }
+}
+
+TEST_F(TabWndTest, TheNewTabPageHidesTheFavouritesBarWithoutTopLevelFavourites) {
+  strip.OnListen(TabWndListenData{L"", kTabWndNewPage, false, false});
+  EXPECT_EQ(std::vector<UINT>{ID_HIDE_FAVOR_BAR}, FavorBarCommands());
+}
+
+// ---- The toolbar follows the active page ----
+
+TEST_F(TabWndTest, TheToolbarShowsTheActivePageOnly) {
+  Page* a = OpenPage();
+  Visit(a, L"https://a.example.com/");
+  Visit(a, L"https://a.example.com/next");
+  Page* b = OpenPage();
+  Visit(b, L"http://b.example.com/");
+  ASSERT_EQ(b, pages->GetActive());
+  EXPECT_EQ(L"http://b.example.com/", AddressText());
+  EXPECT_FALSE(Enabled(L"back_btn"));
+  EXPECT_FALSE(Visible(L"https_icon"));
+  EXPECT_TRUE(Enabled(L"home_go"));
+
+  // A report about the page in the background changes nothing.
+  a->SetLoading(true);
+  strip.UpdateToolbar(a);
+  EXPECT_EQ(L"http://b.example.com/", AddressText());
+  EXPECT_TRUE(Visible(L"refresh_btn"));
+  EXPECT_FALSE(Visible(L"stop_btn"));
+
+  // The active page loading: stop instead of refresh.
+  b->SetLoading(true);
+  strip.UpdateToolbar(b);
+  EXPECT_FALSE(Visible(L"refresh_btn"));
+  EXPECT_TRUE(Visible(L"stop_btn"));
+
+  // Back to the first page (a click on its tab: the main window activates
+  // it and then refreshes the toolbar): its address, its back button, its
+  // scheme.
+  pages->Activate(a);
+  strip.UpdateToolbar(pages->GetActive());
+  EXPECT_EQ(L"https://a.example.com/next", AddressText());
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  EXPECT_FALSE(Enabled(L"forward_btn"));
+  EXPECT_TRUE(Visible(L"https_icon"));
+  EXPECT_TRUE(Visible(L"stop_btn"));  // it was loading all along
+  a->SetLoading(false);
+  a->GoBack();
+  Visit(a, L"https://a.example.com/");
+  EXPECT_FALSE(Enabled(L"back_btn"));
+  EXPECT_TRUE(Enabled(L"forward_btn"));
+  EXPECT_TRUE(Visible(L"refresh_btn"));
+  EXPECT_FALSE(Visible(L"stop_btn"));
+}
+
+TEST_F(TabWndTest, TheProtectIconShowsForAMirroredPageWhileTheSwitchIsOn) {
+  AddMirror(1, "http://blocked.example.com", "http://m1.mirror.net");
+  SetMirrorSwitch(true);
+  Page* page = OpenPage();
+  page->Navigate(L"http://blocked.example.com/a");
+  // The engine reports the mirror it loaded.
+  Visit(page, L"http://m1.mirror.net/a");
+  EXPECT_TRUE(Visible(L"protect_icon"));
+  EXPECT_EQ(L"http://blocked.example.com/a", AddressText());
+  SetMirrorSwitch(false);
+  strip.UpdateToolbar(page);
+  EXPECT_FALSE(Visible(L"protect_icon"));
+}
+
+// ---- Tabs ----
+
+TEST_F(TabWndTest, TabsAreInsertedSelectedAndRemovedWithTheirBodies) {
+  Page* a = OpenPage();
+  Visit(a, L"http://a.example.com/");
+  Page* b = OpenPage();
+  Visit(b, L"http://b.example.com/");
+  Page* c = OpenPage();
+  EXPECT_EQ((std::vector<Page*>{a, b, c}), BarPages());
+  EXPECT_EQ(strip.GetAddBtn(), bar->GetItemAt(bar->GetCount() - 1));
+  EXPECT_TRUE(TabOf(c)->GetOption()->IsSelected());
+  EXPECT_TRUE(TabOf(c)->GetIcon()->IsSelected());
+  EXPECT_TRUE(TabOf(c)->GetLabel()->IsSelected());
+  EXPECT_TRUE(TabOf(c)->GetCloseBtn()->IsSelected());
+  EXPECT_EQ(std::vector<HWND>{BodyWindow(c)}, ShownBodies());
+
+  pages->Activate(a);
+  strip.UpdateToolbar(pages->GetActive());
+  EXPECT_TRUE(TabOf(a)->GetOption()->IsSelected());
+  EXPECT_FALSE(TabOf(c)->GetOption()->IsSelected());
+  EXPECT_FALSE(TabOf(c)->GetCloseBtn()->IsSelected());
+  EXPECT_EQ(std::vector<HWND>{BodyWindow(a)}, ShownBodies());
+  EXPECT_EQ(L"http://a.example.com/", AddressText());
+
+  // The page active before comes back when the active one closes.
+  pages->Close(a);
+  EXPECT_EQ((std::vector<Page*>{b, c}), BarPages());
+  EXPECT_EQ(3, bar->GetCount());
+  EXPECT_TRUE(TabOf(c)->GetOption()->IsSelected());
+  EXPECT_EQ(std::vector<HWND>{BodyWindow(c)}, ShownBodies());
+
+  strip.DeselectTab(c);
+  EXPECT_FALSE(TabOf(c)->GetOption()->IsSelected());
+  EXPECT_FALSE(TabOf(c)->GetLabel()->IsSelected());
+}
+
+TEST_F(TabWndTest, TabsShareTheStripAsTheyAreAdded) {
+  const int room = bar->GetWidth() - strip.GetAddBtn()->GetFixedWidth();
+  std::vector<Page*> all;
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    all.push_back(OpenPage());
+    host.Layout();
+    for (Page* page : all) {
+      const RECT& rc = page->GetTab()->GetControl()->GetPos();
+      EXPECT_NEAR(std::min(240, room / n), rc.right - rc.left, 1);
+    }
+    EXPECT_EQ(all.back()->GetTab()->GetControl()->GetPos().right, strip.GetAddBtn()->GetX());
+  }
+}
+
+TEST_F(TabWndTest, ANewTabGoesInFrontOfTheAddButtonWhereverItStands) {
+  Page* first = OpenPage();
+  // Something else after the add button (as a dragged tab's floating copy is).
+  CControlUI* extra = new CControlUI();
+  extra->SetFloat(true);
+  bar->Add(extra);
+  struct Case {
+    int index;
+    int expected;
+  } cases[] = {{-1, 1}, {99, 1}, {2, 1}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    Page page(strip.CreateTab(), static_cast<TabIeBody*>(nullptr));
+    strip.InsertTab(&page, c.index);
+    EXPECT_EQ(c.expected, bar->GetItemIndex(page.GetTab()->GetControl()));
+    EXPECT_EQ(extra, bar->GetItemAt(bar->GetCount() - 1));
+    strip.RemoveTab(&page);
+    EXPECT_EQ(3, bar->GetCount());
+  }
+  EXPECT_EQ(0, bar->GetItemIndex(first->GetTab()->GetControl()));
+}
+
+TEST_F(TabWndTest, ATabOpenedDuringADragEndsTheDragAndGoesInFrontOfTheAddButton) {
+  Page* a = OpenPage();
+  Page* b = OpenPage();
+  host.Layout();
+  RECT aStart = a->GetTab()->GetControl()->GetPos();
+  RECT bStart = b->GetTab()->GetControl()->GetPos();
+  POINT press = CenterOf(TabOf(b)->GetOption());
+  host.Press(press);
+  host.MoveTo(POINT{press.x - (bStart.right - bStart.left), press.y});
+  ASSERT_TRUE(TabOf(b)->GetOption()->IsDragging());
+
+  Page* c = OpenPage();
+  EXPECT_FALSE(TabOf(b)->GetOption()->IsDragging());
+  EXPECT_EQ((std::vector<Page*>{a, b, c}), BarPages());
+  EXPECT_EQ(2, bar->GetItemIndex(c->GetTab()->GetControl()));
+  EXPECT_EQ(strip.GetAddBtn(), bar->GetItemAt(3));
+  EXPECT_EQ(4, bar->GetCount());
+  EXPECT_TRUE(EqualRect(&aStart, &a->GetTab()->GetControl()->GetPos()));
+  EXPECT_TRUE(EqualRect(&bStart, &b->GetTab()->GetControl()->GetPos()));
+  host.Release(press);
+  PumpPendingMessages();
+  EXPECT_TRUE(MessagesOf(host.posted, WM_MOVE_TAB).empty());
+  EXPECT_EQ(c, pages->GetActive());
+}
+
+TEST_F(TabWndTest, AClosingPageTakesItsWaitingBodyWithIt) {
+  Page* shown = OpenPage();
+  HWND shownWindow = BodyWindow(shown);
+  // A Chromium page whose browser window is not there yet.
+  std::unique_ptr<TabWndTestCefBody> body(new TabWndTestCefBody());
+  Page* waiting = pages->CreateCefPage(body.get());
+  EXPECT_EQ(body.get(), bodyBar.GetPendingBody());
+  EXPECT_TRUE(Shown(shownWindow));
+  // The engine closes the browser by itself: the page lets go of the body
+  // and closes, and the body goes.
+  waiting->ClearCefBody();
+  pages->Close(waiting);
+  EXPECT_EQ(nullptr, bodyBar.GetPendingBody());
+  body.reset();
+  EXPECT_EQ(shown, pages->GetActive());
+  EXPECT_TRUE(Shown(shownWindow));
+}
+
+// ---- Work from other threads ----
+
+TEST_F(TabWndTest, ReportsFromAnotherThreadReachTheControlsOnTheMainThread) {
+  Page* page = OpenPage();
+  Visit(page, L"http://a.example.com/");
+  page->SetAddress(L"https://a.example.com/second", false);  // told to the toolbar at once
+  ASSERT_EQ(L"https://a.example.com/second", AddressText());
+  addressEdit->SetText(L"");
+  page->SetLoading(true);
+
+  std::thread([&] {
+    strip.UpdateToolbar(page);
+    strip.OnListen(
+        TabWndListenData{L"https://a.example.com/third", L"https://a.example.com/third", true, true});
+  }).join();
+  EXPECT_EQ(L"", AddressText());
+  EXPECT_TRUE(Visible(L"refresh_btn"));
+  EXPECT_FALSE(Enabled(L"forward_btn"));
+
+  PumpPendingMessages();
+  EXPECT_FALSE(Visible(L"refresh_btn"));
+  EXPECT_TRUE(Enabled(L"forward_btn"));
+  EXPECT_EQ(L"https://a.example.com/third", AddressText());
+}
+
+enum class Staleness { kPageClosed, kOtherPageActive };
+enum class Report { kToolbar, kListen, kSelect };
+
+class TabWndStaleTest : public TabWndTest,
+                        public ::testing::WithParamInterface<std::tuple<Report, Staleness>> {};
+
+TEST_P(TabWndStaleTest, AReportAboutAPageThatIsNoLongerActiveChangesNothing) {
+  const Report report = std::get<0>(GetParam());
+  const Staleness staleness = std::get<1>(GetParam());
+  Page* other = OpenPage();
+  Visit(other, L"http://other.example.com/");
+  Page* page = OpenPage();
+  Visit(page, L"https://page.example.com/");
+  Visit(page, L"https://page.example.com/2");
+  page->SetLoading(true);
+  PumpPendingMessages();
+  host.posted.clear();
+
+  std::thread([&] {
+    switch (report) {
+      case Report::kToolbar:
+        strip.UpdateToolbar(page);
+        break;
+      case Report::kListen:
+        strip.OnListen(
+            TabWndListenData{L"https://page.example.com/3", L"https://page.example.com/3", true, true});
+        break;
+      case Report::kSelect:
+        strip.SelectTab(page);
+        break;
+    }
+  }).join();
+
+  if (staleness == Staleness::kPageClosed) {
+    pages->Close(page);
+  } else {
+    pages->Activate(other);
+    strip.UpdateToolbar(pages->GetActive());
+  }
+  ASSERT_EQ(other, pages->GetActive());
+  PumpPendingMessages();
+  EXPECT_EQ(L"http://other.example.com/", AddressText());
+  EXPECT_FALSE(Enabled(L"back_btn"));
+  EXPECT_FALSE(Enabled(L"forward_btn"));
+  EXPECT_TRUE(Visible(L"refresh_btn"));
+  EXPECT_FALSE(Visible(L"https_icon"));
+  EXPECT_TRUE(TabOf(other)->GetOption()->IsSelected());
+  EXPECT_EQ(std::vector<HWND>{BodyWindow(other)}, ShownBodies());
+  // Only the other page's own refresh told the main window anything.
+  EXPECT_EQ(std::vector<UINT>{ID_HIDE_FAVOR_BAR}, FavorBarCommands());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, TabWndStaleTest,
+    ::testing::Combine(::testing::Values(Report::kToolbar, Report::kListen, Report::kSelect),
+                       ::testing::Values(Staleness::kPageClosed, Staleness::kOtherPageActive)));
+
+TEST_F(TabWndTest, ASelectionFromAnotherThreadShowsThePageOnTheMainThread) {
+  Page* a = OpenPage();
+  Visit(a, L"http://a.example.com/");
+  Page* b = OpenPage();
+  Visit(b, L"http://b.example.com/");
+  // The page model made |a| active again; its selection is handed over.
+  pages->Activate(a);
+  strip.SelectTab(b);  // main thread: direct, but |b| is not active
+  std::thread([&] { strip.SelectTab(a); }).join();
+  PumpPendingMessages();
+  EXPECT_TRUE(TabOf(a)->GetOption()->IsSelected());
+  EXPECT_EQ(std::vector<HWND>{BodyWindow(a)}, ShownBodies());
+  EXPECT_EQ(L"http://a.example.com/", AddressText());
+}
+
+}  // namespace

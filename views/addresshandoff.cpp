@@ -1,0 +1,91 @@
+#include "views/addresshandoff.h"
+
+#include <cstring>
+
+#include "base/strconv.h"
+
+namespace {
+
+// A movable block holding |size| bytes of |data|; null when none was had.
+HGLOBAL BlockOf(const void* data, size_t size) {
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!block) return nullptr;
+  void* bytes = ::GlobalLock(block);
+  if (!bytes) {
+    ::GlobalFree(block);
+    return nullptr;
+  }
+  memcpy(bytes, data, size);
+  ::GlobalUnlock(block);
+  return block;
+}
+
+void FreeBlock(HGLOBAL block) {
+  if (block) ::GlobalFree(block);
+}
+
+}  // namespace
+
+bool CopyTextToClipboard(HWND owner, const std::wstring& text) {
+  const std::string utf8 = WideToUtf8(text);
+  HGLOBAL narrow = BlockOf(utf8.c_str(), utf8.size() + 1);
+  HGLOBAL wide = BlockOf(text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  if (!narrow || !wide || !::OpenClipboard(owner)) {
+    FreeBlock(narrow);
+    FreeBlock(wide);
+    return false;
+  }
+  ::EmptyClipboard();
+  // Each block belongs to the clipboard once it took it, and is ours to free
+  // when it did not.
+  bool stored = true;
+  if (!::SetClipboardData(CF_UNICODETEXT, wide)) {
+    FreeBlock(wide);
+    stored = false;
+  }
+  if (!::SetClipboardData(CF_TEXT, narrow)) {
+    FreeBlock(narrow);
+    stored = false;
+  }
+  ::CloseClipboard();
+  return stored;
+}
+
+std::wstring QuoteCommandLineArgument(const std::wstring& arg) {
+  // Backslashes count only in front of a quote: there they are doubled, and
+  // the quote itself escaped; at the end they are doubled so that the closing
+  // quote stays a quote.
+  std::wstring out = L"\"";
+  size_t i = 0;
+  while (true) {
+    size_t backslashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') {
+      ++backslashes;
+      ++i;
+    }
+    if (i == arg.size()) {
+      out.append(backslashes * 2, L'\\');
+      break;
+    }
+    if (arg[i] == L'"') {
+      out.append(backslashes * 2 + 1, L'\\');
+    } else {
+      out.append(backslashes, L'\\');
+    }
+    out.push_back(arg[i]);
+    ++i;
+  }
+  out.push_back(L'"');
+  return out;
+}
+
+std::wstring NewInstanceParameter(const std::wstring& url) {
+  const bool looksLikeASwitch = !url.empty() && url[0] == L'-';
+  return (looksLikeASwitch ? L"-url " : L"") + QuoteCommandLineArgument(url);
+}
+
+std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls) {
+  std::wstring parameters = L" ";
+  for (const std::wstring& url : urls) parameters += NewInstanceParameter(url) + L" ";
+  return parameters;
+}

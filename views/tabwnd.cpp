@@ -1,0 +1,354 @@
+#include "views/tabwnd.h"
+
+#include "base/mainwndmsg.h"
+#include "base/windowmessages.h"
+#include "components/cbodybar.h"
+#include "components/cbodybarui.h"
+#include "components/tabcontrols.h"
+#include "components/taboption.h"
+#include "core/browserurl.h"
+#include "core/ibodybar.h"
+#include "core/navigationlist.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "data/database.h"
+#include "net/domainlistmanager.h"
+#include "platform/duilib/UIlib.h"
+
+// A message-only window on the main thread that runs the work other threads
+// hand to the controller.
+class TabWndDispatcher : public CWindowWnd {
+ public:
+  static const UINT kRunRequests = WM_APP + 0x131;
+
+  explicit TabWndDispatcher(TabWnd* owner) : m_owner(owner) { Create(HWND_MESSAGE, L"", 0, 0, 0, 0, 0, 0); }
+  ~TabWndDispatcher() override {
+    if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+  }
+
+ protected:
+  LPCTSTR GetWindowClassName() const override { return L"ZRTabWndDispatch"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == kRunRequests) {
+      m_owner->RunRequests();
+      return 0;
+    }
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  }
+
+ private:
+  TabWnd* m_owner;
+};
+
+namespace {
+
+CControlUI* PartOf(ITab* tab, int part) {
+  switch (part) {
+    case 0:
+      return tab->GetOption();
+    case 1:
+      return tab->GetIcon();
+    case 2:
+      return tab->GetLabel();
+    default:
+      return tab->GetCloseBtn();
+  }
+}
+
+// The four parts in the order they are selected: option, icon, label, close
+// button. Each kind is a group of its own, so the tab selected before loses
+// its selection part by part.
+void SetPartsSelected(ITab* tab, bool selected) {
+  if (!tab) return;
+  for (int part = 0; part < 4; ++part) {
+    if (CControlUI* control = PartOf(tab, part))
+      control->SetAttribute(L"selected", selected ? L"true" : L"false");
+  }
+}
+
+}  // namespace
+
+TabWnd* TabWnd::GetInstance() {
+  static TabWnd* instance = new TabWnd();  // lives until the process ends
+  return instance;
+}
+
+TabWnd::TabWnd() = default;
+
+TabWnd::~TabWnd() {
+  Listen(nullptr);
+}
+
+// ---- The controls ----
+
+void TabWnd::SetTabBar(CControlUI* bar) {
+  m_tabbar = bar ? static_cast<CContainerUI*>(bar->GetInterface(L"Container")) : nullptr;
+  // The thread that builds the window owns its controls.
+  m_mainThread = ::GetCurrentThreadId();
+  if (!m_dispatcher) m_dispatcher.reset(new TabWndDispatcher(this));
+}
+
+void TabWnd::SetBodyBar(CControlUI* bodyBar) {
+  m_bodybar2 = bodyBar ? static_cast<CBodyBarUI*>(bodyBar->GetInterface(L"BodyBar")) : nullptr;
+}
+
+void TabWnd::SetAddBtn(CControlUI* button) {
+  m_addbtn = button;
+}
+
+void TabWnd::SetHomeBtn(CControlUI* button) {
+  m_homebtn = button;
+}
+
+void TabWnd::SetBackBtn(CControlUI* button) {
+  m_backbtn = button;
+}
+
+void TabWnd::SetForwardBtn(CControlUI* button) {
+  m_forwardbtn = button;
+}
+
+void TabWnd::SetRefreshBtn(CControlUI* button) {
+  m_refreshbtn = button;
+}
+
+void TabWnd::SetStopBtn(CControlUI* button) {
+  m_stopbtn = button;
+}
+
+void TabWnd::SetProtectBtn(CControlUI* button) {
+  m_protectbtn = button;
+}
+
+void TabWnd::SetProtectIcon(CControlUI* icon) {
+  m_protecticon = icon;
+}
+
+void TabWnd::SetHttpsIcon(CControlUI* icon) {
+  m_httpsicon = icon;
+}
+
+void TabWnd::SetUrlEdit(CControlUI* edit) {
+  m_urledit = edit;
+}
+
+void TabWnd::SetFavorBtn(CControlUI* button) {
+  m_favorbtn = button ? static_cast<COptionUI*>(button->GetInterface(L"Option")) : nullptr;
+}
+
+CBodyBar* TabWnd::BodyBar() const {
+  CBodyBar* bar = m_bodybar2 ? m_bodybar2->GetBodyBar() : nullptr;
+  return bar ? bar : CBodyBar::GetInstance();
+}
+
+HWND TabWnd::GetBodyBarWindow() {
+  return BodyBar()->GetHWND();
+}
+
+// ---- Threads ----
+
+bool TabWnd::OnMainThread() const {
+  return m_mainThread == 0 || ::GetCurrentThreadId() == m_mainThread;
+}
+
+bool TabWnd::HandOver(Request::Kind kind, Page* page, const TabWndListenData* data) {
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    auto it = m_serials.find(page);
+    if (it == m_serials.end()) return false;
+    Request request{kind, page, it->second, data ? *data : TabWndListenData()};
+    m_requests.push_back(request);
+  }
+  ::PostMessageW(m_dispatcher->GetHWND(), TabWndDispatcher::kRunRequests, 0, 0);
+  return true;
+}
+
+bool TabWnd::IsSamePage(Page* page, unsigned serial) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  auto it = m_serials.find(page);
+  return it != m_serials.end() && it->second == serial;
+}
+
+bool TabWnd::IsActive(Page* page) const {
+  Pages* pages = Pages::GetInstance();
+  return page && pages && pages->GetActive() == page;
+}
+
+void TabWnd::RunRequests() {
+  std::vector<Request> requests;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    requests.swap(m_requests);
+  }
+  for (const Request& request : requests) {
+    // A page closed meanwhile (even if another one now has its address) or
+    // no longer active: the request is out of date.
+    if (!IsSamePage(request.page, request.serial) || !IsActive(request.page)) continue;
+    switch (request.kind) {
+      case Request::kToolbar:
+        UpdateToolbar(request.page);
+        break;
+      case Request::kSelect:
+        SelectTab(request.page);
+        break;
+      case Request::kListen:
+        if (GetPublisher() == request.page->GetNavigationList()) ShowListenData(request.data);
+        break;
+    }
+  }
+}
+
+// ---- Tabs ----
+
+ITab* TabWnd::CreateTab() {
+  return new Tab();
+}
+
+void TabWnd::CancelDrags() {
+  if (!m_tabbar) return;
+  for (int i = 0; i < m_tabbar->GetCount(); ++i) {
+    Tab* tab = static_cast<Tab*>(m_tabbar->GetItemAt(i)->GetInterface(L"Tab"));
+    if (tab && tab->GetOption()->IsDragging()) tab->GetOption()->CancelDrag();
+  }
+}
+
+void TabWnd::InsertTab(Page* page, int index) {
+  DUI_ASSERT(m_tabbar != 0 && m_bodybar2 != 0);
+  ITab* tab = page ? page->GetTab() : nullptr;
+  if (!m_tabbar || !tab || !tab->GetControl()) return;
+  CancelDrags();
+  const int n = m_tabbar->GetCount();
+  int addIndex = m_addbtn ? m_tabbar->GetItemIndex(m_addbtn) : -1;
+  if (addIndex < 0) addIndex = n > 0 ? n - 1 : 0;
+  if (index < 0 || index > addIndex) index = addIndex;
+  m_tabbar->AddAt(tab->GetControl(), index);
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_serials[page] = ++m_nextSerial;
+}
+
+int TabWnd::RemoveTab(Page* page) {
+  if (!page) return 0;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_serials.erase(page);
+  }
+  // The page goes after this; its body may go with it or soon after.
+  CBodyBar* bodyBar = BodyBar();
+  bodyBar->ForgetBody(page->GetBody());
+  if (page == m_selectedPage) {
+    bodyBar->ForgetBody(m_selectedBody);
+    m_selectedPage = nullptr;
+    m_selectedBody = nullptr;
+  }
+  ITab* tab = page->GetTab();
+  if (!m_tabbar || !tab || !tab->GetControl()) return 0;
+  CancelDrags();
+  m_tabbar->Remove(tab->GetControl());
+  return 0;
+}
+
+void TabWnd::SelectTab(Page* page) {
+  if (!page) return;
+  if (!OnMainThread()) {
+    HandOver(Request::kSelect, page, nullptr);
+    return;
+  }
+  SetPartsSelected(page->GetTab(), true);
+  IBodyBar* body = page->GetBody();
+  if (body) {
+    m_selectedPage = page;
+    m_selectedBody = body;
+    BodyBar()->SelectBody(body);
+  }
+  UpdateToolbar(page);
+}
+
+void TabWnd::DeselectTab(Page* page) {
+  if (page) SetPartsSelected(page->GetTab(), false);
+}
+
+void TabWnd::AttachBody(IBodyBar* body) {
+  if (!body) return;
+  CBodyBar* bodyBar = BodyBar();
+  bodyBar->AddBody(body);
+  bodyBar->SelectBody(body);
+}
+
+// ---- The toolbar ----
+
+void TabWnd::SetEnabledAttribute(CControlUI* control, bool enabled) {
+  if (control) control->SetAttribute(L"enabled", enabled ? L"true" : L"false");
+}
+
+void TabWnd::ShowHttpsIcon(const std::wstring& url) {
+  if (!m_httpsicon) return;
+  std::wstring scheme = url.substr(0, 5);
+  for (wchar_t& c : scheme) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  m_httpsicon->SetVisible(scheme == L"https");
+}
+
+void TabWnd::ShowFavorite(const std::wstring& url) {
+  // An exact match with a favourite address (the option tells its change).
+  if (m_favorbtn) m_favorbtn->Selected(Database::Instance()->FavoriteIdByUrl(url) != 0, true);
+}
+
+void TabWnd::UpdateToolbar(Page* page) {
+  if (!page) return;
+  if (!OnMainThread()) {
+    HandOver(Request::kToolbar, page, nullptr);
+    return;
+  }
+  if (!IsActive(page)) return;
+  SetEnabledAttribute(m_homebtn, page->CanGoHome());
+  SetEnabledAttribute(m_backbtn, page->CanGoBack());
+  SetEnabledAttribute(m_forwardbtn, page->CanGoForward());
+  const bool loading = page->IsLoading();
+  if (m_refreshbtn) m_refreshbtn->SetVisible(!loading);
+  if (m_stopbtn) m_stopbtn->SetVisible(loading);
+  // Mapped only while the mirror switch is on.
+  CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(page->GetCurrentRealUrl());
+  if (m_protecticon) m_protecticon->SetVisible(item.IsMap());
+  const std::wstring url = page->GetDisplayUrl();
+  ShowHttpsIcon(url);
+  if (m_urledit) m_urledit->SetText(url.c_str());
+  ShowFavorite(url);
+  UpdateFavorBarVisibility(url);
+}
+
+void TabWnd::OnListen(const TabWndListenData& data) {
+  if (!OnMainThread()) {
+    // The page is the one whose list is listened to.
+    NavigationList* list = GetPublisher();
+    Page* page = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      for (const auto& entry : m_serials) {
+        if (entry.first->GetNavigationList() == list) page = entry.first;
+      }
+    }
+    if (page) HandOver(Request::kListen, page, &data);
+    return;
+  }
+  ShowListenData(data);
+}
+
+void TabWnd::ShowListenData(const TabWndListenData& data) {
+  SetEnabledAttribute(m_backbtn, data.canGoBack);
+  SetEnabledAttribute(m_forwardbtn, data.canGoForward);
+  if (m_protecticon)
+    m_protecticon->SetVisible(DomainListManager::Instance()->IsEnabled() && data.url != data.realurl);
+  ShowHttpsIcon(data.url);
+  if (m_urledit) m_urledit->SetText(data.url.c_str());
+  ShowFavorite(data.url);
+  UpdateFavorBarVisibility(data.url);
+}
+
+void TabWnd::UpdateFavorBarVisibility(const std::wstring& url) {
+  if (!url.empty() || Database::Instance()->CountRootFavorites() == 0) {
+    PostCommandToMainWindow(ID_HIDE_FAVOR_BAR);
+  } else {
+    PostCommandToMainWindow(ID_SHOW_FAVOR_BAR);
+  }
+}
