@@ -59,14 +59,16 @@ TEST_F(PopupTest, NewWindowRequestsBecomePopupsByDisposition) {
       {nullptr, "/opener", "popup:" + m_server->Url("/auto") + ":4:script"},
   };
   for (const Case& c : cases) {
+    // Counted before the page opens: a popup its script opens while loading
+    // can arrive before the load ends.
+    size_t before = m_client->BrowserIds().size();
     CefRefPtr<CefBrowser> b = Open(m_server->WUrl(c.page));
     ASSERT_TRUE(WaitLoaded(b)) << c.popup;
-    size_t before = m_client->BrowserIds().size();
     if (c.click) {
       ASSERT_TRUE(Click(b, c.click));
     }
     ASSERT_TRUE(WaitEvent(b, c.popup)) << ::testing::PrintToString(m_client->Events(b->GetIdentifier()));
-    ASSERT_TRUE(WaitUntil([&]() { return m_client->BrowserIds().size() == before + 1; })) << c.popup;
+    ASSERT_TRUE(WaitUntil([&]() { return m_client->BrowserIds().size() == before + 2; })) << c.popup;
     CefRefPtr<CefBrowser> popup = m_client->LastCreated();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->IsPopup());
