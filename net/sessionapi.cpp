@@ -74,7 +74,9 @@ ApiAnswer CallWebApi(const wchar_t* path, const ApiFields& fields, bool secret) 
   return ReadApiAnswer(reply);
 }
 
-std::wstring ApiLanguage() { return LanguageManager::Instance()->LocaleCode(); }
+std::wstring ApiLanguage() {
+  return LanguageManager::Instance()->LocaleCode();
+}
 
 void WipeFields(ApiFields* fields) {
   for (auto& field : *fields) WipeText(&field.second);

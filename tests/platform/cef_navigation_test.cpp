@@ -27,9 +27,11 @@ class NavigationTest : public EngineTest {
   MiniHttpResponse Serve(const MiniHttpRequest& r) {
     std::string path = r.Path();
     if (path == "/page")
-      return MiniHttpResponse::Html("<html><head><title>Hello Page</title></head><body><p>Some text</p></body></html>");
+      return MiniHttpResponse::Html(
+          "<html><head><title>Hello Page</title></head><body><p>Some text</p></body></html>");
     if (path == "/icon")
-      return MiniHttpResponse::Html("<title>Icon</title><link rel=\"shortcut icon\" href=\"/img/site.ico\">x");
+      return MiniHttpResponse::Html(
+          "<title>Icon</title><link rel=\"shortcut icon\" href=\"/img/site.ico\">x");
     if (path == "/notitle") return MiniHttpResponse::Html("<p>no title here</p>");
     if (path == "/a") return MiniHttpResponse::Redirect("/b");
     if (path == "/b") return MiniHttpResponse::Redirect(m_server->Url("/page"), 301);
@@ -42,8 +44,9 @@ class NavigationTest : public EngineTest {
       return drop;
     }
     if (path == "/frames")
-      return MiniHttpResponse::Html("<title>Outer</title><p>outer</p><iframe src=\"/inner\"></iframe>"
-                                    "<iframe src=\"/bank\"></iframe><p>after</p>");
+      return MiniHttpResponse::Html(
+          "<title>Outer</title><p>outer</p><iframe src=\"/inner\"></iframe>"
+          "<iframe src=\"/bank\"></iframe><p>after</p>");
     if (path == "/inner") return MiniHttpResponse::Html("<title>Inner</title><p>inner text</p>");
     if (path == "/bank") return MiniHttpResponse::Html("<p>bank text</p>");
     return MiniHttpResponse::Status(404);
@@ -135,11 +138,8 @@ TEST_F(NavigationTest, CancelledNavigationSendsNothing) {
   events = EventsOf(b);
   std::vector<std::string> tail(events.end() - 5, events.end());
   std::vector<std::string> expected = {
-      "browse:" + m_server->Url("/to-blocked"),
-      "loading:1",
-      "redirect:" + m_server->Url("/blocked"),
-      "error:-3:" + m_server->Url("/blocked"),
-      "loading:0",
+      "browse:" + m_server->Url("/to-blocked"), "loading:1", "redirect:" + m_server->Url("/blocked"),
+      "error:-3:" + m_server->Url("/blocked"),  "loading:0",
   };
   EXPECT_EQ(tail, expected);
   EXPECT_EQ(m_server->CountPath("/blocked"), 0);
@@ -157,10 +157,10 @@ TEST_F(NavigationTest, FailuresEndWithLoadError) {
     std::string url;
     int error;
   } cases[] = {
-      {refused, -102},  // ERR_CONNECTION_REFUSED
-      {m_server->Url("/loop"), -310},  // ERR_TOO_MANY_REDIRECTS
+      {refused, -102},                       // ERR_CONNECTION_REFUSED
+      {m_server->Url("/loop"), -310},        // ERR_TOO_MANY_REDIRECTS
       {"http://127.0.0.1:notaport/", -300},  // ERR_INVALID_URL
-      {"zrunknown:thing", -302},  // ERR_UNKNOWN_URL_SCHEME
+      {"zrunknown:thing", -302},             // ERR_UNKNOWN_URL_SCHEME
   };
   CefRefPtr<CefBrowser> b = Open(L"");
   int loads = 0;
@@ -209,12 +209,8 @@ TEST_F(NavigationTest, EmbeddedFramesLoadBeforeTheMainLoadEnds) {
   std::vector<std::string> events = EventsOf(b);
   std::vector<std::string> tail(events.begin() + 7, events.end());
   std::vector<std::string> expected = {
-      "browse:sub:" + m_server->Url("/inner"),
-      "start:sub",
-      "end:sub:200",
-      "browse:sub:" + m_server->Url("/bank"),
-      "end:200",
-      "loading:0",
+      "browse:sub:" + m_server->Url("/inner"), "start:sub", "end:sub:200",
+      "browse:sub:" + m_server->Url("/bank"),  "end:200",   "loading:0",
   };
   EXPECT_EQ(tail, expected);
   EXPECT_EQ(m_server->CountPath("/bank"), 0);

@@ -22,9 +22,11 @@ class PopupTest : public EngineTest {
         return MiniHttpResponse::Html(
             "<title>Links</title><p><a href=\"/next\">plain link</a></p>"
             "<p><a href=\"/tab\" target=\"_blank\">blank link</a></p>"
-            "<p><a href=\"#\" onclick=\"window.open('/win', 'w', 'width=300,height=200')\">script popup</a></p>"
+            "<p><a href=\"#\" onclick=\"window.open('/win', 'w', 'width=300,height=200')\">script "
+            "popup</a></p>"
             "<p><a href=\"javascript:window.close()\">close me</a></p>");
-      if (p == "/opener") return MiniHttpResponse::Html("<title>Opener</title><script>window.open('/auto');</script>");
+      if (p == "/opener")
+        return MiniHttpResponse::Html("<title>Opener</title><script>window.open('/auto');</script>");
       return MiniHttpResponse::Html("<title>Page " + p + "</title>");
     }));
     ASSERT_TRUE(m_server->Start());
@@ -54,7 +56,7 @@ TEST_F(PopupTest, NewWindowRequestsBecomePopupsByDisposition) {
     const char* page;
     std::string popup;  // the OnBeforePopup record expected
   } cases[] = {
-      {L"blank link", "/links", "popup:" + m_server->Url("/tab") + ":4:gesture"},  // WOD_NEW_FOREGROUND_TAB
+      {L"blank link", "/links", "popup:" + m_server->Url("/tab") + ":4:gesture"},    // WOD_NEW_FOREGROUND_TAB
       {L"script popup", "/links", "popup:" + m_server->Url("/win") + ":6:gesture"},  // WOD_NEW_POPUP
       {nullptr, "/opener", "popup:" + m_server->Url("/auto") + ":4:script"},
   };

@@ -33,8 +33,9 @@ class ProxyTest : public EngineTest {
       }
       // Forward to the origin named in the absolute request target.
       MiniHttpResponse forwarded;
-      forwarded.raw = MiniHttpExchange(m_origin->Port(), "GET " + r.Path() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                                                              "Connection: close\r\n\r\n");
+      forwarded.raw = MiniHttpExchange(m_origin->Port(), "GET " + r.Path() +
+                                                             " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                             "Connection: close\r\n\r\n");
       return forwarded;
     }));
     ASSERT_TRUE(m_proxy->Start());
@@ -144,8 +145,10 @@ TEST_F(ProxyTest, PreferencesAreSetOnlyOnTheEngineThread) {
     std::wstring why;
     OnUiThread([&]() {
       CefRefPtr<CefValue> v = CefValue::Create();
-      if (c.dictionary) v->SetDictionary(CefDictionaryValue::Create());
-      else v->SetString("fixed_servers");
+      if (c.dictionary)
+        v->SetDictionary(CefDictionaryValue::Create());
+      else
+        v->SetString("fixed_servers");
       CefString err;
       can = context->CanSetPreference(c.name);
       set = context->SetPreference(c.name, v, err);

@@ -17,12 +17,14 @@
 namespace {
 
 const char kUserAgent[] =
-    "Mozilla/5.0 (Windows NT 6.2; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/54.0.2840.71 Safari/537.36";
+    "Mozilla/5.0 (Windows NT 6.2; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/54.0.2840.71 "
+    "Safari/537.36";
 
 // Appends switches like the program's application object, and notes what it saw.
 class SwitchApp : public CefApp, public CefBrowserProcessHandler {
  public:
-  void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override {
+  void OnBeforeCommandLineProcessing(const CefString& process_type,
+                                     CefRefPtr<CefCommandLine> command_line) override {
     types.push_back(process_type.ToString());
     command_line->AppendSwitchWithValue("enable-npapi", "1");
     command_line->AppendSwitchWithValue("plugin-policy", "allow");

@@ -53,9 +53,13 @@ CefRefPtr<CefBrowser> RecordingClient::Browser(int id) {
   return it == m_browsers.end() ? nullptr : it->second;
 }
 
-CefRefPtr<CefBrowser> RecordingClient::LastCreated() { return Browser(m_lastCreated); }
+CefRefPtr<CefBrowser> RecordingClient::LastCreated() {
+  return Browser(m_lastCreated);
+}
 
-bool RecordingClient::Has(int browser, const std::string& event) { return Count(browser, event) > 0; }
+bool RecordingClient::Has(int browser, const std::string& event) {
+  return Count(browser, event) > 0;
+}
 
 int RecordingClient::Count(int browser, const std::string& event) {
   std::lock_guard<std::mutex> guard(m_lock);
@@ -63,10 +67,11 @@ int RecordingClient::Count(int browser, const std::string& event) {
   return static_cast<int>(std::count(e.begin(), e.end(), event));
 }
 
-bool RecordingClient::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, const CefString& target_url,
-                                    const CefString&, CefLifeSpanHandler::WindowOpenDisposition target_disposition, bool user_gesture,
-                                    const CefPopupFeatures&, CefWindowInfo& windowInfo, CefRefPtr<CefClient>&,
-                                    CefBrowserSettings&, bool*) {
+bool RecordingClient::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
+                                    const CefString& target_url, const CefString&,
+                                    CefLifeSpanHandler::WindowOpenDisposition target_disposition,
+                                    bool user_gesture, const CefPopupFeatures&, CefWindowInfo& windowInfo,
+                                    CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) {
   Add(browser, "popup:" + Narrow(target_url) + ":" + std::to_string(target_disposition) + ":" +
                    (user_gesture ? "gesture" : "script"));
   if (cancelPopup && cancelPopup(target_url, target_disposition)) return true;
@@ -90,7 +95,8 @@ bool RecordingClient::DoClose(CefRefPtr<CefBrowser> browser) {
 }
 
 void RecordingClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
-  Add(browser, std::string("before_close") + (IsWindow(browser->GetHost()->GetWindowHandle()) ? ":window-alive" : ""));
+  Add(browser,
+      std::string("before_close") + (IsWindow(browser->GetHost()->GetWindowHandle()) ? ":window-alive" : ""));
   std::lock_guard<std::mutex> guard(m_lock);
   m_browsers.erase(browser->GetIdentifier());
 }
@@ -103,17 +109,19 @@ void RecordingClient::OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFr
   Add(browser, std::string("start") + (frame->IsMain() ? "" : ":sub"));
 }
 
-void RecordingClient::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) {
+void RecordingClient::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                int httpStatusCode) {
   Add(browser, std::string("end") + (frame->IsMain() ? "" : ":sub") + ":" + std::to_string(httpStatusCode));
 }
 
-void RecordingClient::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
-                                  const CefString&, const CefString& failedUrl) {
-  Add(browser, std::string("error") + (frame->IsMain() ? "" : ":sub") + ":" + std::to_string(errorCode) + ":" +
-                   Narrow(failedUrl));
+void RecordingClient::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                  ErrorCode errorCode, const CefString&, const CefString& failedUrl) {
+  Add(browser, std::string("error") + (frame->IsMain() ? "" : ":sub") + ":" + std::to_string(errorCode) +
+                   ":" + Narrow(failedUrl));
 }
 
-void RecordingClient::OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, const CefString& url) {
+void RecordingClient::OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
+                                      const CefString& url) {
   Add(browser, "address:" + Narrow(url));
 }
 
@@ -121,7 +129,8 @@ void RecordingClient::OnTitleChange(CefRefPtr<CefBrowser> browser, const CefStri
   Add(browser, "title:" + Narrow(title));
 }
 
-void RecordingClient::OnFaviconURLChange(CefRefPtr<CefBrowser> browser, const std::vector<CefString>& icon_urls) {
+void RecordingClient::OnFaviconURLChange(CefRefPtr<CefBrowser> browser,
+                                         const std::vector<CefString>& icon_urls) {
   std::string list;
   for (auto& u : icon_urls) list += (list.empty() ? "" : ",") + Narrow(u);
   Add(browser, "icons:" + list);
@@ -146,15 +155,17 @@ bool RecordingClient::GetAuthCredentials(CefRefPtr<CefBrowser> browser, CefRefPt
 }
 
 void RecordingClient::OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
-                                          CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) {
+                                          CefRefPtr<CefContextMenuParams> params,
+                                          CefRefPtr<CefMenuModel> model) {
   Add(browser, "menu:" + std::to_string(params->GetTypeFlags()));
   std::lock_guard<std::mutex> guard(m_lock);
   lastMenuParams = params;
   lastMenuModel = model;
 }
 
-bool RecordingClient::RunContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
-                                     CefRefPtr<CefMenuModel>, CefRefPtr<CefRunContextMenuCallback> callback) {
+bool RecordingClient::RunContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                     CefRefPtr<CefContextMenuParams>, CefRefPtr<CefMenuModel>,
+                                     CefRefPtr<CefRunContextMenuCallback> callback) {
   if (!runMenuOurselves) return false;
   std::lock_guard<std::mutex> guard(m_lock);
   lastMenuCallback = callback;
@@ -178,15 +189,18 @@ void RecordingClient::OnFindResult(CefRefPtr<CefBrowser> browser, int, int count
 }
 
 void RecordingClient::OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
-                                       const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) {
+                                       const CefString& suggested_name,
+                                       CefRefPtr<CefBeforeDownloadCallback> callback) {
   Add(browser, "download:" + Narrow(suggested_name));
   if (!downloadPath.empty()) callback->Continue(downloadPath, false);
 }
 
 void RecordingClient::OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
                                         CefRefPtr<CefDownloadItemCallback>) {
-  if (item->IsComplete()) Add(browser, "download_complete:" + std::to_string(item->GetReceivedBytes()));
-  else if (item->IsCanceled()) Add(browser, "download_canceled");
+  if (item->IsComplete())
+    Add(browser, "download_complete:" + std::to_string(item->GetReceivedBytes()));
+  else if (item->IsCanceled())
+    Add(browser, "download_canceled");
 }
 
 void EngineTest::SetUp() {
@@ -199,8 +213,8 @@ void EngineTest::SetUp() {
   CefString(&settings.cache_path) = m_dir.File(L"Cache\\");
   ConfigureSettings(settings);
   ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), settings, App(), nullptr));
-  m_parent = CreateWindowExW(0, L"STATIC", L"engine test", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                             820, 620, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  m_parent = CreateWindowExW(0, L"STATIC", L"engine test", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                             0, 0, 820, 620, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(m_parent, nullptr);
   m_client = new RecordingClient();
 }

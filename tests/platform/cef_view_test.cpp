@@ -50,7 +50,9 @@ class ViewTest : public EngineTest {
 
 TEST_F(ViewTest, PageShowsAsReadableText) {
   // Styles and scripts are not shown; lists, images and fields are.
-  EXPECT_EQ(Text(m_browser), L"Heading\n\nalpha beta alpha Alpha\n\nlink text and\n\nfield value\n\n\x2022 first\n\x2022 second & third");
+  EXPECT_EQ(Text(m_browser),
+            L"Heading\n\nalpha beta alpha Alpha\n\nlink text and\n\nfield value\n\n\x2022 first\n\x2022 "
+            L"second & third");
 }
 
 TEST_F(ViewTest, ZoomIsKeptPerBrowserAndReadOnTheEngineThread) {
@@ -72,11 +74,9 @@ TEST_F(ViewTest, FindCountsMatchesAndMovesThroughThem) {
     bool forward, matchCase, findNext;
     std::string expected;  // find:<count>:<active ordinal>
   } steps[] = {
-      {L"alpha", true, true, false, "find:2:1"},
-      {L"alpha", true, true, true, "find:2:2"},
-      {L"alpha", true, true, true, "find:2:1"},  // wraps around
-      {L"alpha", false, true, true, "find:2:2"},
-      {L"alpha", true, false, false, "find:3:1"},  // any case
+      {L"alpha", true, true, false, "find:2:1"},  {L"alpha", true, true, true, "find:2:2"},
+      {L"alpha", true, true, true, "find:2:1"},                                                // wraps around
+      {L"alpha", false, true, true, "find:2:2"},  {L"alpha", true, false, false, "find:3:1"},  // any case
       {L"absent", true, true, false, "find:0:0"},
   };
   int n = 0;
@@ -154,7 +154,8 @@ TEST_F(ViewTest, MenuCommandsGoToTheClientBeforeTheEngine) {
 TEST_F(ViewTest, DownloadsGoToThePathTheClientChose) {
   m_client->downloadPath = m_dir.File(L"saved.bin");
   m_browser->GetHost()->StartDownload(m_server->Url("/file.bin"));
-  ASSERT_TRUE(WaitEvent(m_browser, "download_complete:100000")) << ::testing::PrintToString(m_client->Events(Id()));
+  ASSERT_TRUE(WaitEvent(m_browser, "download_complete:100000"))
+      << ::testing::PrintToString(m_client->Events(Id()));
   EXPECT_TRUE(m_client->Has(Id(), "download:file.bin"));
   EXPECT_EQ(ReadFileBytes(m_dir.File(L"saved.bin")), std::string(100000, 'z'));
 

@@ -29,17 +29,28 @@ std::string Trim(const std::string& s) {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 407: return "Proxy Authentication Required";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 407:
+      return "Proxy Authentication Required";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -95,7 +106,9 @@ MiniHttpResponse MiniHttpResponse::Status(int status, const std::string& body) {
 
 MiniHttpServer::MiniHttpServer(Handler handler) : m_handler(handler), m_listener(INVALID_SOCKET) {}
 
-MiniHttpServer::~MiniHttpServer() { Stop(); }
+MiniHttpServer::~MiniHttpServer() {
+  Stop();
+}
 
 bool MiniHttpServer::Start() {
   EnsureWinsock();
@@ -151,8 +164,8 @@ std::vector<MiniHttpRequest> MiniHttpServer::Requests() const {
 
 int MiniHttpServer::CountPath(const std::string& path) const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(
-      std::count_if(m_requests.begin(), m_requests.end(), [&](const MiniHttpRequest& r) { return r.Path() == path; }));
+  return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(),
+                                        [&](const MiniHttpRequest& r) { return r.Path() == path; }));
 }
 
 void MiniHttpServer::AcceptLoop() {
@@ -197,7 +210,8 @@ void MiniHttpServer::Serve(unsigned long long sockValue) {
     if (e == std::string::npos) e = head.size();
     std::string line = head.substr(pos, e - pos);
     size_t colon = line.find(':');
-    if (colon != std::string::npos) req.headers.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+    if (colon != std::string::npos)
+      req.headers.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
     pos = e + 2;
   }
   size_t length = static_cast<size_t>(atoi(req.Header("content-length").c_str()));
@@ -217,7 +231,8 @@ void MiniHttpServer::Serve(unsigned long long sockValue) {
     if (out.empty()) {
       out = "HTTP/1.1 " + std::to_string(resp.status) + " " + Reason(resp.status) + "\r\n";
       for (auto& h : resp.headers) out += h.first + ": " + h.second + "\r\n";
-      out += "Content-Length: " + std::to_string(resp.body.size()) + "\r\nConnection: close\r\n\r\n" + resp.body;
+      out +=
+          "Content-Length: " + std::to_string(resp.body.size()) + "\r\nConnection: close\r\n\r\n" + resp.body;
     }
     SendAll(s, out);
   }

@@ -52,8 +52,10 @@ class RunMenuCallback : public CefRunContextMenuCallback {
     if (!done) return;
     EngineContext* engine = EngineContext::Get();
     if (!engine) return;
-    if (engine->OnUiThread()) done(command, flags);
-    else engine->UiThread()->PostTask(MakeTask([done, command, flags]() { done(command, flags); }));
+    if (engine->OnUiThread())
+      done(command, flags);
+    else
+      engine->UiThread()->PostTask(MakeTask([done, command, flags]() { done(command, flags); }));
   }
   std::mutex m_lock;
   Done m_done;
@@ -77,7 +79,8 @@ bool EngineBrowser::CreateHostWindow(const CefWindowInfo& info) {
   // A child on another thread must not make its parent's thread answer a
   // sent WM_PARENTNOTIFY while that thread may be waiting for this one.
   if (style & WS_CHILD) exStyle |= WS_EX_NOPARENTNOTIFY;
-  std::wstring name = info.window_name.str ? std::wstring(info.window_name.str, info.window_name.length) : L"";
+  std::wstring name =
+      info.window_name.str ? std::wstring(info.window_name.str, info.window_name.length) : L"";
   HWND hwnd = CreateWindowExW(exStyle, kBrowserWindowClass, name.c_str(), style, x, y, w, h, parent,
                               (style & WS_CHILD) ? nullptr : info.menu, GetModuleHandleW(nullptr), this);
   if (!hwnd) return false;
@@ -138,7 +141,8 @@ LRESULT EngineBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         ScreenToClient(hwnd, &p);
         PageView::Hit hit = m_view.HitTest(hwnd, p);
         bool clickable = hit.link >= 0;
-        SetCursor(LoadCursor(nullptr, clickable ? IDC_HAND : (hit.box >= 0 && !hit.image ? IDC_IBEAM : IDC_ARROW)));
+        SetCursor(
+            LoadCursor(nullptr, clickable ? IDC_HAND : (hit.box >= 0 && !hit.image ? IDC_IBEAM : IDC_ARROW)));
         return TRUE;
       }
       break;
@@ -161,7 +165,8 @@ LRESULT EngineBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEMOVE: {
       if (!m_mouseDown) return 0;
       POINT p = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (!m_dragged && abs(p.x - m_downPoint.x) < kDragThreshold && abs(p.y - m_downPoint.y) < kDragThreshold)
+      if (!m_dragged && abs(p.x - m_downPoint.x) < kDragThreshold &&
+          abs(p.y - m_downPoint.y) < kDragThreshold)
         return 0;
       m_dragged = true;
       PageView::Hit hit = m_view.HitTest(hwnd, p);
@@ -213,24 +218,38 @@ LRESULT EngineBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(hwnd, &rc);
       switch (wp) {
-        case VK_UP: m_view.ScrollBy(hwnd, -line); return 0;
-        case VK_DOWN: m_view.ScrollBy(hwnd, line); return 0;
-        case VK_PRIOR: m_view.ScrollBy(hwnd, -(rc.bottom - line)); return 0;
+        case VK_UP:
+          m_view.ScrollBy(hwnd, -line);
+          return 0;
+        case VK_DOWN:
+          m_view.ScrollBy(hwnd, line);
+          return 0;
+        case VK_PRIOR:
+          m_view.ScrollBy(hwnd, -(rc.bottom - line));
+          return 0;
         case VK_NEXT:
-        case VK_SPACE: m_view.ScrollBy(hwnd, rc.bottom - line); return 0;
-        case VK_HOME: m_view.ScrollTo(hwnd, 0); return 0;
-        case VK_END: m_view.ScrollTo(hwnd, m_view.ContentHeight()); return 0;
+        case VK_SPACE:
+          m_view.ScrollBy(hwnd, rc.bottom - line);
+          return 0;
+        case VK_HOME:
+          m_view.ScrollTo(hwnd, 0);
+          return 0;
+        case VK_END:
+          m_view.ScrollTo(hwnd, m_view.ContentHeight());
+          return 0;
         case 'C':
           if (ctrl) Copy();
           return 0;
         case 'A':
           if (ctrl) SelectAll();
           return 0;
-        default: break;
+        default:
+          break;
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -320,8 +339,8 @@ void EngineBrowser::ShowContextMenu(POINT client) {
   }
   POINT screen = client;
   ClientToScreen(hwnd, &screen);
-  int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, hwnd,
-                               nullptr);
+  int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0,
+                               hwnd, nullptr);
   DestroyMenu(menu);
   done(command > 0 ? command : -1, 0);
 }
@@ -333,13 +352,26 @@ void EngineBrowser::RunMenuCommand(CefRefPtr<ContextMenuParamsImpl> params, int 
                                                static_cast<cef_event_flags_t>(flags)))
     return;
   switch (command) {
-    case MENU_ID_BACK: GoBack(); break;
-    case MENU_ID_FORWARD: GoForward(); break;
+    case MENU_ID_BACK:
+      GoBack();
+      break;
+    case MENU_ID_FORWARD:
+      GoForward();
+      break;
     case MENU_ID_RELOAD:
-    case MENU_ID_RELOAD_NOCACHE: Reload(); break;
-    case MENU_ID_STOPLOAD: StopAll(true); break;
-    case MENU_ID_COPY: Copy(); break;
-    case MENU_ID_SELECT_ALL: SelectAll(); break;
-    default: break;  // editing commands have nothing to act on here
+    case MENU_ID_RELOAD_NOCACHE:
+      Reload();
+      break;
+    case MENU_ID_STOPLOAD:
+      StopAll(true);
+      break;
+    case MENU_ID_COPY:
+      Copy();
+      break;
+    case MENU_ID_SELECT_ALL:
+      SelectAll();
+      break;
+    default:
+      break;  // editing commands have nothing to act on here
   }
 }

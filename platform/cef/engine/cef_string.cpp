@@ -7,8 +7,12 @@
 
 namespace {
 
-void FreeUtf16(char16* str) { free(str); }
-void FreeUtf8(char* str) { free(str); }
+void FreeUtf16(char16* str) {
+  free(str);
+}
+void FreeUtf8(char* str) {
+  free(str);
+}
 
 }  // namespace
 
@@ -143,7 +147,9 @@ void cef_string_userfree_utf16_free(cef_string_userfree_t str) {
 
 }  // extern "C"
 
-int CefString::compare(const CefString& other) const { return cef_string_utf16_cmp(m_str, other.m_str); }
+int CefString::compare(const CefString& other) const {
+  return cef_string_utf16_cmp(m_str, other.m_str);
+}
 
 void CefString::AllocIfNeeded() {
   if (m_str) return;
@@ -175,7 +181,9 @@ bool CefString::FromString16(const char16* src, size_t src_len, bool copy) {
   return cef_string_utf16_set(src, src_len, m_str, copy ? 1 : 0) != 0;
 }
 
-bool CefString::FromWString(const std::wstring& src) { return FromString16(src.c_str(), src.size(), true); }
+bool CefString::FromWString(const std::wstring& src) {
+  return FromString16(src.c_str(), src.size(), true);
+}
 
 bool CefString::FromString(const std::string& utf8) {
   if (utf8.empty()) {
@@ -206,7 +214,8 @@ std::string CefString::ToString() const {
                               nullptr);
   std::string out(n > 0 ? n : 0, '\0');
   if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, m_str->str, static_cast<int>(m_str->length), &out[0], n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, m_str->str, static_cast<int>(m_str->length), &out[0], n, nullptr,
+                        nullptr);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/cef/engine/command_line_impl.h"
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <shellapi.h>
 
 #include "platform/cef/engine/text_util.h"
@@ -31,8 +32,10 @@ std::wstring Quote(const std::wstring& s) {
 // "--name=value", "-name", "/name": true with name (lower case) and value.
 bool ParseSwitch(const std::wstring& arg, std::wstring* name, std::wstring* value) {
   size_t skip = 0;
-  if (arg.compare(0, 2, L"--") == 0) skip = 2;
-  else if (!arg.empty() && (arg[0] == L'-' || arg[0] == L'/')) skip = 1;
+  if (arg.compare(0, 2, L"--") == 0)
+    skip = 2;
+  else if (!arg.empty() && (arg[0] == L'-' || arg[0] == L'/'))
+    skip = 1;
   if (skip == 0 || arg.size() <= skip) return false;
   std::wstring body = arg.substr(skip);
   size_t eq = body.find(L'=');
@@ -53,9 +56,13 @@ std::wstring ProcessTypeOf(const std::wstring& command_line) {
   return std::wstring();
 }
 
-CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() { return new CommandLineImpl(); }
+CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() {
+  return new CommandLineImpl();
+}
 
-CefRefPtr<CefCommandLine> CefCommandLine::GetGlobalCommandLine() { return CommandLineImpl::Global().get(); }
+CefRefPtr<CefCommandLine> CefCommandLine::GetGlobalCommandLine() {
+  return CommandLineImpl::Global().get();
+}
 
 CefRefPtr<CommandLineImpl> CommandLineImpl::Global() {
   static CefRefPtr<CommandLineImpl> global = [] {
@@ -191,7 +198,9 @@ void CommandLineImpl::SetSwitch(const std::wstring& name, const std::wstring& va
   m_switches.emplace_back(name, value);
 }
 
-void CommandLineImpl::AppendSwitch(const CefString& name) { AppendSwitchWithValue(name, CefString()); }
+void CommandLineImpl::AppendSwitch(const CefString& name) {
+  AppendSwitchWithValue(name, CefString());
+}
 
 void CommandLineImpl::AppendSwitchWithValue(const CefString& name, const CefString& value) {
   std::wstring key = text_util::ToLower(name.ToWString());

@@ -5,9 +5,13 @@ bool MenuModelImpl::Clear() {
   return true;
 }
 
-int MenuModelImpl::GetCount() { return static_cast<int>(m_items.size()); }
+int MenuModelImpl::GetCount() {
+  return static_cast<int>(m_items.size());
+}
 
-bool MenuModelImpl::AddSeparator() { return InsertSeparatorAt(GetCount()); }
+bool MenuModelImpl::AddSeparator() {
+  return InsertSeparatorAt(GetCount());
+}
 
 bool MenuModelImpl::AddItem(int command_id, const CefString& label) {
   return InsertItemAt(GetCount(), command_id, label);
@@ -37,7 +41,9 @@ bool MenuModelImpl::InsertItemAt(int index, int command_id, const CefString& lab
   return true;
 }
 
-bool MenuModelImpl::Remove(int command_id) { return RemoveAt(GetIndexOf(command_id)); }
+bool MenuModelImpl::Remove(int command_id) {
+  return RemoveAt(GetIndexOf(command_id));
+}
 
 bool MenuModelImpl::RemoveAt(int index) {
   if (!Valid(index)) return false;
@@ -51,7 +57,9 @@ int MenuModelImpl::GetIndexOf(int command_id) {
   return -1;
 }
 
-int MenuModelImpl::GetCommandIdAt(int index) { return Valid(index) ? m_items[index].id : -1; }
+int MenuModelImpl::GetCommandIdAt(int index) {
+  return Valid(index) ? m_items[index].id : -1;
+}
 
 bool MenuModelImpl::SetCommandIdAt(int index, int command_id) {
   if (!Valid(index) || m_items[index].type == MENUITEMTYPE_SEPARATOR) return false;
@@ -59,9 +67,13 @@ bool MenuModelImpl::SetCommandIdAt(int index, int command_id) {
   return true;
 }
 
-CefString MenuModelImpl::GetLabel(int command_id) { return GetLabelAt(GetIndexOf(command_id)); }
+CefString MenuModelImpl::GetLabel(int command_id) {
+  return GetLabelAt(GetIndexOf(command_id));
+}
 
-CefString MenuModelImpl::GetLabelAt(int index) { return Valid(index) ? CefString(m_items[index].label) : CefString(); }
+CefString MenuModelImpl::GetLabelAt(int index) {
+  return Valid(index) ? CefString(m_items[index].label) : CefString();
+}
 
 bool MenuModelImpl::SetLabel(int command_id, const CefString& label) {
   return SetLabelAt(GetIndexOf(command_id), label);
@@ -73,17 +85,25 @@ bool MenuModelImpl::SetLabelAt(int index, const CefString& label) {
   return true;
 }
 
-CefMenuModel::MenuItemType MenuModelImpl::GetType(int command_id) { return GetTypeAt(GetIndexOf(command_id)); }
+CefMenuModel::MenuItemType MenuModelImpl::GetType(int command_id) {
+  return GetTypeAt(GetIndexOf(command_id));
+}
 
 CefMenuModel::MenuItemType MenuModelImpl::GetTypeAt(int index) {
   return Valid(index) ? m_items[index].type : MENUITEMTYPE_NONE;
 }
 
-bool MenuModelImpl::IsVisible(int command_id) { return IsVisibleAt(GetIndexOf(command_id)); }
+bool MenuModelImpl::IsVisible(int command_id) {
+  return IsVisibleAt(GetIndexOf(command_id));
+}
 
-bool MenuModelImpl::IsVisibleAt(int index) { return Valid(index) && m_items[index].visible; }
+bool MenuModelImpl::IsVisibleAt(int index) {
+  return Valid(index) && m_items[index].visible;
+}
 
-bool MenuModelImpl::SetVisible(int command_id, bool visible) { return SetVisibleAt(GetIndexOf(command_id), visible); }
+bool MenuModelImpl::SetVisible(int command_id, bool visible) {
+  return SetVisibleAt(GetIndexOf(command_id), visible);
+}
 
 bool MenuModelImpl::SetVisibleAt(int index, bool visible) {
   if (!Valid(index)) return false;
@@ -91,11 +111,17 @@ bool MenuModelImpl::SetVisibleAt(int index, bool visible) {
   return true;
 }
 
-bool MenuModelImpl::IsEnabled(int command_id) { return IsEnabledAt(GetIndexOf(command_id)); }
+bool MenuModelImpl::IsEnabled(int command_id) {
+  return IsEnabledAt(GetIndexOf(command_id));
+}
 
-bool MenuModelImpl::IsEnabledAt(int index) { return Valid(index) && m_items[index].enabled; }
+bool MenuModelImpl::IsEnabledAt(int index) {
+  return Valid(index) && m_items[index].enabled;
+}
 
-bool MenuModelImpl::SetEnabled(int command_id, bool enabled) { return SetEnabledAt(GetIndexOf(command_id), enabled); }
+bool MenuModelImpl::SetEnabled(int command_id, bool enabled) {
+  return SetEnabledAt(GetIndexOf(command_id), enabled);
+}
 
 bool MenuModelImpl::SetEnabledAt(int index, bool enabled) {
   if (!Valid(index)) return false;
@@ -103,11 +129,17 @@ bool MenuModelImpl::SetEnabledAt(int index, bool enabled) {
   return true;
 }
 
-bool MenuModelImpl::IsChecked(int command_id) { return IsCheckedAt(GetIndexOf(command_id)); }
+bool MenuModelImpl::IsChecked(int command_id) {
+  return IsCheckedAt(GetIndexOf(command_id));
+}
 
-bool MenuModelImpl::IsCheckedAt(int index) { return Valid(index) && m_items[index].checked; }
+bool MenuModelImpl::IsCheckedAt(int index) {
+  return Valid(index) && m_items[index].checked;
+}
 
-bool MenuModelImpl::SetChecked(int command_id, bool checked) { return SetCheckedAt(GetIndexOf(command_id), checked); }
+bool MenuModelImpl::SetChecked(int command_id, bool checked) {
+  return SetCheckedAt(GetIndexOf(command_id), checked);
+}
 
 bool MenuModelImpl::SetCheckedAt(int index, bool checked) {
   if (!Valid(index)) return false;

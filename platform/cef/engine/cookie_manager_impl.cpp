@@ -13,7 +13,8 @@ namespace {
 bool DomainMatches(const CookieManagerImpl::Cookie& c, const std::wstring& host) {
   if (c.hostOnly) return host == c.domain;
   if (host == c.domain) return true;
-  return host.size() > c.domain.size() && host.compare(host.size() - c.domain.size(), c.domain.size(), c.domain) == 0 &&
+  return host.size() > c.domain.size() &&
+         host.compare(host.size() - c.domain.size(), c.domain.size(), c.domain) == 0 &&
          host[host.size() - c.domain.size() - 1] == L'.';
 }
 
@@ -57,8 +58,10 @@ time_t ParseCookieDate(const std::wstring& text) {
     year = numbers[1];
   }
   if (day < 1 || month < 0 || year < 0) return 0;
-  if (year < 70) year += 2000;
-  else if (year < 100) year += 1900;
+  if (year < 70)
+    year += 2000;
+  else if (year < 100)
+    year += 1900;
   SYSTEMTIME st = {};
   st.wYear = static_cast<WORD>(year);
   st.wMonth = static_cast<WORD>(month + 1);
@@ -191,7 +194,8 @@ void CookieManagerImpl::SetFromResponse(const std::wstring& url, const std::wstr
   Store(c);
 }
 
-std::vector<CookieManagerImpl::Cookie> CookieManagerImpl::Matching(const std::wstring& url, bool include_http_only) {
+std::vector<CookieManagerImpl::Cookie> CookieManagerImpl::Matching(const std::wstring& url,
+                                                                   bool include_http_only) {
   std::vector<Cookie> out;
   Url u = Url::Parse(url);
   if (!u.valid || u.host.empty()) return out;
@@ -205,7 +209,8 @@ std::vector<CookieManagerImpl::Cookie> CookieManagerImpl::Matching(const std::ws
     out.push_back(c);
   }
   // Longer paths first, as browsers send them.
-  std::stable_sort(out.begin(), out.end(), [](const Cookie& a, const Cookie& b) { return a.path.size() > b.path.size(); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Cookie& a, const Cookie& b) { return a.path.size() > b.path.size(); });
   return out;
 }
 
@@ -218,7 +223,8 @@ std::wstring CookieManagerImpl::CookieHeaderFor(const std::wstring& url) {
   return header;
 }
 
-void CookieManagerImpl::SetSupportedSchemes(const std::vector<CefString>&, CefRefPtr<CefCompletionCallback> callback) {
+void CookieManagerImpl::SetSupportedSchemes(const std::vector<CefString>&,
+                                            CefRefPtr<CefCompletionCallback> callback) {
   if (callback) callback->OnComplete();
 }
 
@@ -371,10 +377,11 @@ void CookieManagerImpl::SaveLocked() {
   std::string out;
   for (const Cookie& c : m_cookies) {
     if (c.expires == 0 && !m_persistSession) continue;
-    std::wstring line = Escape(c.name) + L"\t" + Escape(c.value) + L"\t" + Escape(c.domain) + L"\t" + Escape(c.path) +
-                        L"\t" + (c.hostOnly ? L"1" : L"0") + L"\t" + (c.secure ? L"1" : L"0") + L"\t" +
-                        (c.httpOnly ? L"1" : L"0") + L"\t" + std::to_wstring(static_cast<long long>(c.expires)) +
-                        L"\t" + std::to_wstring(static_cast<long long>(c.creation));
+    std::wstring line = Escape(c.name) + L"\t" + Escape(c.value) + L"\t" + Escape(c.domain) + L"\t" +
+                        Escape(c.path) + L"\t" + (c.hostOnly ? L"1" : L"0") + L"\t" +
+                        (c.secure ? L"1" : L"0") + L"\t" + (c.httpOnly ? L"1" : L"0") + L"\t" +
+                        std::to_wstring(static_cast<long long>(c.expires)) + L"\t" +
+                        std::to_wstring(static_cast<long long>(c.creation));
     out += text_util::ToUtf8(line) + "\n";
   }
   text_util::WriteWholeFile(m_file, out);

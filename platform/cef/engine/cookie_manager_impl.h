@@ -21,10 +21,13 @@ class CookieManagerImpl : public CefCookieManager {
   void SetFromResponse(const std::wstring& url, const std::wstring& set_cookie);
   std::wstring CookieHeaderFor(const std::wstring& url);
 
-  void SetSupportedSchemes(const std::vector<CefString>& schemes, CefRefPtr<CefCompletionCallback> callback) override;
+  void SetSupportedSchemes(const std::vector<CefString>& schemes,
+                           CefRefPtr<CefCompletionCallback> callback) override;
   bool VisitAllCookies(CefRefPtr<CefCookieVisitor> visitor) override;
-  bool VisitUrlCookies(const CefString& url, bool includeHttpOnly, CefRefPtr<CefCookieVisitor> visitor) override;
-  bool SetCookie(const CefString& url, const CefCookie& cookie, CefRefPtr<CefSetCookieCallback> callback) override;
+  bool VisitUrlCookies(const CefString& url, bool includeHttpOnly,
+                       CefRefPtr<CefCookieVisitor> visitor) override;
+  bool SetCookie(const CefString& url, const CefCookie& cookie,
+                 CefRefPtr<CefSetCookieCallback> callback) override;
   bool DeleteCookies(const CefString& url, const CefString& cookie_name,
                      CefRefPtr<CefDeleteCookiesCallback> callback) override;
   bool SetStoragePath(const CefString& path, bool persist_session_cookies,

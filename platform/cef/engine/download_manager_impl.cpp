@@ -1,6 +1,7 @@
 #include "platform/cef/engine/download_manager_impl.h"
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <commdlg.h>
 #include <shlobj.h>
 
@@ -123,7 +124,8 @@ class ItemCallbackImpl : public CefDownloadItemCallback {
 };
 
 void PostReport(const std::shared_ptr<Download>& d) {
-  if (EngineContext* engine = EngineContext::Get()) engine->UiThread()->PostTask(MakeTask([d]() { Report(d); }));
+  if (EngineContext* engine = EngineContext::Get())
+    engine->UiThread()->PostTask(MakeTask([d]() { Report(d); }));
 }
 
 void Report(const std::shared_ptr<Download>& d) {
@@ -149,7 +151,8 @@ void RunTransfer(std::shared_ptr<Download> d) {
     int64 windowBytes = 0;
     request.sink = [&](const char* data, size_t size, int64 total) -> bool {
       DWORD written = 0;
-      if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size) return false;
+      if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size)
+        return false;
       DWORD now = GetTickCount();
       windowBytes += size;
       {
@@ -213,7 +216,8 @@ std::wstring NameFromUrl(const std::wstring& href) {
 
 std::wstring DefaultFolder() {
   wchar_t path[MAX_PATH] = {};
-  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path))) return std::wstring(path) + L"\\";
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))
+    return std::wstring(path) + L"\\";
   return std::wstring();
 }
 
@@ -269,8 +273,8 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
 
 }  // namespace
 
-void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url, const std::wstring& suggested_name,
-                                const std::wstring& mime_type) {
+void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
+                                const std::wstring& suggested_name, const std::wstring& mime_type) {
   CefRefPtr<CefClient> client = browser->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
   if (!handler) {

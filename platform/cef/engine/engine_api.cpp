@@ -21,15 +21,19 @@ int CefExecuteProcess(const CefMainArgs&, CefRefPtr<CefApp> application, void*) 
   return 0;
 }
 
-bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application, void*) {
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application,
+                   void*) {
   return EngineContext::Initialize(args, settings, application);
 }
 
-void CefShutdown() { EngineContext::Shutdown(); }
+void CefShutdown() {
+  EngineContext::Shutdown();
+}
 
 void CefDoMessageLoopWork() {
   EngineContext* engine = EngineContext::Get();
-  if (engine && engine->OnUiThread() && !engine->Settings().multiThreadedMessageLoop) engine->UiThread()->DoWork();
+  if (engine && engine->OnUiThread() && !engine->Settings().multiThreadedMessageLoop)
+    engine->UiThread()->DoWork();
 }
 
 void CefRunMessageLoop() {
@@ -65,7 +69,9 @@ bool CefCurrentlyOn(CefThreadId threadId) {
   return thread && thread->BelongsToCurrentThread();
 }
 
-bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) { return CefPostDelayedTask(threadId, task, 0); }
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  return CefPostDelayedTask(threadId, task, 0);
+}
 
 bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64 delay_ms) {
   EngineContext* engine = EngineContext::Get();

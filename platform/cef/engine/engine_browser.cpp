@@ -24,10 +24,14 @@ CefPopupFeatures ParseFeatures(const std::wstring& features) {
     if (eq == std::wstring::npos) continue;
     std::wstring key = text_util::ToLower(text_util::Trim(part.substr(0, eq)));
     int value = _wtoi(text_util::Trim(part.substr(eq + 1)).c_str());
-    if (key == L"width") f.width = value, f.widthSet = 1;
-    else if (key == L"height") f.height = value, f.heightSet = 1;
-    else if (key == L"left") f.x = value, f.xSet = 1;
-    else if (key == L"top") f.y = value, f.ySet = 1;
+    if (key == L"width")
+      f.width = value, f.widthSet = 1;
+    else if (key == L"height")
+      f.height = value, f.heightSet = 1;
+    else if (key == L"left")
+      f.x = value, f.xSet = 1;
+    else if (key == L"top")
+      f.y = value, f.ySet = 1;
   }
   return f;
 }
@@ -54,9 +58,10 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<Ce
   }));
 }
 
-CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                                                       const CefString& url, const CefBrowserSettings& settings,
-                                                       CefRefPtr<CefRequestContext>) {
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& windowInfo,
+                                                        CefRefPtr<CefClient> client, const CefString& url,
+                                                        const CefBrowserSettings& settings,
+                                                        CefRefPtr<CefRequestContext>) {
   EngineContext* engine = EngineContext::Get();
   if (!engine || !engine->OnUiThread()) {
     engine_log::Fault("CreateBrowserSync must be called on the engine's UI thread");
@@ -65,8 +70,13 @@ CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& win
   return EngineBrowser::Create(windowInfo, client, url.ToWString(), settings, nullptr).get();
 }
 
-EngineBrowser::EngineBrowser(CefRefPtr<CefClient> client, const CefBrowserSettings& settings, HWND opener, bool popup)
-    : m_id(EngineContext::NextBrowserId()), m_client(client), m_settings(settings), m_opener(opener), m_popup(popup) {}
+EngineBrowser::EngineBrowser(CefRefPtr<CefClient> client, const CefBrowserSettings& settings, HWND opener,
+                             bool popup)
+    : m_id(EngineContext::NextBrowserId()),
+      m_client(client),
+      m_settings(settings),
+      m_opener(opener),
+      m_popup(popup) {}
 
 EngineBrowser::~EngineBrowser() {}
 
@@ -102,10 +112,18 @@ void EngineBrowser::OnUi(std::function<void()> fn) {
   engine->UiThread()->PostTask(MakeTask([self, fn]() { fn(); }));
 }
 
-CefRefPtr<CefLifeSpanHandler> EngineBrowser::LifeSpan() { return m_client ? m_client->GetLifeSpanHandler() : nullptr; }
-CefRefPtr<CefLoadHandler> EngineBrowser::Load() { return m_client ? m_client->GetLoadHandler() : nullptr; }
-CefRefPtr<CefDisplayHandler> EngineBrowser::Display() { return m_client ? m_client->GetDisplayHandler() : nullptr; }
-CefRefPtr<CefRequestHandler> EngineBrowser::Requests() { return m_client ? m_client->GetRequestHandler() : nullptr; }
+CefRefPtr<CefLifeSpanHandler> EngineBrowser::LifeSpan() {
+  return m_client ? m_client->GetLifeSpanHandler() : nullptr;
+}
+CefRefPtr<CefLoadHandler> EngineBrowser::Load() {
+  return m_client ? m_client->GetLoadHandler() : nullptr;
+}
+CefRefPtr<CefDisplayHandler> EngineBrowser::Display() {
+  return m_client ? m_client->GetDisplayHandler() : nullptr;
+}
+CefRefPtr<CefRequestHandler> EngineBrowser::Requests() {
+  return m_client ? m_client->GetRequestHandler() : nullptr;
+}
 
 // Closing -------------------------------------------------------------------
 
@@ -146,8 +164,10 @@ void EngineBrowser::OnWindowDestroyed() {
   // returned, never from inside it.
   CefRefPtr<EngineBrowser> self = this;
   EngineContext* engine = EngineContext::Get();
-  if (engine) engine->UiThread()->PostTask(MakeTask([self]() { self->FinishClose(); }));
-  else FinishClose();
+  if (engine)
+    engine->UiThread()->PostTask(MakeTask([self]() { self->FinishClose(); }));
+  else
+    FinishClose();
 }
 
 void EngineBrowser::FinishClose() {
@@ -201,7 +221,9 @@ void EngineBrowser::WasResized() {
 
 void EngineBrowser::WasHidden(bool) {}
 
-CefRefPtr<CefRequestContext> EngineBrowser::GetRequestContext() { return RequestContextImpl::Global().get(); }
+CefRefPtr<CefRequestContext> EngineBrowser::GetRequestContext() {
+  return RequestContextImpl::Global().get();
+}
 
 double EngineBrowser::GetZoomLevel() {
   EngineContext* engine = EngineContext::Get();
@@ -221,7 +243,8 @@ void EngineBrowser::SetZoomLevel(double zoomLevel) {
   });
 }
 
-void EngineBrowser::Find(int identifier, const CefString& searchText, bool forward, bool matchCase, bool findNext) {
+void EngineBrowser::Find(int identifier, const CefString& searchText, bool forward, bool matchCase,
+                         bool findNext) {
   std::wstring text = searchText.ToWString();
   OnUi([this, identifier, text, forward, matchCase, findNext]() {
     int ordinal = 0;
@@ -243,7 +266,9 @@ void EngineBrowser::StopFinding(bool clearSelection) {
   OnUi([this, clearSelection]() { m_view.StopFinding(GetWindowHandle(), clearSelection); });
 }
 
-void EngineBrowser::Print() { engine_log::Info("Printing is not offered by this engine"); }
+void EngineBrowser::Print() {
+  engine_log::Info("Printing is not offered by this engine");
+}
 
 void EngineBrowser::StartDownload(const CefString& url) {
   std::wstring address = url.ToWString();
@@ -288,18 +313,26 @@ bool EngineBrowser::PointOfText(const std::wstring& text, POINT* client) {
 
 // Frames and history --------------------------------------------------------
 
-bool EngineBrowser::IsSame(CefRefPtr<CefBrowser> that) { return that && that->GetIdentifier() == m_id; }
+bool EngineBrowser::IsSame(CefRefPtr<CefBrowser> that) {
+  return that && that->GetIdentifier() == m_id;
+}
 
 bool EngineBrowser::IsLoading() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_loading;
 }
 
-bool EngineBrowser::HasDocument() { return m_main && !m_main->Url().empty(); }
+bool EngineBrowser::HasDocument() {
+  return m_main && !m_main->Url().empty();
+}
 
-CefRefPtr<CefFrame> EngineBrowser::GetMainFrame() { return m_main.get(); }
+CefRefPtr<CefFrame> EngineBrowser::GetMainFrame() {
+  return m_main.get();
+}
 
-CefRefPtr<CefFrame> EngineBrowser::GetFocusedFrame() { return m_main.get(); }
+CefRefPtr<CefFrame> EngineBrowser::GetFocusedFrame() {
+  return m_main.get();
+}
 
 CefRefPtr<CefFrame> EngineBrowser::GetFrame(int64 identifier) {
   if (m_main->GetIdentifier() == identifier) return m_main.get();
@@ -383,7 +416,9 @@ void EngineBrowser::Reload() {
   });
 }
 
-void EngineBrowser::ReloadIgnoreCache() { Reload(); }
+void EngineBrowser::ReloadIgnoreCache() {
+  Reload();
+}
 
 void EngineBrowser::StopLoad() {
   OnUi([this]() { StopAll(true); });
@@ -414,14 +449,15 @@ void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& 
   CefBrowserSettings settings = m_settings;
   bool noScriptAccess = false;
   if (CefRefPtr<CefLifeSpanHandler> handler = LifeSpan()) {
-    if (handler->OnBeforePopup(this, frame.get(), url, name, disposition, userGesture, popupFeatures, info, client,
-                               settings, &noScriptAccess))
+    if (handler->OnBeforePopup(this, frame.get(), url, name, disposition, userGesture, popupFeatures, info,
+                               client, settings, &noScriptAccess))
       return;
   }
   Create(info, client, url, settings, this);
 }
 
-void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls, bool userGesture) {
+void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls,
+                              bool userGesture) {
   for (const ScriptCall& call : calls) {
     if (m_closing) return;
     if (call.kind == ScriptCall::kClose) {
@@ -446,7 +482,8 @@ void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<Sc
 
 void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool shift, bool middle) {
   CefRefPtr<EngineFrame> frame = FrameByIndex(frameIndex);
-  if (!frame || !frame->doc || linkIndex < 0 || linkIndex >= static_cast<int>(frame->doc->links.size())) return;
+  if (!frame || !frame->doc || linkIndex < 0 || linkIndex >= static_cast<int>(frame->doc->links.size()))
+    return;
   DocLink link = frame->doc->links[linkIndex];
   if (!link.onclick.empty()) {
     RunScript(frame, link.onclick, true);
@@ -456,8 +493,10 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
   Url target = Url::Parse(link.href);
   if (target.valid && target.scheme == L"javascript") return;
   cef_window_open_disposition_t disposition = WOD_CURRENT_TAB;
-  if (ctrl || middle) disposition = shift ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_BACKGROUND_TAB;
-  else if (shift) disposition = WOD_NEW_WINDOW;
+  if (ctrl || middle)
+    disposition = shift ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_BACKGROUND_TAB;
+  else if (shift)
+    disposition = WOD_NEW_WINDOW;
   std::wstring t = text_util::ToLower(link.target);
   if (disposition != WOD_CURRENT_TAB) {
     if (CefRefPtr<CefRequestHandler> handler = Requests()) {

@@ -86,7 +86,8 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void SetZoomLevel(double zoomLevel) override;
   void StartDownload(const CefString& url) override;
   void Print() override;
-  void Find(int identifier, const CefString& searchText, bool forward, bool matchCase, bool findNext) override;
+  void Find(int identifier, const CefString& searchText, bool forward, bool matchCase,
+            bool findNext) override;
   void StopFinding(bool clearSelection) override;
   void SetMouseCursorChangeDisabled(bool disabled) override { m_cursorChangeDisabled = disabled; }
   bool IsMouseCursorChangeDisabled() override { return m_cursorChangeDisabled; }

@@ -26,7 +26,9 @@ const wchar_t kDefaultUserAgent[] =
     L"Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/54.0.2840.71 "
     L"Safari/537.36";
 
-std::wstring FromCef(const cef_string_t& s) { return s.str ? std::wstring(s.str, s.length) : std::wstring(); }
+std::wstring FromCef(const cef_string_t& s) {
+  return s.str ? std::wstring(s.str, s.length) : std::wstring();
+}
 
 // "zh-CN" -> "zh-CN,zh;q=0.8": the region-less language follows, as a
 // browser of that locale sends it.
@@ -39,11 +41,16 @@ std::wstring AcceptLanguageFor(const std::wstring& locale) {
 
 int MinSeverity(cef_log_severity_t s) {
   switch (s) {
-    case LOGSEVERITY_VERBOSE: return logging::LOG_VERBOSE;
-    case LOGSEVERITY_WARNING: return logging::LOG_WARNING;
-    case LOGSEVERITY_ERROR: return logging::LOG_ERROR;
-    case LOGSEVERITY_DISABLE: return logging::LOG_FATAL + 1;
-    default: return logging::LOG_INFO;
+    case LOGSEVERITY_VERBOSE:
+      return logging::LOG_VERBOSE;
+    case LOGSEVERITY_WARNING:
+      return logging::LOG_WARNING;
+    case LOGSEVERITY_ERROR:
+      return logging::LOG_ERROR;
+    case LOGSEVERITY_DISABLE:
+      return logging::LOG_FATAL + 1;
+    default:
+      return logging::LOG_INFO;
   }
 }
 
@@ -83,7 +90,9 @@ EngineContext* EngineContext::Get() {
   return g_context;
 }
 
-int EngineContext::NextBrowserId() { return g_nextBrowserId++; }
+int EngineContext::NextBrowserId() {
+  return g_nextBrowserId++;
+}
 
 bool EngineContext::Initialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app) {
   {
@@ -109,7 +118,8 @@ bool EngineContext::Start(const CefMainArgs&, const CefSettings& settings, CefRe
   if (m_settings.userAgent.empty()) {
     m_settings.userAgent = kDefaultUserAgent;
     std::wstring product = FromCef(settings.product_version);
-    if (!product.empty()) m_settings.userAgent = text_util::ReplaceAll(m_settings.userAgent, L"Chrome/54.0.2840.71", product);
+    if (!product.empty())
+      m_settings.userAgent = text_util::ReplaceAll(m_settings.userAgent, L"Chrome/54.0.2840.71", product);
   }
   m_settings.locale = FromCef(settings.locale);
   if (m_settings.locale.empty()) m_settings.locale = L"en-US";
@@ -125,7 +135,8 @@ bool EngineContext::Start(const CefMainArgs&, const CefSettings& settings, CefRe
   m_settings.persistSessionCookies = settings.persist_session_cookies != 0;
 
   engine_log::Open(m_settings.logFile, m_settings.logSeverity);
-  engine_log::Info("Engine starting (" + std::string(m_settings.multiThreadedMessageLoop ? "multi" : "single") +
+  engine_log::Info("Engine starting (" +
+                   std::string(m_settings.multiThreadedMessageLoop ? "multi" : "single") +
                    "-threaded message loop)");
   engine_log::Info("User agent: " + text_util::ToUtf8(m_settings.userAgent));
   engine_log::Info("Locale: " + text_util::ToUtf8(m_settings.locale));
@@ -152,7 +163,8 @@ bool EngineContext::Start(const CefMainArgs&, const CefSettings& settings, CefRe
   RequestContextImpl::Global()->ResetPreferences();
   CookieManagerImpl::Global()->ResetForStart(m_settings.persistSessionCookies);
 
-  bool started = m_settings.multiThreadedMessageLoop ? m_ui.Start(L"engine-ui") : m_ui.AttachToCurrentThread();
+  bool started =
+      m_settings.multiThreadedMessageLoop ? m_ui.Start(L"engine-ui") : m_ui.AttachToCurrentThread();
   if (!started || !m_file.Start(L"engine-file")) {
     engine_log::Error("Engine threads could not start");
     return false;
@@ -218,14 +230,17 @@ void EngineContext::Stop() {
 
 TaskThread* EngineContext::ThreadFor(CefThreadId id) {
   switch (id) {
-    case TID_UI: return &m_ui;
+    case TID_UI:
+      return &m_ui;
     case TID_DB:
     case TID_FILE:
     case TID_FILE_USER_BLOCKING:
     case TID_PROCESS_LAUNCHER:
     case TID_CACHE:
-    case TID_IO: return &m_file;
-    default: return nullptr;
+    case TID_IO:
+      return &m_file;
+    default:
+      return nullptr;
   }
 }
 
@@ -279,4 +294,6 @@ void EngineContext::WorkerFinished() {
   if (--g_workers == 0) SetEvent(g_workersIdle);
 }
 
-bool EngineContext::WaitForWorkers(DWORD timeout_ms) { return WaitPumpingSentMessages(g_workersIdle, timeout_ms); }
+bool EngineContext::WaitForWorkers(DWORD timeout_ms) {
+  return WaitPumpingSentMessages(g_workersIdle, timeout_ms);
+}

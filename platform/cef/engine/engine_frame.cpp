@@ -16,8 +16,10 @@ void PostToBrowser(CefRefPtr<EngineFrame> frame, std::function<void(CefRefPtr<En
     CefRefPtr<EngineBrowser> browser = frame->Browser();
     if (browser) fn(browser);
   };
-  if (engine->OnUiThread()) run();
-  else engine->UiThread()->PostTask(MakeTask(run));
+  if (engine->OnUiThread())
+    run();
+  else
+    engine->UiThread()->PostTask(MakeTask(run));
 }
 
 }  // namespace
@@ -66,7 +68,9 @@ void EngineFrame::SelectAll() {
   PostToBrowser(this, [](CefRefPtr<EngineBrowser> b) { b->SelectAll(); });
 }
 
-void EngineFrame::ViewSource() { engine_log::Info("View source is not offered by this engine"); }
+void EngineFrame::ViewSource() {
+  engine_log::Info("View source is not offered by this engine");
+}
 
 void EngineFrame::GetSource(CefRefPtr<CefStringVisitor> visitor) {
   if (!visitor) return;
@@ -87,13 +91,15 @@ void EngineFrame::LoadRequest(CefRefPtr<CefRequest> request) {
 void EngineFrame::LoadURL(const CefString& url) {
   CefRefPtr<EngineFrame> self = this;
   std::wstring target = url.ToWString();
-  PostToBrowser(this, [self, target](CefRefPtr<EngineBrowser> b) { b->Navigate(self, target, TT_EXPLICIT, true); });
+  PostToBrowser(this,
+                [self, target](CefRefPtr<EngineBrowser> b) { b->Navigate(self, target, TT_EXPLICIT, true); });
 }
 
 void EngineFrame::LoadString(const CefString& string_val, const CefString& url) {
   CefRefPtr<EngineFrame> self = this;
   std::wstring html = string_val.ToWString(), address = url.ToWString();
-  PostToBrowser(this, [self, html, address](CefRefPtr<EngineBrowser> b) { b->ShowString(self, html, address); });
+  PostToBrowser(this,
+                [self, html, address](CefRefPtr<EngineBrowser> b) { b->ShowString(self, html, address); });
 }
 
 void EngineFrame::ExecuteJavaScript(const CefString& code, const CefString&, int) {
@@ -109,7 +115,9 @@ CefRefPtr<CefFrame> EngineFrame::GetParent() {
   return b ? b->GetMainFrame() : nullptr;
 }
 
-CefString EngineFrame::GetURL() { return Url(); }
+CefString EngineFrame::GetURL() {
+  return Url();
+}
 
 CefRefPtr<CefBrowser> EngineFrame::GetBrowser() {
   std::lock_guard<std::mutex> guard(m_lock);

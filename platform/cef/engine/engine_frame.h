@@ -15,9 +15,9 @@ class EngineBrowser;
 struct NavState {
   int seq = 0;  // bumped by every new navigation and by Stop
   bool active = false;
-  bool committed = false;  // the main frame waits for its embedded frames
+  bool committed = false;    // the main frame waits for its embedded frames
   bool ownsLoading = false;  // counted in the browser's loading state
-  std::wstring url;  // the address being requested
+  std::wstring url;          // the address being requested
   cef_transition_type_t transition = TT_EXPLICIT;
   bool addToHistory = true;
   int redirects = 0;
@@ -30,9 +30,9 @@ struct NavState {
   CefRefPtr<RequestImpl> request;
   std::shared_ptr<HttpFetch::Canceller> canceller;
   int httpStatus = 0;
-  ProxyServer proxy;  // the proxy of the request in flight (empty: direct)
+  ProxyServer proxy;                        // the proxy of the request in flight (empty: direct)
   std::shared_ptr<HtmlDocument> challenge;  // shown if credentials never come
-  size_t nextFrame = 0;  // main frame: the next embedded frame to load
+  size_t nextFrame = 0;                     // main frame: the next embedded frame to load
 };
 
 // One frame: the main frame or an embedded one. Reached from any thread;
@@ -49,7 +49,7 @@ class EngineFrame : public CefFrame {
   CefRefPtr<EngineBrowser> Browser();
 
   std::shared_ptr<HtmlDocument> doc;  // UI thread
-  NavState nav;  // UI thread
+  NavState nav;                       // UI thread
 
   bool IsValid() override;
   void Undo() override;

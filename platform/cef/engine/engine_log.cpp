@@ -19,11 +19,16 @@ std::string g_lastFault;
 
 const char* SeverityName(int severity) {
   switch (severity) {
-    case logging::LOG_VERBOSE: return "VERBOSE";
-    case logging::LOG_INFO: return "INFO";
-    case logging::LOG_WARNING: return "WARNING";
-    case logging::LOG_ERROR: return "ERROR";
-    default: return "FATAL";
+    case logging::LOG_VERBOSE:
+      return "VERBOSE";
+    case logging::LOG_INFO:
+      return "INFO";
+    case logging::LOG_WARNING:
+      return "WARNING";
+    case logging::LOG_ERROR:
+      return "ERROR";
+    default:
+      return "FATAL";
   }
 }
 
@@ -72,8 +77,8 @@ void Write(int severity, const char* file, int line, const std::string& message)
   GetLocalTime(&st);
   char prefix[160];
   snprintf(prefix, sizeof(prefix), "[%04lu/%02d%02d/%02d%02d%02d.%03d:%s:%s(%d)] ",
-           static_cast<unsigned long>(GetCurrentProcessId()), st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,
-           st.wMilliseconds, SeverityName(severity), BaseName(file), line);
+           static_cast<unsigned long>(GetCurrentProcessId()), st.wMonth, st.wDay, st.wHour, st.wMinute,
+           st.wSecond, st.wMilliseconds, SeverityName(severity), BaseName(file), line);
   std::string text = prefix + message + "\n";
   std::lock_guard<std::mutex> guard(g_lock);
   if (severity >= logging::LOG_FATAL) {
@@ -86,10 +91,18 @@ void Write(int severity, const char* file, int line, const std::string& message)
   WriteFile(g_file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-void Info(const std::string& message) { Write(logging::LOG_INFO, "engine", 0, message); }
-void Warning(const std::string& message) { Write(logging::LOG_WARNING, "engine", 0, message); }
-void Error(const std::string& message) { Write(logging::LOG_ERROR, "engine", 0, message); }
-void Fault(const std::string& message) { Write(logging::LOG_FATAL, "engine", 0, message); }
+void Info(const std::string& message) {
+  Write(logging::LOG_INFO, "engine", 0, message);
+}
+void Warning(const std::string& message) {
+  Write(logging::LOG_WARNING, "engine", 0, message);
+}
+void Error(const std::string& message) {
+  Write(logging::LOG_ERROR, "engine", 0, message);
+}
+void Fault(const std::string& message) {
+  Write(logging::LOG_FATAL, "engine", 0, message);
+}
 
 int FaultCount() {
   std::lock_guard<std::mutex> guard(g_lock);
@@ -113,4 +126,6 @@ extern "C" void cef_log(const char* file, int line, int severity, const char* me
   engine_log::Write(severity, file, line, message ? message : "");
 }
 
-extern "C" int cef_get_min_log_level() { return logging::LOG_INFO; }
+extern "C" int cef_get_min_log_level() {
+  return logging::LOG_INFO;
+}

@@ -87,8 +87,8 @@ class RequestCallbackImpl : public CefRequestCallback {
     EngineContext* engine = EngineContext::Get();
     if (!browser || !engine) return;
     int seq = m_seq, stage = m_stage;
-    engine->UiThread()->PostTask(
-        MakeTask([browser, frame, seq, stage, allow]() { browser->OnRequestAnswer(frame, seq, stage, allow); }));
+    engine->UiThread()->PostTask(MakeTask(
+        [browser, frame, seq, stage, allow]() { browser->OnRequestAnswer(frame, seq, stage, allow); }));
   }
 
   std::mutex m_lock;
@@ -111,36 +111,60 @@ class SSLInfoImpl : public CefSSLInfo {
 
 std::wstring ErrorName(int error) {
   switch (error) {
-    case ERR_ABORTED: return L"ERR_ABORTED";
-    case ERR_FILE_NOT_FOUND: return L"ERR_FILE_NOT_FOUND";
-    case ERR_TIMED_OUT: return L"ERR_TIMED_OUT";
-    case ERR_ACCESS_DENIED: return L"ERR_ACCESS_DENIED";
-    case ERR_CONNECTION_RESET: return L"ERR_CONNECTION_RESET";
-    case ERR_CONNECTION_REFUSED: return L"ERR_CONNECTION_REFUSED";
-    case ERR_NAME_NOT_RESOLVED: return L"ERR_NAME_NOT_RESOLVED";
-    case ERR_PROXY_CONNECTION_FAILED: return L"ERR_PROXY_CONNECTION_FAILED";
-    case ERR_SSL_PROTOCOL_ERROR: return L"ERR_SSL_PROTOCOL_ERROR";
-    case ERR_CERT_COMMON_NAME_INVALID: return L"ERR_CERT_COMMON_NAME_INVALID";
-    case ERR_CERT_DATE_INVALID: return L"ERR_CERT_DATE_INVALID";
-    case ERR_CERT_AUTHORITY_INVALID: return L"ERR_CERT_AUTHORITY_INVALID";
-    case ERR_CERT_REVOKED: return L"ERR_CERT_REVOKED";
-    case ERR_CERT_INVALID: return L"ERR_CERT_INVALID";
-    case ERR_INVALID_URL: return L"ERR_INVALID_URL";
-    case ERR_UNKNOWN_URL_SCHEME: return L"ERR_UNKNOWN_URL_SCHEME";
-    case ERR_TOO_MANY_REDIRECTS: return L"ERR_TOO_MANY_REDIRECTS";
-    case ERR_INVALID_RESPONSE: return L"ERR_INVALID_RESPONSE";
-    case ERR_EMPTY_RESPONSE: return L"ERR_EMPTY_RESPONSE";
-    default: return L"ERR_FAILED";
+    case ERR_ABORTED:
+      return L"ERR_ABORTED";
+    case ERR_FILE_NOT_FOUND:
+      return L"ERR_FILE_NOT_FOUND";
+    case ERR_TIMED_OUT:
+      return L"ERR_TIMED_OUT";
+    case ERR_ACCESS_DENIED:
+      return L"ERR_ACCESS_DENIED";
+    case ERR_CONNECTION_RESET:
+      return L"ERR_CONNECTION_RESET";
+    case ERR_CONNECTION_REFUSED:
+      return L"ERR_CONNECTION_REFUSED";
+    case ERR_NAME_NOT_RESOLVED:
+      return L"ERR_NAME_NOT_RESOLVED";
+    case ERR_PROXY_CONNECTION_FAILED:
+      return L"ERR_PROXY_CONNECTION_FAILED";
+    case ERR_SSL_PROTOCOL_ERROR:
+      return L"ERR_SSL_PROTOCOL_ERROR";
+    case ERR_CERT_COMMON_NAME_INVALID:
+      return L"ERR_CERT_COMMON_NAME_INVALID";
+    case ERR_CERT_DATE_INVALID:
+      return L"ERR_CERT_DATE_INVALID";
+    case ERR_CERT_AUTHORITY_INVALID:
+      return L"ERR_CERT_AUTHORITY_INVALID";
+    case ERR_CERT_REVOKED:
+      return L"ERR_CERT_REVOKED";
+    case ERR_CERT_INVALID:
+      return L"ERR_CERT_INVALID";
+    case ERR_INVALID_URL:
+      return L"ERR_INVALID_URL";
+    case ERR_UNKNOWN_URL_SCHEME:
+      return L"ERR_UNKNOWN_URL_SCHEME";
+    case ERR_TOO_MANY_REDIRECTS:
+      return L"ERR_TOO_MANY_REDIRECTS";
+    case ERR_INVALID_RESPONSE:
+      return L"ERR_INVALID_RESPONSE";
+    case ERR_EMPTY_RESPONSE:
+      return L"ERR_EMPTY_RESPONSE";
+    default:
+      return L"ERR_FAILED";
   }
 }
 
 std::wstring HtmlEscape(const std::wstring& s) {
   std::wstring out;
   for (wchar_t c : s) {
-    if (c == L'<') out += L"&lt;";
-    else if (c == L'>') out += L"&gt;";
-    else if (c == L'&') out += L"&amp;";
-    else out += c;
+    if (c == L'<')
+      out += L"&lt;";
+    else if (c == L'>')
+      out += L"&gt;";
+    else if (c == L'&')
+      out += L"&amp;";
+    else
+      out += c;
   }
   return out;
 }
@@ -163,8 +187,8 @@ std::wstring MimeOf(const std::wstring& contentType) {
 
 bool IsDisplayable(const std::wstring& mime) {
   return mime.empty() || mime == L"text/html" || mime == L"application/xhtml+xml" || mime == L"text/plain" ||
-         mime == L"text/xml" || mime == L"application/xml" || mime == L"application/json" || mime == L"text/css" ||
-         mime == L"application/javascript" || mime == L"text/javascript";
+         mime == L"text/xml" || mime == L"application/xml" || mime == L"application/json" ||
+         mime == L"text/css" || mime == L"application/javascript" || mime == L"text/javascript";
 }
 
 std::shared_ptr<HtmlDocument> BuildDocument(const std::string& bytes, const std::wstring& contentType,
@@ -185,7 +209,8 @@ void EngineBrowser::BeginLoading() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_loading = true;
   }
-  if (CefRefPtr<CefLoadHandler> handler = Load()) handler->OnLoadingStateChange(this, true, CanGoBack(), CanGoForward());
+  if (CefRefPtr<CefLoadHandler> handler = Load())
+    handler->OnLoadingStateChange(this, true, CanGoBack(), CanGoForward());
 }
 
 void EngineBrowser::EndLoading() {
@@ -206,8 +231,8 @@ void EngineBrowser::CancelNavigation(CefRefPtr<EngineFrame> frame) {
   nav.active = false;
 }
 
-void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& urlText, cef_transition_type_t transition,
-                             bool addToHistory) {
+void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& urlText,
+                             cef_transition_type_t transition, bool addToHistory) {
   if (m_closing || !frame) return;
   std::wstring text = text_util::Trim(urlText);
   if (text.empty()) return;
@@ -224,14 +249,15 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
     if (current.valid && current.SpecWithoutFragment() == url.SpecWithoutFragment()) {
       frame->SetUrl(href);
       if (frame->IsMain()) {
-        if (CefRefPtr<CefDisplayHandler> handler = Display()) handler->OnAddressChange(this, frame.get(), href);
+        if (CefRefPtr<CefDisplayHandler> handler = Display())
+          handler->OnAddressChange(this, frame.get(), href);
       }
       return;
     }
   }
 
-  CefRefPtr<RequestImpl> request = RequestImpl::Make(href, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME,
-                                                     transition, true);
+  CefRefPtr<RequestImpl> request =
+      RequestImpl::Make(href, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, transition, true);
   if (CefRefPtr<CefRequestHandler> handler = Requests()) {
     if (handler->OnBeforeBrowse(this, frame.get(), request.get(), false)) return;
   }
@@ -262,7 +288,8 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
   nav.proxyAuthTries = nav.serverAuthTries = 0;
   nav.proxyAuthorization.clear();
   nav.serverAuthorization.clear();
-  nav.ignoreCertificateErrors = EngineContext::Get() && EngineContext::Get()->Settings().ignoreCertificateErrors;
+  nav.ignoreCertificateErrors =
+      EngineContext::Get() && EngineContext::Get()->Settings().ignoreCertificateErrors;
   nav.httpStatus = 0;
   nav.nextFrame = 0;
   nav.challenge.reset();
@@ -280,7 +307,8 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
   if (handler) {
     int seq = nav.seq;
     CefRefPtr<RequestCallbackImpl> callback = new RequestCallbackImpl(this, frame, seq, kStageResourceLoad);
-    cef_return_value_t rv = handler->OnBeforeResourceLoad(this, frame.get(), nav.request.get(), callback.get());
+    cef_return_value_t rv =
+        handler->OnBeforeResourceLoad(this, frame.get(), nav.request.get(), callback.get());
     if (rv == RV_CONTINUE_ASYNC) return;
     callback->Disarm();
     if (seq != nav.seq) return;
@@ -295,7 +323,8 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
 void EngineBrowser::OnRequestAnswer(CefRefPtr<EngineFrame> frame, int seq, int stage, bool allow) {
   if (m_closing || !frame || frame->nav.seq != seq || !frame->nav.active) return;
   if (!allow) {
-    Fail(frame, stage == kStageCertificate ? frame->nav.httpStatus : static_cast<int>(ERR_ABORTED), frame->nav.url);
+    Fail(frame, stage == kStageCertificate ? frame->nav.httpStatus : static_cast<int>(ERR_ABORTED),
+         frame->nav.url);
     return;
   }
   if (stage == kStageCertificate) {
@@ -323,7 +352,8 @@ void EngineBrowser::StartRequest(CefRefPtr<EngineFrame> frame) {
     // data:[<mime>][;charset=x][;base64],<text>; only text is shown.
     std::wstring body = url.opaque;
     size_t comma = body.find(L',');
-    std::wstring meta = comma == std::wstring::npos ? std::wstring() : text_util::ToLower(body.substr(0, comma));
+    std::wstring meta =
+        comma == std::wstring::npos ? std::wstring() : text_util::ToLower(body.substr(0, comma));
     std::wstring content = comma == std::wstring::npos ? std::wstring() : body.substr(comma + 1);
     if (meta.find(L"base64") != std::wstring::npos) {
       Fail(frame, ERR_NOT_IMPLEMENTED, nav.url);
@@ -364,13 +394,15 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
       } else {
         response.status = 200;
         std::wstring lower = text_util::ToLower(path);
-        bool html = lower.size() > 4 && (lower.rfind(L".htm") == lower.size() - 4 || lower.rfind(L".html") == lower.size() - 5 ||
-                                         lower.rfind(L".xhtml") == lower.size() - 6);
+        bool html = lower.size() > 4 &&
+                    (lower.rfind(L".htm") == lower.size() - 4 || lower.rfind(L".html") == lower.size() - 5 ||
+                     lower.rfind(L".xhtml") == lower.size() - 6);
         bool text = lower.size() > 4 && lower.rfind(L".txt") == lower.size() - 4;
         response.headers.emplace_back(L"content-type", html ? L"text/html" : (text ? L"text/plain" : L""));
       }
       if (EngineContext* e = EngineContext::Get())
-        e->UiThread()->PostTask(MakeTask([self, frame, seq, response]() { self->OnHopDone(frame, seq, response); }));
+        e->UiThread()->PostTask(
+            MakeTask([self, frame, seq, response]() { self->OnHopDone(frame, seq, response); }));
       EngineContext::WorkerFinished();
     }).detach();
     return;
@@ -387,7 +419,8 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
   std::wstring referrer = nav.request ? nav.request->Referrer() : std::wstring();
   if (!referrer.empty()) request.headers.emplace_back(L"Referer", referrer);
   if (nav.request) {
-    for (auto& h : nav.request->Headers()) request.headers.emplace_back(h.first.ToWString(), h.second.ToWString());
+    for (auto& h : nav.request->Headers())
+      request.headers.emplace_back(h.first.ToWString(), h.second.ToWString());
   }
   std::wstring cookies = CookieManagerImpl::Global()->CookieHeaderFor(nav.url);
   if (!cookies.empty()) request.headers.emplace_back(L"Cookie", cookies);
@@ -395,7 +428,8 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
   if (!nav.proxyAuthorization.empty() && !request.proxy.empty() &&
       nav.proxyAuthorizationFor == request.proxy.host + L":" + std::to_wstring(request.proxy.port))
     request.headers.emplace_back(L"Proxy-Authorization", nav.proxyAuthorization);
-  if (!nav.serverAuthorization.empty()) request.headers.emplace_back(L"Authorization", nav.serverAuthorization);
+  if (!nav.serverAuthorization.empty())
+    request.headers.emplace_back(L"Authorization", nav.serverAuthorization);
   nav.canceller = HttpFetch::NewCanceller();
   std::shared_ptr<HttpFetch::Canceller> canceller = nav.canceller;
   EngineContext::WorkerStarted();
@@ -405,7 +439,8 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
     for (const std::wstring& c : response.AllHeaders(L"set-cookie"))
       CookieManagerImpl::Global()->SetFromResponse(request.url, c);
     if (EngineContext* e = EngineContext::Get())
-      e->UiThread()->PostTask(MakeTask([self, frame, seq, response]() { self->OnHopDone(frame, seq, response); }));
+      e->UiThread()->PostTask(
+          MakeTask([self, frame, seq, response]() { self->OnHopDone(frame, seq, response); }));
     EngineContext::WorkerFinished();
   }).detach();
 }
@@ -419,7 +454,8 @@ void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const Fetch
     if (certError && !nav.ignoreCertificateErrors) {
       if (CefRefPtr<CefRequestHandler> handler = Requests()) {
         nav.httpStatus = response.error;
-        CefRefPtr<RequestCallbackImpl> callback = new RequestCallbackImpl(this, frame, seq, kStageCertificate);
+        CefRefPtr<RequestCallbackImpl> callback =
+            new RequestCallbackImpl(this, frame, seq, kStageCertificate);
         if (handler->OnCertificateError(this, static_cast<cef_errorcode_t>(response.error), nav.url,
                                         new SSLInfoImpl(response.certStatus), callback.get()))
           return;
@@ -468,8 +504,8 @@ void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const Fetch
   Commit(frame, BuildDocument(response.body, contentType, nav.url), status);
 }
 
-void EngineBrowser::OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isProxy, bool ok, const std::wstring& user,
-                                 const std::wstring& password) {
+void EngineBrowser::OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isProxy, bool ok,
+                                 const std::wstring& user, const std::wstring& password) {
   if (m_closing || !frame || frame->nav.seq != seq || !frame->nav.active) return;
   NavState& nav = frame->nav;
   if (!ok) {
@@ -479,7 +515,8 @@ void EngineBrowser::OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isP
     Commit(frame, doc, nav.httpStatus);
     return;
   }
-  std::wstring value = L"Basic " + text_util::FromUtf8(text_util::Base64(text_util::ToUtf8(user + L":" + password)));
+  std::wstring value =
+      L"Basic " + text_util::FromUtf8(text_util::Base64(text_util::ToUtf8(user + L":" + password)));
   if (isProxy) {
     nav.proxyAuthorization = value;
     nav.proxyAuthorizationFor = nav.proxy.host + L":" + std::to_wstring(nav.proxy.port);
@@ -518,7 +555,8 @@ void EngineBrowser::HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstr
   nav.url = newUrl.ToWString();
   // Credentials belong to the host that asked for them.
   if (Url::Parse(previous).Origin() != Url::Parse(nav.url).Origin()) nav.serverAuthorization.clear();
-  nav.request = RequestImpl::Make(nav.url, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, nav.transition, false);
+  nav.request =
+      RequestImpl::Make(nav.url, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, nav.transition, false);
   RunHop(frame);
 }
 
@@ -562,15 +600,17 @@ void EngineBrowser::Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDoc
       std::vector<CefString> icons;
       for (auto& i : doc->iconUrls) icons.push_back(i);
       Url u = Url::Parse(nav.url);
-      if (icons.empty() && (u.scheme == L"http" || u.scheme == L"https")) icons.push_back(u.Origin() + L"/favicon.ico");
+      if (icons.empty() && (u.scheme == L"http" || u.scheme == L"https"))
+        icons.push_back(u.Origin() + L"/favicon.ico");
       if (!icons.empty()) display->OnFaviconURLChange(this, icons);
     }
     if (m_closing || nav.seq != seq) return;
     // The document's embedded frames load before its load event.
     std::vector<CefRefPtr<EngineFrame>> frames;
     for (size_t i = 0; i < doc->frames.size(); ++i) {
-      frames.push_back(new EngineFrame(this, static_cast<int64>(m_id) * 100000 + nav.seq * 100 + static_cast<int64>(i) + 1,
-                                       static_cast<int>(i), doc->frames[i].name));
+      frames.push_back(
+          new EngineFrame(this, static_cast<int64>(m_id) * 100000 + nav.seq * 100 + static_cast<int64>(i) + 1,
+                          static_cast<int>(i), doc->frames[i].name));
     }
     {
       std::lock_guard<std::mutex> guard(m_lock);
@@ -630,7 +670,8 @@ void EngineBrowser::Fail(CefRefPtr<EngineFrame> frame, int error, const std::wst
   bool partOfMain = !frame->IsMain() && !owned && m_main->nav.active && m_main->nav.committed;
   CancelNavigation(frame);
   nav.ownsLoading = false;
-  engine_log::Info("Load failed: " + text_util::ToUtf8(ErrorName(error)) + " (" + std::to_string(error) + ")");
+  engine_log::Info("Load failed: " + text_util::ToUtf8(ErrorName(error)) + " (" + std::to_string(error) +
+                   ")");
   if (error != ERR_ABORTED) {
     // An error page in place of the document.
     std::wstring html = L"<title>" + HtmlEscape(url) + L"</title><p>This page cannot be shown.</p><p>" +
@@ -668,7 +709,8 @@ void EngineBrowser::StopAll(bool notify) {
     CancelNavigation(f);
     f->nav.ownsLoading = false;
     if (!notify) continue;
-    if (CefRefPtr<CefLoadHandler> load = Load()) load->OnLoadError(this, f.get(), ERR_ABORTED, L"ERR_ABORTED", url);
+    if (CefRefPtr<CefLoadHandler> load = Load())
+      load->OnLoadError(this, f.get(), ERR_ABORTED, L"ERR_ABORTED", url);
     if (owned) EndLoading();
   }
   NavState& nav = m_main->nav;
@@ -681,13 +723,16 @@ void EngineBrowser::StopAll(bool notify) {
   nav.ownsLoading = false;
   if (!notify) return;
   if (CefRefPtr<CefLoadHandler> load = Load()) {
-    if (committed) load->OnLoadEnd(this, m_main.get(), status);
-    else load->OnLoadError(this, m_main.get(), ERR_ABORTED, L"ERR_ABORTED", url);
+    if (committed)
+      load->OnLoadEnd(this, m_main.get(), status);
+    else
+      load->OnLoadError(this, m_main.get(), ERR_ABORTED, L"ERR_ABORTED", url);
   }
   if (owned) EndLoading();
 }
 
-void EngineBrowser::ShowString(CefRefPtr<EngineFrame> frame, const std::wstring& html, const std::wstring& url) {
+void EngineBrowser::ShowString(CefRefPtr<EngineFrame> frame, const std::wstring& html,
+                               const std::wstring& url) {
   if (m_closing) return;
   CancelNavigation(frame);
   NavState& nav = frame->nav;

@@ -4,11 +4,17 @@
 #include "platform/cef/engine/engine_context.h"
 #include "platform/cef/engine/engine_log.h"
 
-int EngineFaultCount() { return engine_log::FaultCount(); }
+int EngineFaultCount() {
+  return engine_log::FaultCount();
+}
 
-std::string EngineLastFault() { return engine_log::LastFault(); }
+std::string EngineLastFault() {
+  return engine_log::LastFault();
+}
 
-void EngineResetFaults() { engine_log::ResetFaults(); }
+void EngineResetFaults() {
+  engine_log::ResetFaults();
+}
 
 bool EngineTextPoint(CefRefPtr<CefBrowser> browser, const std::wstring& text, POINT* client) {
   EngineContext* engine = EngineContext::Get();

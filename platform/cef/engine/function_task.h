@@ -18,4 +18,6 @@ class FunctionTask : public CefTask {
   IMPLEMENT_REFCOUNTING(FunctionTask);
 };
 
-inline CefRefPtr<CefTask> MakeTask(std::function<void()> fn) { return new FunctionTask(std::move(fn)); }
+inline CefRefPtr<CefTask> MakeTask(std::function<void()> fn) {
+  return new FunctionTask(std::move(fn));
+}

@@ -10,12 +10,12 @@ namespace {
 
 const std::map<std::wstring, wchar_t>& NamedEntities() {
   static const std::map<std::wstring, wchar_t> kEntities = {
-      {L"amp", L'&'},      {L"lt", L'<'},        {L"gt", L'>'},       {L"quot", L'"'},     {L"apos", L'\''},
-      {L"nbsp", 0xA0},     {L"copy", 0xA9},      {L"reg", 0xAE},      {L"trade", 0x2122},  {L"mdash", 0x2014},
-      {L"ndash", 0x2013},  {L"hellip", 0x2026},  {L"laquo", 0xAB},    {L"raquo", 0xBB},    {L"middot", 0xB7},
-      {L"times", 0xD7},    {L"yen", 0xA5},       {L"euro", 0x20AC},   {L"bull", 0x2022},   {L"lsquo", 0x2018},
-      {L"rsquo", 0x2019},  {L"ldquo", 0x201C},   {L"rdquo", 0x201D},  {L"deg", 0xB0},      {L"para", 0xB6},
-      {L"sect", 0xA7},     {L"pound", 0xA3},     {L"cent", 0xA2},     {L"ensp", 0x2002},   {L"emsp", 0x2003},
+      {L"amp", L'&'},     {L"lt", L'<'},       {L"gt", L'>'},      {L"quot", L'"'},    {L"apos", L'\''},
+      {L"nbsp", 0xA0},    {L"copy", 0xA9},     {L"reg", 0xAE},     {L"trade", 0x2122}, {L"mdash", 0x2014},
+      {L"ndash", 0x2013}, {L"hellip", 0x2026}, {L"laquo", 0xAB},   {L"raquo", 0xBB},   {L"middot", 0xB7},
+      {L"times", 0xD7},   {L"yen", 0xA5},      {L"euro", 0x20AC},  {L"bull", 0x2022},  {L"lsquo", 0x2018},
+      {L"rsquo", 0x2019}, {L"ldquo", 0x201C},  {L"rdquo", 0x201D}, {L"deg", 0xB0},     {L"para", 0xB6},
+      {L"sect", 0xA7},    {L"pound", 0xA3},    {L"cent", 0xA2},    {L"ensp", 0x2002},  {L"emsp", 0x2003},
   };
   return kEntities;
 }
@@ -34,8 +34,9 @@ std::wstring DecodeEntities(const std::wstring& s) {
     }
     std::wstring name = s.substr(i + 1, semi - i - 1);
     if (!name.empty() && name[0] == L'#') {
-      long code = (name.size() > 1 && (name[1] == L'x' || name[1] == L'X')) ? wcstol(name.c_str() + 2, nullptr, 16)
-                                                                          : wcstol(name.c_str() + 1, nullptr, 10);
+      long code = (name.size() > 1 && (name[1] == L'x' || name[1] == L'X'))
+                      ? wcstol(name.c_str() + 2, nullptr, 16)
+                      : wcstol(name.c_str() + 1, nullptr, 10);
       if (code > 0 && code < 0x110000) {
         if (code >= 0x10000) {
           code -= 0x10000;
@@ -111,7 +112,8 @@ bool ParseTag(const std::wstring& html, size_t& i, Tag* tag) {
       continue;
     }
     size_t an = p;
-    while (p < html.size() && !iswspace(html[p]) && html[p] != L'=' && html[p] != L'>' && html[p] != L'/') ++p;
+    while (p < html.size() && !iswspace(html[p]) && html[p] != L'=' && html[p] != L'>' && html[p] != L'/')
+      ++p;
     std::wstring name = text_util::ToLower(html.substr(an, p - an));
     if (p == an) {
       ++p;
@@ -152,9 +154,10 @@ bool IsVoid(const std::wstring& n) {
 }
 
 bool IsBlock(const std::wstring& n) {
-  return IsOneOf(n, {L"div", L"section", L"article", L"header", L"footer", L"nav", L"main", L"aside", L"ul",
-                     L"ol", L"li", L"dl", L"dt", L"dd", L"tr", L"form", L"fieldset", L"figure", L"figcaption",
-                     L"address", L"center", L"details", L"summary", L"caption", L"body", L"html", L"option"});
+  return IsOneOf(n, {L"div",     L"section", L"article",  L"header", L"footer",     L"nav",     L"main",
+                     L"aside",   L"ul",      L"ol",       L"li",     L"dl",         L"dt",      L"dd",
+                     L"tr",      L"form",    L"fieldset", L"figure", L"figcaption", L"address", L"center",
+                     L"details", L"summary", L"caption",  L"body",   L"html",       L"option"});
 }
 
 bool IsParagraph(const std::wstring& n) {
@@ -203,8 +206,10 @@ class Builder {
         RawElement(tag, body);
         continue;
       }
-      if (tag.closing) Close(tag.name);
-      else Open(tag);
+      if (tag.closing)
+        Close(tag.name);
+      else
+        Open(tag);
     }
   }
 
@@ -379,8 +384,10 @@ class Builder {
     if (n == L"b" || n == L"strong" || n == L"th") o.bold = true;
     if (n.size() == 2 && n[0] == L'h' && n[1] >= L'1' && n[1] <= L'6') o.heading = n[1] - L'0';
     if (n == L"pre") o.pre = true;
-    if (IsParagraph(n)) Break(DocItem::kParagraph);
-    else if (IsBlock(n)) Break(DocItem::kLineBreak);
+    if (IsParagraph(n))
+      Break(DocItem::kParagraph);
+    else if (IsBlock(n))
+      Break(DocItem::kLineBreak);
     if (n == L"li") {
       DocItem bullet;
       bullet.text = L"\x2022 ";
@@ -399,8 +406,10 @@ class Builder {
     for (size_t k = m_stack.size(); k-- > 0;) {
       if (m_stack[k].name != n) continue;
       m_stack.resize(k);
-      if (IsParagraph(n)) Break(DocItem::kParagraph);
-      else if (IsBlock(n)) Break(DocItem::kLineBreak);
+      if (IsParagraph(n))
+        Break(DocItem::kParagraph);
+      else if (IsBlock(n))
+        Break(DocItem::kLineBreak);
       if (n == L"td" || n == L"th") Text(L" ");
       return;
     }
@@ -476,10 +485,18 @@ std::wstring HtmlDocument::Text() const {
   };
   for (const DocItem& item : items) {
     switch (item.kind) {
-      case DocItem::kLineBreak: newline(1); break;
-      case DocItem::kParagraph: newline(2); break;
-      case DocItem::kRule: newline(1); break;
-      case DocItem::kFrame: newline(1); break;
+      case DocItem::kLineBreak:
+        newline(1);
+        break;
+      case DocItem::kParagraph:
+        newline(2);
+        break;
+      case DocItem::kRule:
+        newline(1);
+        break;
+      case DocItem::kFrame:
+        newline(1);
+        break;
       default: {
         std::wstring t = item.kind == DocItem::kImage ? std::wstring() : item.text;
         if (item.pre) {
@@ -514,8 +531,8 @@ std::string SniffMetaCharset(const std::string& bytes) {
       size_t start = cs + 8;
       while (start < tag.size() && (tag[start] == '"' || tag[start] == '\'' || tag[start] == ' ')) ++start;
       size_t stop = start;
-      while (stop < tag.size() && (isalnum(static_cast<unsigned char>(tag[stop])) || tag[stop] == '-' ||
-                                   tag[stop] == '_'))
+      while (stop < tag.size() &&
+             (isalnum(static_cast<unsigned char>(tag[stop])) || tag[stop] == '-' || tag[stop] == '_'))
         ++stop;
       if (stop > start) return tag.substr(start, stop - start);
     }

@@ -19,12 +19,12 @@ struct DocItem {
   enum Kind { kText, kLineBreak, kParagraph, kImage, kInput, kButton, kRule, kFrame };
   Kind kind = kText;
   std::wstring text;  // text, image alt, field value, button label
-  int link = -1;  // index into links
-  int heading = 0;  // 1-6 inside a heading
+  int link = -1;      // index into links
+  int heading = 0;    // 1-6 inside a heading
   bool bold = false;
   bool pre = false;  // whitespace kept
   std::wstring src;  // image address (resolved)
-  int frame = -1;  // index into frames
+  int frame = -1;    // index into frames
   bool editable = false;
 };
 
@@ -41,7 +41,7 @@ struct HtmlDocument {
   std::vector<DocLink> links;
   std::vector<DocFrame> frames;
   std::vector<ScriptCall> loadScripts;  // from inline scripts, run after load
-  std::wstring source;  // the decoded document
+  std::wstring source;                  // the decoded document
 
   // The page's readable text: text runs with line breaks, as innerText.
   std::wstring Text() const;

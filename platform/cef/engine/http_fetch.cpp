@@ -63,22 +63,36 @@ int CertErrorFrom(int certStatus) {
 
 int NetErrorFrom(DWORD error, bool viaProxy, int certStatus) {
   switch (error) {
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return viaProxy ? ERR_PROXY_CONNECTION_FAILED : ERR_NAME_NOT_RESOLVED;
-    case ERROR_WINHTTP_CANNOT_CONNECT: return viaProxy ? ERR_PROXY_CONNECTION_FAILED : ERR_CONNECTION_REFUSED;
-    case ERROR_WINHTTP_TIMEOUT: return ERR_TIMED_OUT;
-    case ERROR_WINHTTP_CONNECTION_ERROR: return ERR_CONNECTION_RESET;
-    case ERROR_WINHTTP_SECURE_FAILURE: return CertErrorFrom(certStatus);
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: return ERR_CERT_DATE_INVALID;
-    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: return ERR_CERT_COMMON_NAME_INVALID;
-    case ERROR_WINHTTP_SECURE_INVALID_CA: return ERR_CERT_AUTHORITY_INVALID;
-    case ERROR_WINHTTP_SECURE_CERT_REVOKED: return ERR_CERT_REVOKED;
-    case ERROR_WINHTTP_SECURE_INVALID_CERT: return ERR_CERT_INVALID;
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return ERR_INVALID_RESPONSE;
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return viaProxy ? ERR_PROXY_CONNECTION_FAILED : ERR_NAME_NOT_RESOLVED;
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return viaProxy ? ERR_PROXY_CONNECTION_FAILED : ERR_CONNECTION_REFUSED;
+    case ERROR_WINHTTP_TIMEOUT:
+      return ERR_TIMED_OUT;
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return ERR_CONNECTION_RESET;
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return CertErrorFrom(certStatus);
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+      return ERR_CERT_DATE_INVALID;
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+      return ERR_CERT_COMMON_NAME_INVALID;
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+      return ERR_CERT_AUTHORITY_INVALID;
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+      return ERR_CERT_REVOKED;
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+      return ERR_CERT_INVALID;
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return ERR_INVALID_RESPONSE;
     case ERROR_WINHTTP_OPERATION_CANCELLED:
-    case ERROR_INVALID_HANDLE: return ERR_ABORTED;
+    case ERROR_INVALID_HANDLE:
+      return ERR_ABORTED;
     case ERROR_WINHTTP_INVALID_URL:
-    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: return ERR_INVALID_URL;
-    default: return ERR_FAILED;
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return ERR_INVALID_URL;
+    default:
+      return ERR_FAILED;
   }
 }
 
@@ -152,7 +166,9 @@ void ParseChallenge(const std::wstring& header, std::wstring* scheme, std::wstri
   }
 }
 
-std::shared_ptr<HttpFetch::Canceller> HttpFetch::NewCanceller() { return std::make_shared<Canceller>(); }
+std::shared_ptr<HttpFetch::Canceller> HttpFetch::NewCanceller() {
+  return std::make_shared<Canceller>();
+}
 
 void HttpFetch::Cancel(const std::shared_ptr<Canceller>& canceller) {
   if (!canceller) return;
@@ -195,21 +211,24 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
   } unregister{canceller};
 
   bool viaProxy = !req.proxy.empty();
-  std::wstring proxyName = viaProxy ? req.proxy.host + L":" + std::to_wstring(req.proxy.port) : std::wstring();
-  HINTERNET session = WinHttpOpen(req.userAgent.c_str(), viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-                                  viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  std::wstring proxyName =
+      viaProxy ? req.proxy.host + L":" + std::to_wstring(req.proxy.port) : std::wstring();
+  HINTERNET session = WinHttpOpen(
+      req.userAgent.c_str(), viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+      viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (!session) {
     out.error = ERR_FAILED;
     return out;
   }
   WinHttpSetTimeouts(session, 15000, 15000, 30000, 30000);
-  HINTERNET connect = WinHttpConnect(session, url.host.c_str(), static_cast<INTERNET_PORT>(url.EffectivePort()), 0);
+  HINTERNET connect =
+      WinHttpConnect(session, url.host.c_str(), static_cast<INTERNET_PORT>(url.EffectivePort()), 0);
   HINTERNET request = nullptr;
   if (connect) {
     DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
     if (url.scheme == L"https") flags |= WINHTTP_FLAG_SECURE;
-    request = WinHttpOpenRequest(connect, req.method.c_str(), EscapeTarget(url.PathAndQuery()).c_str(), nullptr,
-                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+    request = WinHttpOpenRequest(connect, req.method.c_str(), EscapeTarget(url.PathAndQuery()).c_str(),
+                                 nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
   }
   {
     std::lock_guard<std::mutex> guard(canceller->lock);
@@ -226,8 +245,9 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     return out;
   }
   // Redirects, credentials and cookies are the engine's business, not WinHTTP's.
-  for (DWORD feature : {static_cast<DWORD>(WINHTTP_DISABLE_REDIRECTS), static_cast<DWORD>(WINHTTP_DISABLE_COOKIES),
-                        static_cast<DWORD>(WINHTTP_DISABLE_AUTHENTICATION)}) {
+  for (DWORD feature :
+       {static_cast<DWORD>(WINHTTP_DISABLE_REDIRECTS), static_cast<DWORD>(WINHTTP_DISABLE_COOKIES),
+        static_cast<DWORD>(WINHTTP_DISABLE_AUTHENTICATION)}) {
     WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof(feature));
   }
   if (req.ignoreCertificateErrors && url.scheme == L"https") {
@@ -242,8 +262,9 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
 
   std::wstring headers;
   for (auto& h : req.headers) headers += h.first + L": " + h.second + L"\r\n";
-  BOOL ok = WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                               headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+  BOOL ok =
+      WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                         headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
   if (ok) ok = WinHttpReceiveResponse(request, nullptr);
   if (!ok) {
     DWORD err = GetLastError();
@@ -257,16 +278,16 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     return out;
   }
   DWORD status = 0, size = sizeof(status);
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                      &status, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   out.status = static_cast<int>(status);
   size = 0;
   WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
                       WINHTTP_NO_HEADER_INDEX);
   if (size > 0) {
     std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
-    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, &raw[0], &size,
-                            WINHTTP_NO_HEADER_INDEX)) {
+    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, &raw[0],
+                            &size, WINHTTP_NO_HEADER_INDEX)) {
       raw.resize(size / sizeof(wchar_t));
       ParseHeaders(raw, &out);
     }

@@ -16,7 +16,7 @@ struct FetchRequest {
   std::wstring method = L"GET";
   std::wstring userAgent;
   HeaderList headers;  // sent as given
-  ProxyServer proxy;  // empty: direct
+  ProxyServer proxy;   // empty: direct
   bool ignoreCertificateErrors = false;
   size_t maxBody = 16u << 20;  // a larger body is cut here
   // When set, the body is handed over in pieces instead of collected;

@@ -24,8 +24,8 @@ bool BreaksAnywhere(wchar_t c) {
 
 // Splits text into words (and single CJK characters); `spaceBefore` tells
 // whether whitespace preceded each one.
-void SplitWords(const std::wstring& text, bool pre, std::vector<std::wstring>* words, std::vector<bool>* spaceBefore,
-                bool* trailingSpace) {
+void SplitWords(const std::wstring& text, bool pre, std::vector<std::wstring>* words,
+                std::vector<bool>* spaceBefore, bool* trailingSpace) {
   std::wstring cur;
   bool space = false;
   auto flush = [&]() {
@@ -100,9 +100,9 @@ HFONT PageView::Font(int size, bool bold, bool underline) {
   FontKey key{size, bold, underline};
   auto it = m_fonts.find(key);
   if (it != m_fonts.end()) return it->second;
-  HFONT font = CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                           L"Tahoma");
+  HFONT font = CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_SWISS, L"Tahoma");
   m_fonts[key] = font;
   return font;
 }
@@ -181,8 +181,10 @@ void PageView::LayoutDocument(HDC dc, const HtmlDocument& doc, int frame, int in
   for (const DocItem& item : doc.items) {
     switch (item.kind) {
       case DocItem::kLineBreak:
-        if (m_x > m_left) newLine(0);
-        else if (!item.pre && !lastWasParagraph && false) newLine(0);
+        if (m_x > m_left)
+          newLine(0);
+        else if (!item.pre && !lastWasParagraph && false)
+          newLine(0);
         continue;
       case DocItem::kParagraph:
         if (!lastWasParagraph) newLine(baseSize / 2);
@@ -190,8 +192,8 @@ void PageView::LayoutDocument(HDC dc, const HtmlDocument& doc, int frame, int in
         continue;
       case DocItem::kRule: {
         newLine(0);
-        Box b{{m_left, m_y + 4, m_right, m_y + 6}, L"", DocItem::kRule, baseSize, frame, -1, false, L"",
-              static_cast<int>(m_shown.size()), m_line};
+        Box b{{m_left, m_y + 4, m_right, m_y + 6}, L"",   DocItem::kRule, baseSize, frame, -1, false, L"",
+              static_cast<int>(m_shown.size()),    m_line};
         m_boxes.push_back(b);
         m_y += 10;
         continue;
@@ -209,14 +211,23 @@ void PageView::LayoutDocument(HDC dc, const HtmlDocument& doc, int frame, int in
         m_left = left;
         m_x = m_left;
         // The frame's border: a box spanning the frame, drawn first.
-        Box b{{left + indent + 2, top, m_right - 2, std::max(m_y, top + baseSize)}, L"", DocItem::kFrame, baseSize,
-              frame, -1, false, L"", static_cast<int>(m_shown.size()), m_line};
+        Box b{{left + indent + 2, top, m_right - 2, std::max(m_y, top + baseSize)},
+              L"",
+              DocItem::kFrame,
+              baseSize,
+              frame,
+              -1,
+              false,
+              L"",
+              static_cast<int>(m_shown.size()),
+              m_line};
         m_boxes.push_back(b);
         m_y = b.rc.bottom + 4;
         lastWasParagraph = true;
         continue;
       }
-      default: break;
+      default:
+        break;
     }
     lastWasParagraph = false;
     int size = baseSize;
@@ -244,8 +255,16 @@ void PageView::LayoutDocument(HDC dc, const HtmlDocument& doc, int frame, int in
       }
       if (gap && !m_shown.empty() && m_shown.back() != L'\n') m_shown += L' ';
       m_x += gap;
-      Box b{{m_x, m_y, m_x + w, m_y + h}, text, kind, size | (bold ? 1 << 20 : 0) | (isLink ? 1 << 21 : 0),
-            frame, item.link, item.editable, item.src, static_cast<int>(m_shown.size()), m_line};
+      Box b{{m_x, m_y, m_x + w, m_y + h},
+            text,
+            kind,
+            size | (bold ? 1 << 20 : 0) | (isLink ? 1 << 21 : 0),
+            frame,
+            item.link,
+            item.editable,
+            item.src,
+            static_cast<int>(m_shown.size()),
+            m_line};
       m_boxes.push_back(b);
       m_shown += text;
       m_x += w;
@@ -356,8 +375,9 @@ void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
       RECT inner = rc;
       InflateRect(&inner, -3, -2);
       SetTextColor(dc, color);
-      DrawTextW(dc, b.text.c_str(), static_cast<int>(b.text.size()), &inner,
-                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (b.kind == DocItem::kButton ? DT_CENTER : DT_LEFT));
+      DrawTextW(
+          dc, b.text.c_str(), static_cast<int>(b.text.size()), &inner,
+          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (b.kind == DocItem::kButton ? DT_CENTER : DT_LEFT));
     } else {
       SetTextColor(dc, color);
       TextOutW(dc, rc.left, rc.top, b.text.c_str(), static_cast<int>(b.text.size()));
@@ -417,17 +437,31 @@ void PageView::ScrollTo(HWND hwnd, int y) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void PageView::ScrollBy(HWND hwnd, int dy) { ScrollTo(hwnd, m_scrollY + dy); }
+void PageView::ScrollBy(HWND hwnd, int dy) {
+  ScrollTo(hwnd, m_scrollY + dy);
+}
 
 void PageView::OnVScroll(HWND hwnd, int code) {
   int line = static_cast<int>(kBaseFontPx * m_zoom * 1.5);
   switch (code) {
-    case SB_LINEUP: ScrollBy(hwnd, -line); break;
-    case SB_LINEDOWN: ScrollBy(hwnd, line); break;
-    case SB_PAGEUP: ScrollBy(hwnd, -std::max(line, m_viewHeight - line)); break;
-    case SB_PAGEDOWN: ScrollBy(hwnd, std::max(line, m_viewHeight - line)); break;
-    case SB_TOP: ScrollTo(hwnd, 0); break;
-    case SB_BOTTOM: ScrollTo(hwnd, m_contentHeight); break;
+    case SB_LINEUP:
+      ScrollBy(hwnd, -line);
+      break;
+    case SB_LINEDOWN:
+      ScrollBy(hwnd, line);
+      break;
+    case SB_PAGEUP:
+      ScrollBy(hwnd, -std::max(line, m_viewHeight - line));
+      break;
+    case SB_PAGEDOWN:
+      ScrollBy(hwnd, std::max(line, m_viewHeight - line));
+      break;
+    case SB_TOP:
+      ScrollTo(hwnd, 0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(hwnd, m_contentHeight);
+      break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
       SCROLLINFO si = {};
@@ -437,7 +471,8 @@ void PageView::OnVScroll(HWND hwnd, int code) {
       ScrollTo(hwnd, si.nTrackPos);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -452,7 +487,9 @@ void PageView::ExtendSelection(int box) {
   m_selEnd = std::max(m_selAnchor, box);
 }
 
-void PageView::ClearSelection() { m_selStart = m_selEnd = m_selAnchor = -1; }
+void PageView::ClearSelection() {
+  m_selStart = m_selEnd = m_selAnchor = -1;
+}
 
 void PageView::SelectAll() {
   if (m_boxes.empty()) return;
@@ -461,7 +498,9 @@ void PageView::SelectAll() {
   m_selEnd = static_cast<int>(m_boxes.size()) - 1;
 }
 
-bool PageView::InSelection(int box) const { return HasSelection() && box >= m_selStart && box <= m_selEnd; }
+bool PageView::InSelection(int box) const {
+  return HasSelection() && box >= m_selStart && box <= m_selEnd;
+}
 
 std::wstring PageView::SelectedText() const {
   if (!HasSelection() || m_selEnd >= static_cast<int>(m_boxes.size())) return std::wstring();
@@ -477,12 +516,14 @@ std::wstring PageView::ShownText() {
 }
 
 void PageView::EnsureVisible(HWND hwnd, const RECT& rc) {
-  if (rc.top < m_scrollY) ScrollTo(hwnd, rc.top - kMargin);
-  else if (rc.bottom > m_scrollY + m_viewHeight) ScrollTo(hwnd, rc.bottom - m_viewHeight + kMargin);
+  if (rc.top < m_scrollY)
+    ScrollTo(hwnd, rc.top - kMargin);
+  else if (rc.bottom > m_scrollY + m_viewHeight)
+    ScrollTo(hwnd, rc.bottom - m_viewHeight + kMargin);
 }
 
-int PageView::Find(HWND hwnd, const std::wstring& text, bool forward, bool matchCase, bool findNext, int* ordinal,
-                   RECT* rect) {
+int PageView::Find(HWND hwnd, const std::wstring& text, bool forward, bool matchCase, bool findNext,
+                   int* ordinal, RECT* rect) {
   Layout(hwnd);
   *ordinal = 0;
   SetRectEmpty(rect);
@@ -536,7 +577,8 @@ bool PageView::PointOfText(HWND hwnd, const std::wstring& text, POINT* client) {
   if (pos == std::wstring::npos) return false;
   for (const Box& b : m_boxes) {
     if (b.kind == DocItem::kRule || b.kind == DocItem::kFrame) continue;
-    if (static_cast<int>(pos) >= b.textStart && static_cast<int>(pos) < b.textStart + static_cast<int>(b.text.size())) {
+    if (static_cast<int>(pos) >= b.textStart &&
+        static_cast<int>(pos) < b.textStart + static_cast<int>(b.text.size())) {
       EnsureVisible(hwnd, b.rc);
       client->x = (b.rc.left + b.rc.right) / 2;
       client->y = (b.rc.top + b.rc.bottom) / 2 - m_scrollY;

@@ -19,7 +19,7 @@ class PageView {
   struct Hit {
     int box = -1;
     int frame = -1;  // -1: the main document
-    int link = -1;  // index into that document's links
+    int link = -1;   // index into that document's links
     bool image = false;
     bool editable = false;
     std::wstring imageSrc;

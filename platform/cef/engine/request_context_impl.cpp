@@ -9,9 +9,13 @@ namespace {
 const wchar_t kProxyPref[] = L"proxy";
 const wchar_t kAcceptLanguagesPref[] = L"intl.accept_languages";
 
-bool IsKnown(const std::wstring& name) { return name == kProxyPref || name == kAcceptLanguagesPref; }
+bool IsKnown(const std::wstring& name) {
+  return name == kProxyPref || name == kAcceptLanguagesPref;
+}
 
-CefValueType TypeOf(const std::wstring& name) { return name == kProxyPref ? VTYPE_DICTIONARY : VTYPE_STRING; }
+CefValueType TypeOf(const std::wstring& name) {
+  return name == kProxyPref ? VTYPE_DICTIONARY : VTYPE_STRING;
+}
 
 ProxyServer ParseOne(std::wstring entry) {
   ProxyServer out;
@@ -60,7 +64,9 @@ CefRefPtr<RequestContextImpl> RequestContextImpl::Global() {
   return global;
 }
 
-CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext() { return RequestContextImpl::Global().get(); }
+CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext() {
+  return RequestContextImpl::Global().get();
+}
 
 bool RequestContextImpl::OnEngineUiThread() {
   EngineContext* engine = EngineContext::Get();
@@ -102,16 +108,21 @@ ProxyServer RequestContextImpl::ProxyFor(const std::wstring& scheme) {
   return ParseProxyServers(m_proxyServers, scheme);
 }
 
-bool RequestContextImpl::IsSame(CefRefPtr<CefRequestContext> other) { return other.get() == this; }
+bool RequestContextImpl::IsSame(CefRefPtr<CefRequestContext> other) {
+  return other.get() == this;
+}
 
-bool RequestContextImpl::IsSharingWith(CefRefPtr<CefRequestContext> other) { return other.get() == this; }
+bool RequestContextImpl::IsSharingWith(CefRefPtr<CefRequestContext> other) {
+  return other.get() == this;
+}
 
 CefString RequestContextImpl::GetCachePath() {
   EngineContext* engine = EngineContext::Get();
   return engine ? engine->Settings().cachePath : std::wstring();
 }
 
-CefRefPtr<CefCookieManager> RequestContextImpl::GetDefaultCookieManager(CefRefPtr<CefCompletionCallback> callback) {
+CefRefPtr<CefCookieManager> RequestContextImpl::GetDefaultCookieManager(
+    CefRefPtr<CefCompletionCallback> callback) {
   return CefCookieManager::GetGlobalManager(callback);
 }
 
@@ -133,8 +144,10 @@ CefRefPtr<CefDictionaryValue> RequestContextImpl::GetAllPreferences(bool include
   std::lock_guard<std::mutex> guard(m_lock);
   for (const wchar_t* name : {kProxyPref, kAcceptLanguagesPref}) {
     auto it = m_prefs.find(name);
-    if (it != m_prefs.end()) all->SetValue(name, it->second);
-    else if (include_defaults) all->SetValue(name, DefaultFor(name));
+    if (it != m_prefs.end())
+      all->SetValue(name, it->second);
+    else if (include_defaults)
+      all->SetValue(name, DefaultFor(name));
   }
   return all;
 }

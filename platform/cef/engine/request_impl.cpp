@@ -6,7 +6,9 @@ namespace {
 std::atomic<uint64> g_nextRequestId(1);
 }
 
-CefRefPtr<CefRequest> CefRequest::Create() { return new RequestImpl(); }
+CefRefPtr<CefRequest> CefRequest::Create() {
+  return new RequestImpl();
+}
 
 RequestImpl::RequestImpl() : m_id(g_nextRequestId++) {}
 
@@ -45,7 +47,9 @@ bool RequestImpl::IsReadOnly() {
   return m_readOnly;
 }
 
-CefString RequestImpl::GetURL() { return Url(); }
+CefString RequestImpl::GetURL() {
+  return Url();
+}
 
 void RequestImpl::SetURL(const CefString& url) {
   std::lock_guard<std::mutex> guard(m_lock);
@@ -69,14 +73,18 @@ void RequestImpl::SetReferrer(const CefString& referrer_url, ReferrerPolicy poli
   m_policy = policy;
 }
 
-CefString RequestImpl::GetReferrerURL() { return Referrer(); }
+CefString RequestImpl::GetReferrerURL() {
+  return Referrer();
+}
 
 CefRequest::ReferrerPolicy RequestImpl::GetReferrerPolicy() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_policy;
 }
 
-void RequestImpl::GetHeaderMap(HeaderMap& headerMap) { headerMap = Headers(); }
+void RequestImpl::GetHeaderMap(HeaderMap& headerMap) {
+  headerMap = Headers();
+}
 
 void RequestImpl::SetHeaderMap(const HeaderMap& headerMap) {
   std::lock_guard<std::mutex> guard(m_lock);
@@ -113,4 +121,6 @@ CefRequest::TransitionType RequestImpl::GetTransitionType() {
   return m_transition;
 }
 
-uint64 RequestImpl::GetIdentifier() { return m_id; }
+uint64 RequestImpl::GetIdentifier() {
+  return m_id;
+}

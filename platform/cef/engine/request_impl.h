@@ -9,8 +9,8 @@
 class RequestImpl : public CefRequest {
  public:
   RequestImpl();
-  static CefRefPtr<RequestImpl> Make(const std::wstring& url, cef_resource_type_t type, cef_transition_type_t transition,
-                                     bool read_only);
+  static CefRefPtr<RequestImpl> Make(const std::wstring& url, cef_resource_type_t type,
+                                     cef_transition_type_t transition, bool read_only);
 
   void SetReadOnly(bool read_only);
   std::wstring Url();

@@ -22,9 +22,15 @@ bool ReadLiteral(const std::wstring& s, size_t& i, std::wstring* out) {
     }
     wchar_t e = s[i++];
     switch (e) {
-      case L'n': *out += L'\n'; break;
-      case L'r': *out += L'\r'; break;
-      case L't': *out += L'\t'; break;
+      case L'n':
+        *out += L'\n';
+        break;
+      case L'r':
+        *out += L'\r';
+        break;
+      case L't':
+        *out += L'\t';
+        break;
       case L'u':
         if (i + 4 <= s.size()) {
           *out += static_cast<wchar_t>(wcstol(s.substr(i, 4).c_str(), nullptr, 16));
@@ -37,7 +43,8 @@ bool ReadLiteral(const std::wstring& s, size_t& i, std::wstring* out) {
           i += 2;
         }
         break;
-      default: *out += e;
+      default:
+        *out += e;
     }
   }
   if (i >= s.size()) return false;
@@ -45,7 +52,9 @@ bool ReadLiteral(const std::wstring& s, size_t& i, std::wstring* out) {
   return true;
 }
 
-bool IsIdentChar(wchar_t c) { return iswalnum(c) || c == L'_' || c == L'$'; }
+bool IsIdentChar(wchar_t c) {
+  return iswalnum(c) || c == L'_' || c == L'$';
+}
 
 }  // namespace
 

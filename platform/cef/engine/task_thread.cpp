@@ -26,7 +26,9 @@ void RegisterTaskWindowClass() {
 
 TaskThread::TaskThread() {}
 
-TaskThread::~TaskThread() { Stop(); }
+TaskThread::~TaskThread() {
+  Stop();
+}
 
 bool TaskThread::CreateMessageWindow() {
   RegisterTaskWindowClass();
@@ -87,7 +89,9 @@ void TaskThread::RunLoop() {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) PumpOne(msg);
 }
 
-void TaskThread::QuitLoop() { PostQuitMessage(0); }
+void TaskThread::QuitLoop() {
+  PostQuitMessage(0);
+}
 
 void TaskThread::DoWork() {
   MSG msg;

@@ -8,9 +8,11 @@ namespace text_util {
 
 std::string ToUtf8(const std::wstring& text) {
   if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
   return out;
 }
 
@@ -23,7 +25,9 @@ static std::wstring FromCodePage(UINT cp, const std::string& text) {
   return out;
 }
 
-std::wstring FromUtf8(const std::string& text) { return FromCodePage(CP_UTF8, text); }
+std::wstring FromUtf8(const std::string& text) {
+  return FromCodePage(CP_UTF8, text);
+}
 
 std::wstring Decode(const std::string& bytes, const std::string& charset) {
   std::string cs = ToLowerA(TrimA(charset));
@@ -32,11 +36,11 @@ std::wstring Decode(const std::string& bytes, const std::string& charset) {
     UINT cp;
   };
   static const Entry kCharsets[] = {
-      {"utf-8", CP_UTF8},       {"utf8", CP_UTF8},         {"gbk", 936},         {"gb2312", 936},
-      {"gb18030", 54936},       {"big5", 950},             {"shift_jis", 932},   {"shift-jis", 932},
-      {"sjis", 932},            {"euc-kr", 949},           {"euc-jp", 20932},    {"iso-8859-1", 28591},
-      {"latin1", 28591},        {"windows-1252", 1252},    {"windows-1251", 1251}, {"windows-874", 874},
-      {"tis-620", 874},         {"windows-1258", 1258},    {"us-ascii", 20127},
+      {"utf-8", CP_UTF8}, {"utf8", CP_UTF8},      {"gbk", 936},           {"gb2312", 936},
+      {"gb18030", 54936}, {"big5", 950},          {"shift_jis", 932},     {"shift-jis", 932},
+      {"sjis", 932},      {"euc-kr", 949},        {"euc-jp", 20932},      {"iso-8859-1", 28591},
+      {"latin1", 28591},  {"windows-1252", 1252}, {"windows-1251", 1251}, {"windows-874", 874},
+      {"tis-620", 874},   {"windows-1258", 1258}, {"us-ascii", 20127},
   };
   std::string body = bytes;
   // A byte-order mark decides whatever the label says.
@@ -113,8 +117,8 @@ std::string Base64(const std::string& bytes) {
   std::string out;
   size_t i = 0;
   while (i + 2 < bytes.size()) {
-    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                 static_cast<unsigned char>(bytes[i + 2]);
+    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                 (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
     out += kTable[(v >> 18) & 63];
     out += kTable[(v >> 12) & 63];
     out += kTable[(v >> 6) & 63];
@@ -127,7 +131,8 @@ std::string Base64(const std::string& bytes) {
     out += kTable[(v >> 12) & 63];
     out += "==";
   } else if (i + 2 == bytes.size()) {
-    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    unsigned v =
+        (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
     out += kTable[(v >> 18) & 63];
     out += kTable[(v >> 12) & 63];
     out += kTable[(v >> 6) & 63];
@@ -138,8 +143,8 @@ std::string Base64(const std::string& bytes) {
 
 bool ReadWholeFile(const std::wstring& path, std::string* out, size_t limit) {
   out->clear();
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   char buf[64 * 1024];
   DWORD got = 0;
@@ -158,11 +163,13 @@ bool ReadWholeFile(const std::wstring& path, std::string* out, size_t limit) {
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool ok = bytes.empty() || (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                              written == bytes.size());
+  bool ok =
+      bytes.empty() || (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                        written == bytes.size());
   CloseHandle(f);
   return ok;
 }

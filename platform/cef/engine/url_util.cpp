@@ -49,9 +49,12 @@ std::wstring NormalizePath(const std::wstring& path) {
 std::wstring EscapeSpaces(const std::wstring& s) {
   std::wstring out;
   for (wchar_t c : s) {
-    if (c == L' ') out += L"%20";
-    else if (c < 0x20) continue;
-    else out += c;
+    if (c == L' ')
+      out += L"%20";
+    else if (c < 0x20)
+      continue;
+    else
+      out += c;
   }
   return out;
 }
@@ -80,7 +83,10 @@ std::wstring PercentDecode(const std::wstring& text) {
   return out;
 }
 
-bool Url::IsHierarchical() const { return opaque.empty() && scheme != L"about" && scheme != L"javascript" && scheme != L"mailto" && scheme != L"data"; }
+bool Url::IsHierarchical() const {
+  return opaque.empty() && scheme != L"about" && scheme != L"javascript" && scheme != L"mailto" &&
+         scheme != L"data";
+}
 
 Url Url::Parse(const std::wstring& input) {
   Url u;
@@ -210,9 +216,13 @@ Url Url::Resolve(const std::wstring& refInput) const {
   return out;
 }
 
-int Url::EffectivePort() const { return port > 0 ? port : DefaultPort(scheme); }
+int Url::EffectivePort() const {
+  return port > 0 ? port : DefaultPort(scheme);
+}
 
-std::wstring Url::PathAndQuery() const { return (path.empty() ? L"/" : path) + (hasQuery ? L"?" + query : L""); }
+std::wstring Url::PathAndQuery() const {
+  return (path.empty() ? L"/" : path) + (hasQuery ? L"?" + query : L"");
+}
 
 std::wstring Url::SpecWithoutFragment() const {
   if (!valid) return std::wstring();

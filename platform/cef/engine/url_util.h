@@ -11,8 +11,8 @@ struct Url {
   std::wstring password;
   std::wstring host;
   int port = -1;
-  std::wstring path;  // starts with '/' for hierarchical schemes
-  std::wstring query;  // without '?'
+  std::wstring path;      // starts with '/' for hierarchical schemes
+  std::wstring query;     // without '?'
   std::wstring fragment;  // without '#'
   bool hasQuery = false;
   bool hasFragment = false;

@@ -263,10 +263,14 @@ class ListImpl : public CefListValue {
   CefValueType GetType(size_t index) override {
     return index < m_values.size() ? m_values[index]->GetType() : VTYPE_INVALID;
   }
-  CefRefPtr<CefValue> GetValue(size_t index) override { return index < m_values.size() ? m_values[index] : nullptr; }
+  CefRefPtr<CefValue> GetValue(size_t index) override {
+    return index < m_values.size() ? m_values[index] : nullptr;
+  }
   bool GetBool(size_t index) override { return index < m_values.size() && m_values[index]->GetBool(); }
   int GetInt(size_t index) override { return index < m_values.size() ? m_values[index]->GetInt() : 0; }
-  double GetDouble(size_t index) override { return index < m_values.size() ? m_values[index]->GetDouble() : 0; }
+  double GetDouble(size_t index) override {
+    return index < m_values.size() ? m_values[index]->GetDouble() : 0;
+  }
   CefString GetString(size_t index) override {
     return index < m_values.size() ? m_values[index]->GetString() : CefString();
   }
@@ -295,7 +299,9 @@ class ListImpl : public CefListValue {
   bool SetDictionary(size_t index, CefRefPtr<CefDictionaryValue> value) override {
     return value && At(index)->SetDictionary(value);
   }
-  bool SetList(size_t index, CefRefPtr<CefListValue> value) override { return value && At(index)->SetList(value); }
+  bool SetList(size_t index, CefRefPtr<CefListValue> value) override {
+    return value && At(index)->SetList(value);
+  }
 
  private:
   CefRefPtr<CefValue>& At(size_t index) {
@@ -312,14 +318,22 @@ bool ValueImpl::IsEqual(CefRefPtr<CefValue> that) {
   if (!that || that->GetType() != m_type) return false;
   switch (m_type) {
     case VTYPE_NULL:
-    case VTYPE_INVALID: return true;
-    case VTYPE_BOOL: return that->GetBool() == m_bool;
-    case VTYPE_INT: return that->GetInt() == m_int;
-    case VTYPE_DOUBLE: return that->GetDouble() == m_double;
-    case VTYPE_STRING: return that->GetString().ToWString() == m_string;
-    case VTYPE_BINARY: return m_binary->IsEqual(that->GetBinary());
-    case VTYPE_DICTIONARY: return m_dict->IsEqual(that->GetDictionary());
-    case VTYPE_LIST: return m_list->IsEqual(that->GetList());
+    case VTYPE_INVALID:
+      return true;
+    case VTYPE_BOOL:
+      return that->GetBool() == m_bool;
+    case VTYPE_INT:
+      return that->GetInt() == m_int;
+    case VTYPE_DOUBLE:
+      return that->GetDouble() == m_double;
+    case VTYPE_STRING:
+      return that->GetString().ToWString() == m_string;
+    case VTYPE_BINARY:
+      return m_binary->IsEqual(that->GetBinary());
+    case VTYPE_DICTIONARY:
+      return m_dict->IsEqual(that->GetDictionary());
+    case VTYPE_LIST:
+      return m_list->IsEqual(that->GetList());
   }
   return false;
 }
@@ -337,9 +351,13 @@ CefRefPtr<CefValue> ValueImpl::Copy() {
   return copy.get();
 }
 
-CefRefPtr<CefDictionaryValue> ValueImpl::GetDictionary() { return m_type == VTYPE_DICTIONARY ? m_dict : nullptr; }
+CefRefPtr<CefDictionaryValue> ValueImpl::GetDictionary() {
+  return m_type == VTYPE_DICTIONARY ? m_dict : nullptr;
+}
 
-CefRefPtr<CefListValue> ValueImpl::GetList() { return m_type == VTYPE_LIST ? m_list : nullptr; }
+CefRefPtr<CefListValue> ValueImpl::GetList() {
+  return m_type == VTYPE_LIST ? m_list : nullptr;
+}
 
 bool ValueImpl::SetDictionary(CefRefPtr<CefDictionaryValue> value) {
   if (!value) return false;
@@ -359,9 +377,15 @@ bool ValueImpl::SetList(CefRefPtr<CefListValue> value) {
 
 }  // namespace
 
-CefRefPtr<CefValue> CefValue::Create() { return new ValueImpl(); }
+CefRefPtr<CefValue> CefValue::Create() {
+  return new ValueImpl();
+}
 CefRefPtr<CefBinaryValue> CefBinaryValue::Create(const void* data, size_t data_size) {
   return new BinaryImpl(data, data_size);
 }
-CefRefPtr<CefDictionaryValue> CefDictionaryValue::Create() { return new DictionaryImpl(); }
-CefRefPtr<CefListValue> CefListValue::Create() { return new ListImpl(); }
+CefRefPtr<CefDictionaryValue> CefDictionaryValue::Create() {
+  return new DictionaryImpl();
+}
+CefRefPtr<CefListValue> CefListValue::Create() {
+  return new ListImpl();
+}

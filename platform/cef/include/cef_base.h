@@ -41,19 +41,23 @@ class CefRefCount {
 // Put inside the class body of a concrete implementation. The object deletes
 // itself when its last reference goes. Members declared after the macro are
 // private.
-#define IMPLEMENT_REFCOUNTING(ClassName)                     \
- public:                                                    \
-  void AddRef() const override { cef_ref_count_.AddRef(); } \
-  bool Release() const override {                           \
-    if (cef_ref_count_.Release()) {                         \
-      delete static_cast<const ClassName*>(this);           \
-      return true;                                          \
-    }                                                       \
-    return false;                                           \
-  }                                                         \
-  bool HasOneRef() const override { return cef_ref_count_.HasOneRef(); } \
-                                                            \
- private:                                                   \
+#define IMPLEMENT_REFCOUNTING(ClassName)          \
+ public:                                          \
+  void AddRef() const override {                  \
+    cef_ref_count_.AddRef();                      \
+  }                                               \
+  bool Release() const override {                 \
+    if (cef_ref_count_.Release()) {               \
+      delete static_cast<const ClassName*>(this); \
+      return true;                                \
+    }                                             \
+    return false;                                 \
+  }                                               \
+  bool HasOneRef() const override {               \
+    return cef_ref_count_.HasOneRef();            \
+  }                                               \
+                                                  \
+ private:                                         \
   CefRefCount cef_ref_count_
 
 // Objects of this engine generation need no extra locking macro; kept so that

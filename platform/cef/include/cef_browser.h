@@ -42,8 +42,9 @@ class CefBrowserHost : public virtual CefBase {
  public:
   // Creates a browser asynchronously; the client's OnAfterCreated reports it.
   // A null request context means the global one.
-  static bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
-                            const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> request_context);
+  static bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                            const CefString& url, const CefBrowserSettings& settings,
+                            CefRefPtr<CefRequestContext> request_context);
   // The same, synchronously; only on the engine's UI thread.
   static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                                                  const CefString& url, const CefBrowserSettings& settings,

@@ -18,8 +18,10 @@ class CefCookieManager : public virtual CefBase {
   virtual void SetSupportedSchemes(const std::vector<CefString>& schemes,
                                    CefRefPtr<CefCompletionCallback> callback) = 0;
   virtual bool VisitAllCookies(CefRefPtr<CefCookieVisitor> visitor) = 0;
-  virtual bool VisitUrlCookies(const CefString& url, bool includeHttpOnly, CefRefPtr<CefCookieVisitor> visitor) = 0;
-  virtual bool SetCookie(const CefString& url, const CefCookie& cookie, CefRefPtr<CefSetCookieCallback> callback) = 0;
+  virtual bool VisitUrlCookies(const CefString& url, bool includeHttpOnly,
+                               CefRefPtr<CefCookieVisitor> visitor) = 0;
+  virtual bool SetCookie(const CefString& url, const CefCookie& cookie,
+                         CefRefPtr<CefSetCookieCallback> callback) = 0;
   // Empty url and name delete every cookie.
   virtual bool DeleteCookies(const CefString& url, const CefString& cookie_name,
                              CefRefPtr<CefDeleteCookiesCallback> callback) = 0;

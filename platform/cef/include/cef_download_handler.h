@@ -23,7 +23,8 @@ class CefDownloadHandler : public virtual CefBase {
  public:
   // A download is about to start. Without a Continue the download is dropped.
   virtual void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
-                                const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) = 0;
+                                const CefString& suggested_name,
+                                CefRefPtr<CefBeforeDownloadCallback> callback) = 0;
   // Progress, pause, completion or cancellation.
   virtual void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                                  CefRefPtr<CefDownloadItemCallback> callback) {}

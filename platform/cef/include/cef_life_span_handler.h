@@ -13,9 +13,10 @@ class CefLifeSpanHandler : public virtual CefBase {
   // A page asks for a new window (a link with a target, window.open). Return
   // true to refuse; otherwise the popup is created with `windowInfo`, `client`
   // and `settings`, which the handler may change.
-  virtual bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
-                             const CefString& target_frame_name, WindowOpenDisposition target_disposition,
-                             bool user_gesture, const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+  virtual bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                             const CefString& target_url, const CefString& target_frame_name,
+                             WindowOpenDisposition target_disposition, bool user_gesture,
+                             const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
                              CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
                              bool* no_javascript_access) {
     return false;

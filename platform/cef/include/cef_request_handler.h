@@ -28,14 +28,16 @@ class CefRequestHandler : public virtual CefBase {
     return false;
   }
   // A link asked for another tab (Ctrl or middle click). Return true to cancel.
-  virtual bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
-                                WindowOpenDisposition target_disposition, bool user_gesture) {
+  virtual bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                const CefString& target_url, WindowOpenDisposition target_disposition,
+                                bool user_gesture) {
     return false;
   }
   // Before a document request is sent; the request may be changed. Return
   // RV_CONTINUE_ASYNC and answer through `callback` later.
   virtual ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                           CefRefPtr<CefRequest> request, CefRefPtr<CefRequestCallback> callback) {
+                                           CefRefPtr<CefRequest> request,
+                                           CefRefPtr<CefRequestCallback> callback) {
     return RV_CONTINUE;
   }
   // A server redirect; `new_url` may be changed.
@@ -44,12 +46,13 @@ class CefRequestHandler : public virtual CefBase {
   // A server or proxy asks for credentials. Return true and answer through
   // `callback` (now or later); false cancels, and the challenge page shows.
   virtual bool GetAuthCredentials(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, bool isProxy,
-                                  const CefString& host, int port, const CefString& realm, const CefString& scheme,
-                                  CefRefPtr<CefAuthCallback> callback) {
+                                  const CefString& host, int port, const CefString& realm,
+                                  const CefString& scheme, CefRefPtr<CefAuthCallback> callback) {
     return false;
   }
   // An address of a scheme the engine cannot load.
-  virtual void OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url, bool& allow_os_execution) {}
+  virtual void OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url,
+                                   bool& allow_os_execution) {}
   // A certificate error. Return true and Continue(true) to load anyway; the
   // default cancels and the load fails with `cert_error`.
   virtual bool OnCertificateError(CefRefPtr<CefBrowser> browser, cef_errorcode_t cert_error,

@@ -25,7 +25,8 @@ const LogSeverity LOG_FATAL = 3;
 // Collects one message and writes it to the log when it goes out of scope.
 class LogMessage {
  public:
-  LogMessage(const char* file, int line, LogSeverity severity) : m_file(file), m_line(line), m_severity(severity) {}
+  LogMessage(const char* file, int line, LogSeverity severity)
+      : m_file(file), m_line(line), m_severity(severity) {}
   // A failed check: the message starts with "Check failed: <condition>. ".
   LogMessage(const char* file, int line, const char* condition)
       : m_file(file), m_line(line), m_severity(LOG_FATAL) {
@@ -50,10 +51,11 @@ class LogMessageVoidify {
 }  // namespace logging
 
 #define LOG(severity) ::logging::LogMessage(__FILE__, __LINE__, ::logging::LOG_##severity).stream()
-#define LOG_IF(severity, condition) \
-  !(condition) ? (void)0 : ::logging::LogMessageVoidify() & LOG(severity)
+#define LOG_IF(severity, condition) !(condition) ? (void)0 : ::logging::LogMessageVoidify() & LOG(severity)
 #define CHECK(condition) \
-  (condition) ? (void)0 : ::logging::LogMessageVoidify() & ::logging::LogMessage(__FILE__, __LINE__, #condition).stream()
+  (condition)            \
+      ? (void)0          \
+      : ::logging::LogMessageVoidify() & ::logging::LogMessage(__FILE__, __LINE__, #condition).stream()
 // Checked in every build: this engine is small enough to afford it, and the
 // faults it finds are the ones its tests look for.
 #define DCHECK(condition) CHECK(condition)

@@ -61,7 +61,9 @@ void cef_string_userfree_utf16_free(cef_string_userfree_t str);
 class CefString {
  public:
   CefString() : m_str(nullptr), m_owner(false) {}
-  CefString(const CefString& other) : m_str(nullptr), m_owner(false) { FromString16(other.c_str(), other.length()); }
+  CefString(const CefString& other) : m_str(nullptr), m_owner(false) {
+    FromString16(other.c_str(), other.length());
+  }
   CefString(const std::wstring& src) : m_str(nullptr), m_owner(false) { FromWString(src); }
   CefString(const wchar_t* src) : m_str(nullptr), m_owner(false) {
     if (src) FromWString(std::wstring(src));
@@ -137,11 +139,23 @@ class CefString {
   bool m_owner;
 };
 
-inline bool operator<(const CefString& a, const CefString& b) { return a.compare(b) < 0; }
-inline bool operator<=(const CefString& a, const CefString& b) { return a.compare(b) <= 0; }
-inline bool operator>(const CefString& a, const CefString& b) { return a.compare(b) > 0; }
-inline bool operator>=(const CefString& a, const CefString& b) { return a.compare(b) >= 0; }
-inline bool operator==(const CefString& a, const CefString& b) { return a.compare(b) == 0; }
-inline bool operator!=(const CefString& a, const CefString& b) { return a.compare(b) != 0; }
+inline bool operator<(const CefString& a, const CefString& b) {
+  return a.compare(b) < 0;
+}
+inline bool operator<=(const CefString& a, const CefString& b) {
+  return a.compare(b) <= 0;
+}
+inline bool operator>(const CefString& a, const CefString& b) {
+  return a.compare(b) > 0;
+}
+inline bool operator>=(const CefString& a, const CefString& b) {
+  return a.compare(b) >= 0;
+}
+inline bool operator==(const CefString& a, const CefString& b) {
+  return a.compare(b) == 0;
+}
+inline bool operator!=(const CefString& a, const CefString& b) {
+  return a.compare(b) != 0;
+}
 
 typedef std::vector<CefString> CefStringList;

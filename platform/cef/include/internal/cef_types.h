@@ -322,8 +322,8 @@ typedef struct _cef_size_t {
 // A calendar time in UTC.
 typedef struct _cef_time_t {
   int year;
-  int month;  // 1-12
-  int day_of_week;  // 0 = Sunday
+  int month;         // 1-12
+  int day_of_week;   // 0 = Sunday
   int day_of_month;  // 1-31
   int hour;
   int minute;
