@@ -117,7 +117,7 @@ TEST_F(ViewTest, ContextMenuDescribesWhatWasClicked) {
   }
 }
 
-TEST_F(ViewTest, MenuCommandsGoToTheClientBeforeTheEngine) {
+TEST_F(ViewTest, MenuCommandsGoToTheClientFirstAndCopyToTheClipboard) {
   m_client->runMenuOurselves = true;
   // The client's own command is handled by the client; a built-in one that
   // the client leaves alone is carried out by the engine.
