@@ -1,0 +1,46 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+class CWindowWnd;
+
+// The windows the browser opens, one function each; each is defined in its
+// window's own file, so callers never depend on a window's class. Points are
+// screen coordinates. Every dialog is created, placed as its caller says, run
+// through RunDialog and destroyed before its function returns.
+
+// The downloads window, no parent, its right edge at |rightTop|.x and its top
+// at |rightTop|.y; |autoClose| lets it close itself.
+void ShowDownloadWnd(POINT rightTop, bool autoClose);
+// The clear-browsing-data window, no parent, placed as the downloads window.
+void ShowHistoryWnd(POINT rightTop);
+// The login and registration window, owned by |mainWnd|, centred on it.
+void ShowLoginWnd(HWND mainWnd);
+// The main menu, no parent but told |mainWnd|, its top-left corner at
+// |topLeft|.
+void ShowMainMenu(HWND mainWnd, POINT topLeft);
+// The protection panel, owned by |mainWnd|, placed as the downloads window.
+void ShowProtectWnd(HWND mainWnd, POINT rightTop);
+// The add-favourite window, owned by |mainWnd|, starting with |title| and
+// |url|, placed as the downloads window.
+void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url, POINT rightTop);
+// The rename window, owned by |mainWnd|, starting with |title|, placed as the
+// downloads window; the title it ends with.
+std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightTop);
+// The search-engine chooser, no parent, its top-left corner at |leftTop|; the
+// chosen engine's index (0 to 3), negative when none was chosen.
+int ShowSearchEngineWnd(POINT leftTop);
+// The skinned message box; true only for its confirm button.
+bool ShowMessageBox(HWND parent, const std::wstring& text, bool showCancel);
+// Tells the start-up splash that the main window is ready.
+void SetFirstWndCloseFlag();
+
+// Runs |dialog|'s modal loop (ShowModal, taking the focus) and returns its
+// result.
+UINT RunDialog(CWindowWnd* dialog);
+// Every dialog run through RunDialog goes to |runner| instead of its modal
+// loop; null restores the loop.
+void SetDialogRunnerForTesting(std::function<UINT(CWindowWnd*)> runner);
