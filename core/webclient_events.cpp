@@ -5,6 +5,8 @@
 
 #include "base/urlutils.h"
 #include "core/browserevent.h"
+#include "core/downloadmanager.h"
+#include "core/iconmanager.h"
 #include "core/tabcefbody.h"
 #include "core/webclient.h"
 
@@ -91,6 +93,13 @@ void WebClient::OnEvent(BrowserEvent* event) {
     }
     case BrowserEvent::kEngineIdle:
       RunShutdown();
+      return;
+    case BrowserEvent::kDownloadOffered:
+      DownloadManager::GetInstance()->AskOfferedDownloads();
+      return;
+    case BrowserEvent::kIconReady:
+      if (event->texts.size() == 2)
+        IconManager::GetInstance()->NotifyListeners(event->texts[0], event->texts[1]);
       return;
   }
 }

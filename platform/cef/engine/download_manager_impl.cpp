@@ -31,6 +31,7 @@ struct Download {
   std::wstring url;
   std::wstring suggested;
   std::wstring mime;
+  std::wstring disposition;
   std::wstring path;
   CefRefPtr<EngineBrowser> browser;
   std::mutex lock;
@@ -56,6 +57,7 @@ class DownloadItemImpl : public CefDownloadItem {
     m_url = d->url;
     m_suggested = d->suggested;
     m_mime = d->mime;
+    m_disposition = d->disposition;
     m_path = d->path;
     m_received = d->received;
     m_total = d->total;
@@ -84,12 +86,12 @@ class DownloadItemImpl : public CefDownloadItem {
   CefString GetURL() override { return m_url; }
   CefString GetOriginalUrl() override { return m_url; }
   CefString GetSuggestedFileName() override { return m_suggested; }
-  CefString GetContentDisposition() override { return CefString(); }
+  CefString GetContentDisposition() override { return m_disposition; }
   CefString GetMimeType() override { return m_mime; }
 
  private:
   uint32 m_id;
-  std::wstring m_url, m_suggested, m_mime, m_path;
+  std::wstring m_url, m_suggested, m_mime, m_disposition, m_path;
   int64 m_received, m_total, m_speed;
   bool m_inProgress, m_complete, m_canceled;
   time_t m_start, m_end;
@@ -110,6 +112,7 @@ class ItemCallbackImpl : public CefDownloadItemCallback {
     std::lock_guard<std::mutex> guard(m_download->lock);
     if (m_download->complete || m_download->canceled) return;
     m_download->paused = true;
+    m_download->speed = 0;
     ResetEvent(m_download->resumeEvent);
   }
   void Resume() override {
@@ -134,6 +137,17 @@ void Report(const std::shared_ptr<Download>& d) {
   if (handler) handler->OnDownloadUpdated(d->browser.get(), new DownloadItemImpl(d), new ItemCallbackImpl(d));
 }
 
+// Holds the transfer while the download is paused; false when it must stop
+// (cancelled, or the engine is shutting down). A paused download reports
+// nothing: its state changes only through the item's callback.
+bool WaitWhilePaused(const std::shared_ptr<Download>& d) {
+  while (WaitForSingleObject(d->resumeEvent, 500) == WAIT_TIMEOUT) {
+    if (!EngineContext::Get()) return false;
+  }
+  std::lock_guard<std::mutex> guard(d->lock);
+  return !d->cancelRequested;
+}
+
 void RunTransfer(std::shared_ptr<Download> d) {
   HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -150,6 +164,7 @@ void RunTransfer(std::shared_ptr<Download> d) {
     DWORD windowStart = lastReport;
     int64 windowBytes = 0;
     request.sink = [&](const char* data, size_t size, int64 total) -> bool {
+      if (!WaitWhilePaused(d)) return false;
       DWORD written = 0;
       if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size)
         return false;
@@ -170,16 +185,7 @@ void RunTransfer(std::shared_ptr<Download> d) {
         lastReport = now;
         PostReport(d);
       }
-      // Paused: report once a second until resumed or cancelled.
-      while (WaitForSingleObject(d->resumeEvent, 1000) == WAIT_TIMEOUT) {
-        {
-          std::lock_guard<std::mutex> guard(d->lock);
-          d->speed = 0;
-        }
-        PostReport(d);
-      }
-      std::lock_guard<std::mutex> guard(d->lock);
-      return !d->cancelRequested;
+      return true;
     };
     response = HttpFetch::Run(request, nullptr);
     CloseHandle(file);
@@ -204,14 +210,34 @@ void RunTransfer(std::shared_ptr<Download> d) {
   PostReport(d);
 }
 
-std::wstring NameFromUrl(const std::wstring& href) {
-  Url url = Url::Parse(href);
-  std::wstring path = PercentDecode(url.path);
-  size_t slash = path.find_last_of(L'/');
+// The last part of a path (either slash), its reserved characters replaced.
+std::wstring SafeBaseName(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"/\\");
   std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
   for (wchar_t& c : name)
-    if (wcschr(L"\\/:*?\"<>|", c)) c = L'_';
+    if (c < 32 || wcschr(L":*?\"<>|", c)) c = L'_';
+  return name;
+}
+
+std::wstring NameFromUrl(const std::wstring& href) {
+  Url url = Url::Parse(href);
+  std::wstring name = SafeBaseName(PercentDecode(url.path));
   return name.empty() ? std::wstring(L"download") : name;
+}
+
+// The value of `key` in a header's parameters ("; key=value" or
+// "; key=\"value\""); empty when missing.
+std::wstring HeaderParameter(const std::wstring& header, const std::wstring& key) {
+  for (const std::wstring& part : text_util::Split(header, L';')) {
+    std::wstring item = text_util::Trim(part);
+    size_t eq = item.find(L'=');
+    if (eq == std::wstring::npos || text_util::ToLower(text_util::Trim(item.substr(0, eq))) != key) continue;
+    std::wstring value = text_util::Trim(item.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+      value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return std::wstring();
 }
 
 std::wstring DefaultFolder() {
@@ -273,8 +299,18 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
 
 }  // namespace
 
+std::wstring DispositionFileName(const std::wstring& header) {
+  std::wstring extended = HeaderParameter(header, L"filename*");
+  size_t quote = extended.find(L"''");
+  if (quote != std::wstring::npos && text_util::StartsWithNoCase(extended, L"utf-8''")) {
+    std::wstring name = SafeBaseName(PercentDecode(extended.substr(quote + 2)));
+    if (!name.empty()) return name;
+  }
+  return SafeBaseName(HeaderParameter(header, L"filename"));
+}
+
 void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
-                                const std::wstring& suggested_name, const std::wstring& mime_type) {
+                                const std::wstring& mime_type, const std::wstring& content_disposition) {
   CefRefPtr<CefClient> client = browser->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
   if (!handler) {
@@ -285,8 +321,10 @@ void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
   auto d = std::make_shared<Download>();
   d->id = g_nextDownloadId++;
   d->url = url;
-  d->suggested = suggested_name.empty() ? NameFromUrl(url) : suggested_name;
+  std::wstring named = DispositionFileName(content_disposition);
+  d->suggested = named.empty() ? NameFromUrl(url) : named;
   d->mime = mime_type;
+  d->disposition = content_disposition;
   d->browser = browser;
   handler->OnBeforeDownload(browser, new DownloadItemImpl(d), d->suggested, new BeforeCallbackImpl(d));
 }
