@@ -20,15 +20,17 @@
 
 struct BrowserEvent {
   enum Kind {
-    kCreated,          // the browser has a body: open its tab (window)
-    kAddress,          // a main-frame navigation starts (text, flag: redirect)
-    kTitle,            // a new title (text)
-    kFavicons,         // favicon addresses to load, in order (texts)
-    kLoading,          // the loading state (flag)
-    kClosed,           // the engine is closing the browser; its body goes (window)
-    kEngineIdle,       // every browser has closed: a pending shutdown may run
-    kDownloadOffered,  // downloads wait for the user's answer (no browser)
-    kIconReady,        // a favicon is cached (texts: its address, the PNG path; no browser)
+    kCreated,     // the browser has a body: open its tab (window)
+    kAddress,     // a main-frame navigation starts (text, flag: redirect)
+    kTitle,       // a new title (text)
+    kFavicons,    // favicon addresses to load, in order (texts)
+    kLoading,     // the loading state (flag)
+    kClosed,      // the engine is closing the browser; its body goes (window)
+    kEngineIdle,  // every browser has closed: a pending shutdown may run
+    // Downloads wait for the user's answer (no browser).
+    kDownloadOffered,
+    // A favicon is cached (texts: its address, the PNG path; no browser).
+    kIconReady,
   };
 
   BrowserEvent(Kind k, int id) : kind(k), browserId(id) {}

@@ -43,9 +43,12 @@ struct Download {
   bool canceled = false;
   bool paused = false;
   bool cancelRequested = false;
+  bool reportQueued = false;  // a progress report waits on the UI thread
   time_t startTime = 0;
   time_t endTime = 0;
   HANDLE resumeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  // Ends the transfer at once, also while it waits for the server.
+  std::shared_ptr<HttpFetch::Canceller> canceller = HttpFetch::NewCanceller();
   ~Download() { CloseHandle(resumeEvent); }
 };
 
@@ -99,14 +102,31 @@ class DownloadItemImpl : public CefDownloadItem {
 };
 
 void Report(const std::shared_ptr<Download>& d);
+void PostReport(const std::shared_ptr<Download>& d);
 
 class ItemCallbackImpl : public CefDownloadItemCallback {
  public:
   explicit ItemCallbackImpl(const std::shared_ptr<Download>& d) : m_download(d) {}
+  // Ends the download at once: the client hears of it now, while the
+  // transfer, which may be waiting for the server, stops by itself and
+  // takes its file with it.
   void Cancel() override {
-    std::lock_guard<std::mutex> guard(m_download->lock);
-    m_download->cancelRequested = true;
-    SetEvent(m_download->resumeEvent);
+    std::shared_ptr<Download>& d = m_download;
+    bool started;
+    {
+      std::lock_guard<std::mutex> guard(d->lock);
+      if (d->complete || d->canceled) return;
+      d->cancelRequested = true;
+      started = d->started;
+      if (started) {
+        d->canceled = true;
+        d->speed = 0;
+        d->endTime = time(nullptr);
+      }
+      SetEvent(d->resumeEvent);
+    }
+    HttpFetch::Cancel(d->canceller);
+    if (started) PostReport(d);
   }
   void Pause() override {
     std::lock_guard<std::mutex> guard(m_download->lock);
@@ -132,6 +152,10 @@ void PostReport(const std::shared_ptr<Download>& d) {
 }
 
 void Report(const std::shared_ptr<Download>& d) {
+  {
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->reportQueued = false;
+  }
   CefRefPtr<CefClient> client = d->browser->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
   if (handler) handler->OnDownloadUpdated(d->browser.get(), new DownloadItemImpl(d), new ItemCallbackImpl(d));
@@ -149,7 +173,7 @@ bool WaitWhilePaused(const std::shared_ptr<Download>& d) {
 }
 
 void RunTransfer(std::shared_ptr<Download> d) {
-  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   FetchResponse response;
   if (file == INVALID_HANDLE_VALUE) {
@@ -160,8 +184,7 @@ void RunTransfer(std::shared_ptr<Download> d) {
     request.url = d->url;
     if (EngineContext* engine = EngineContext::Get()) request.userAgent = engine->Settings().userAgent;
     request.proxy = RequestContextImpl::Global()->ProxyFor(url.scheme);
-    DWORD lastReport = GetTickCount();
-    DWORD windowStart = lastReport;
+    DWORD windowStart = GetTickCount();
     int64 windowBytes = 0;
     request.sink = [&](const char* data, size_t size, int64 total) -> bool {
       if (!WaitWhilePaused(d)) return false;
@@ -170,6 +193,7 @@ void RunTransfer(std::shared_ptr<Download> d) {
         return false;
       DWORD now = GetTickCount();
       windowBytes += size;
+      bool report = false;
       {
         std::lock_guard<std::mutex> guard(d->lock);
         d->received += size;
@@ -180,19 +204,35 @@ void RunTransfer(std::shared_ptr<Download> d) {
           windowBytes = 0;
         }
         if (d->cancelRequested) return false;
+        // At most one report waits at a time; it carries the latest counts
+        // when it runs, so a transfer that stalls has its bytes reported.
+        report = !d->reportQueued;
+        d->reportQueued = true;
       }
-      if (now - lastReport >= 200) {
-        lastReport = now;
-        PostReport(d);
-      }
+      if (report) PostReport(d);
       return true;
     };
-    response = HttpFetch::Run(request, nullptr);
-    CloseHandle(file);
+    response = HttpFetch::Run(request, d->canceller);
   }
   bool ok = response.error == 0 && response.status >= 200 && response.status < 300;
+  if (file != INVALID_HANDLE_VALUE) {
+    bool cancelled;
+    {
+      std::lock_guard<std::mutex> guard(d->lock);
+      cancelled = d->cancelRequested;
+    }
+    // The file of a download that did not complete goes as it is closed:
+    // this very file, whatever else has come to its path meanwhile.
+    if (!ok || cancelled) {
+      FILE_DISPOSITION_INFO dispose = {TRUE};
+      SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose));
+    }
+    CloseHandle(file);
+  }
   {
     std::lock_guard<std::mutex> guard(d->lock);
+    // A cancelled download has been ended and reported by the cancel.
+    if (d->cancelRequested) return;
     d->endTime = time(nullptr);
     d->speed = 0;
     if (ok) {
@@ -203,7 +243,6 @@ void RunTransfer(std::shared_ptr<Download> d) {
     }
   }
   if (!ok) {
-    DeleteFileW(d->path.c_str());
     engine_log::Info("Download ended without completing (" + std::to_string(response.error) + ", status " +
                      std::to_string(response.status) + ")");
   }
@@ -278,6 +317,7 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
       if (chosen.empty()) chosen = DefaultFolder() + d->suggested;
       {
         std::lock_guard<std::mutex> guard(d->lock);
+        if (d->cancelRequested) return;
         d->path = chosen;
         d->started = true;
         d->startTime = time(nullptr);
