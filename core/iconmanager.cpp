@@ -24,14 +24,6 @@ struct IconDownloadTask {
   IconManager* manager;
 };
 
-bool FileExists(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
-}
-
 }  // namespace
 
 IconManager* IconManager::GetInstance() {
@@ -108,14 +100,15 @@ void IconManager::Fetch(IconManager* manager, std::wstring iconUrl, std::wstring
     ok = SUCCEEDED(image.Load(icoPath.c_str()));
     DeleteFileW(icoPath.c_str());
     // Written whole under its own name first, so that a reader never sees
-    // half a file and two downloads for one host never write into one file.
+    // half a file. The first download of a host to finish makes its cache
+    // file; a later one (two pages of one host) leaves that file as it is.
     ok = ok && SUCCEEDED(image.Save(tempPng.c_str())) &&
-         MoveFileExW(tempPng.c_str(), pngPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+         (MoveFileW(tempPng.c_str(), pngPath.c_str()) || PathFileExistsW(pngPath.c_str()));
   }
   // A failed download leaves nothing behind.
   DeleteFileW(icoPath.c_str());
   DeleteFileW(tempPng.c_str());
-  if (ok && FileExists(pngPath)) {
+  if (ok) {
     auto event = std::make_unique<BrowserEvent>(BrowserEvent::kIconReady, 0);
     event->texts = {iconUrl, pngPath};
     PostObjectInLParamToMainWindow(WM_CEF_BROWSER_EVENT, 0, std::move(event));
