@@ -20,6 +20,7 @@
 #include "net/accountsession.h"
 #include "platform/atl/atlimage.h"
 #include "tests/core/event_window.h"
+#include "tests/support/icon_file.h"
 #include "tests/support/local_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,42 +42,6 @@ class IconPage : public INotifyIcon {
  private:
   std::wstring m_url;
 };
-
-void Put16(std::string* out, uint16_t v) {
-  out->push_back(static_cast<char>(v & 0xFF));
-  out->push_back(static_cast<char>(v >> 8));
-}
-void Put32(std::string* out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
-  Put16(out, static_cast<uint16_t>(v >> 16));
-}
-
-// A 16 x 16 icon file, 32 bits per pixel, all one opaque colour.
-std::string IcoBytes(uint32_t bgr) {
-  const int size = 16;
-  std::string image;
-  Put32(&image, 40);
-  Put32(&image, size);
-  Put32(&image, size * 2);  // colour and mask
-  Put16(&image, 1);
-  Put16(&image, 32);
-  for (int i = 0; i < 6; ++i) Put32(&image, 0);
-  for (int i = 0; i < size * size; ++i) Put32(&image, 0xFF000000u | bgr);
-  image.append(size * 4, '\0');  // the AND mask: every pixel shown
-  std::string file;
-  Put16(&file, 0);
-  Put16(&file, 1);  // an icon
-  Put16(&file, 1);  // one image
-  file.push_back(static_cast<char>(size));
-  file.push_back(static_cast<char>(size));
-  file.push_back(0);
-  file.push_back(0);
-  Put16(&file, 1);
-  Put16(&file, 32);
-  Put32(&file, static_cast<uint32_t>(image.size()));
-  Put32(&file, 22);
-  return file + image;
-}
 
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
@@ -106,7 +71,7 @@ class IconManagerTest : public ::testing::Test {
     ASSERT_EQ(0, Database::Instance()->Migrate());
     ASSERT_TRUE(m_service.Start()) << m_service.Error();
     config->Set(L"app/apiurl", m_service.Url());
-    Serve("/favicon.ico", IcoBytes(0x0000FF), "image/x-icon");
+    Serve("/favicon.ico", IconFileBytes(16, 0x0000FF), "image/x-icon");
   }
   void TearDown() override {
     for (IconPage* page : m_pages) Icons()->RemoveListener(page);
@@ -184,7 +149,7 @@ TEST_F(IconManagerTest, FailedOrUnreadableIconsLeaveNothingAndAreTriedAgain) {
   };
   const Case cases[] = {
       {"a body that is no picture", "/garbage.ico", std::string("<html>not an icon</html>")},
-      {"a truncated icon", "/cut.ico", IcoBytes(0x00FF00).substr(0, 30)},
+      {"a truncated icon", "/cut.ico", IconFileBytes(16, 0x00FF00).substr(0, 30)},
       {"an address the server does not know", "/missing.ico", std::string()},
   };
   for (const Case& c : cases) {
@@ -235,8 +200,8 @@ TEST_F(IconManagerTest, HostileHostNamesStayInsideTheCacheFolder) {
 }
 
 TEST_F(IconManagerTest, TwoPagesOfOneHostShareItsIconFile) {
-  Serve("/a.ico", IcoBytes(0x0000FF), "image/x-icon");
-  Serve("/b.ico", IcoBytes(0x00FF00), "image/x-icon");
+  Serve("/a.ico", IconFileBytes(16, 0x0000FF), "image/x-icon");
+  Serve("/b.ico", IconFileBytes(16, 0x00FF00), "image/x-icon");
   std::wstring a = Url("/a.ico"), b = Url("/b.ico");
   IconPage* pageA = Listen(a);
   IconPage* pageB = Listen(b);
