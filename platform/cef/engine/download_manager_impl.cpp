@@ -43,7 +43,8 @@ struct Download {
   bool canceled = false;
   bool paused = false;
   bool cancelRequested = false;
-  bool reportQueued = false;  // a progress report waits on the UI thread
+  bool reportQueued = false;   // a progress report waits on the UI thread
+  bool finalReported = false;  // the client has heard that it completed or ended
   time_t startTime = 0;
   time_t endTime = 0;
   HANDLE resumeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
@@ -54,8 +55,8 @@ struct Download {
 
 class DownloadItemImpl : public CefDownloadItem {
  public:
-  explicit DownloadItemImpl(const std::shared_ptr<Download>& d) {
-    std::lock_guard<std::mutex> guard(d->lock);
+  // A snapshot of |d|, whose lock the caller holds.
+  explicit DownloadItemImpl(const Download* d) {
     m_id = d->id;
     m_url = d->url;
     m_suggested = d->suggested;
@@ -151,14 +152,20 @@ void PostReport(const std::shared_ptr<Download>& d) {
     engine->UiThread()->PostTask(MakeTask([d]() { Report(d); }));
 }
 
+// Tells the client the download's state as it is now; once it has reported
+// the end (complete or cancelled), nothing more.
 void Report(const std::shared_ptr<Download>& d) {
+  CefRefPtr<DownloadItemImpl> item;
   {
     std::lock_guard<std::mutex> guard(d->lock);
     d->reportQueued = false;
+    if (d->finalReported) return;
+    d->finalReported = d->complete || d->canceled;
+    item = new DownloadItemImpl(d.get());
   }
   CefRefPtr<CefClient> client = d->browser->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
-  if (handler) handler->OnDownloadUpdated(d->browser.get(), new DownloadItemImpl(d), new ItemCallbackImpl(d));
+  if (handler) handler->OnDownloadUpdated(d->browser.get(), item.get(), new ItemCallbackImpl(d));
 }
 
 // Holds the transfer while the download is paused; false when it must stop
@@ -366,5 +373,10 @@ void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
   d->mime = mime_type;
   d->disposition = content_disposition;
   d->browser = browser;
-  handler->OnBeforeDownload(browser, new DownloadItemImpl(d), d->suggested, new BeforeCallbackImpl(d));
+  CefRefPtr<DownloadItemImpl> item;
+  {
+    std::lock_guard<std::mutex> guard(d->lock);
+    item = new DownloadItemImpl(d.get());
+  }
+  handler->OnBeforeDownload(browser, item.get(), d->suggested, new BeforeCallbackImpl(d));
 }
