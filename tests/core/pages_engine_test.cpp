@@ -37,6 +37,7 @@ class PagesEngineTest : public WebClientTest {
  protected:
   void SetUp() override {
     WebClientTest::SetUp();
+    if (HasFatalFailure()) return;
     AddPage("/a", "<title>Page A</title><p>a</p>");
     AddPage("/b", "<title>Page B</title><p>b</p>");
   }
@@ -51,10 +52,6 @@ class PagesEngineTest : public WebClientTest {
   }
   bool Loaded(Page* page, const std::wstring& title) {
     return page->GetTitle() == title && !page->IsLoading();
-  }
-  std::wstring LocalhostUrl(const std::string& path) const {
-    std::string url = "http://localhost:" + std::to_string(m_server->Port()) + path;
-    return std::wstring(url.begin(), url.end());
   }
 };
 
@@ -145,16 +142,11 @@ class PagesCloseAllTest : public PagesEngineTest, public ::testing::WithParamInt
     if (HasFatalFailure()) return;
     g_processEnds = 0;
     SetProcessEndForTesting(&RecordProcessEnd);
-    Config* config = Config::Instance();
-    config->Set(L"app/brand", L"维洛浏览器");
-    config->Set(L"app/version", L"5.5.2");
-    config->Set(L"appdata/path", dir.Path());
-    ASSERT_TRUE(m_service.Start()) << m_service.Error();
-    config->Set(L"app/apiurl", m_service.Url());
-    AccountSession::Instance()->SetAutoMeasurePings(false);
+    UseWebService(&m_service);
+    if (HasFatalFailure()) return;
     // As the start-up keeps the engine's cookies.
-    CefCookieManager::GetGlobalManager(nullptr)->SetStoragePath(config->Get(L"appdata/cookie"), true,
-                                                                nullptr);
+    CefCookieManager::GetGlobalManager(nullptr)->SetStoragePath(Config::Instance()->Get(L"appdata/cookie"),
+                                                                true, nullptr);
   }
   void TearDown() override {
     SetProcessEndForTesting(nullptr);

@@ -6,7 +6,6 @@
 
 #include <json/json.h>
 
-#include "base/config.h"
 #include "core/processend.h"
 #include "core/proxytasks.h"
 #include "include/cef_request_context.h"
@@ -22,12 +21,8 @@ class ProxyTasksTest : public WebClientTest {
   void SetUp() override {
     WebClientTest::SetUp();
     if (HasFatalFailure()) return;
-    Config* config = Config::Instance();
-    config->Set(L"app/brand", L"维洛浏览器");
-    config->Set(L"app/version", L"5.5.2");
-    config->Set(L"appdata/path", dir.Path());
-    ASSERT_TRUE(m_service.Start()) << m_service.Error();
-    config->Set(L"app/apiurl", m_service.Url());
+    UseWebService(&m_service);
+    if (HasFatalFailure()) return;
 
     for (const char* path : {"/start", "/listed/a", "/listed/b", "/other", "/inner"})
       AddPage(path, std::string("<title>direct ") + path + "</title>");
@@ -56,9 +51,7 @@ class ProxyTasksTest : public WebClientTest {
     state["white_list"].append("localhost");
     ASSERT_TRUE(m_service.SetState(state));
 
-    AccountSession* session = AccountSession::Instance();
-    session->SetAutoMeasurePings(false);
-    session->SetWhiteListEnabled(false);  // as the start-up leaves it
+    AccountSession::Instance()->SetWhiteListEnabled(false);  // as the start-up leaves it
     InstallEngineProxySwitch();
   }
   void TearDown() override {
@@ -79,11 +72,17 @@ class ProxyTasksTest : public WebClientTest {
     node["status"] = 1;
     return node;
   }
-  // The server's address under the host name "localhost" (the white list's
-  // only entry).
-  std::wstring ListedUrl(const std::string& path) const {
-    std::string url = "http://localhost:" + std::to_string(m_server->Port()) + path;
-    return std::wstring(url.begin(), url.end());
+  // A tab showing the server's start page.
+  Page* OpenStartPage() {
+    Page* page = OpenPage(Url("/start"));
+    return page && WaitLoaded(page) ? page : nullptr;
+  }
+  // An anonymous connection to the node, with the engine's traffic on it.
+  void ConnectToTheNode() {
+    AccountSession* session = AccountSession::Instance();
+    ASSERT_EQ(0, session->ConnectAnonymous());
+    ASSERT_EQ(0, session->ApplyProxy());
+    ASSERT_TRUE(session->IsProxyApplied());
   }
   std::string ProxyAddress() const { return "127.0.0.1:" + std::to_string(m_proxy->Port()); }
   // The engine's "proxy" preference as "mode|server".
@@ -121,9 +120,8 @@ class ProxyTasksTest : public WebClientTest {
 
 TEST_F(ProxyTasksTest, PostedSwitchesMoveTrafficToTheNodeAndBack) {
   EXPECT_FALSE(PostConnectVpn());  // no browser yet: nothing to switch through
-  Page* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
   // A node known, no connection open: only the posted switches move traffic.
   AccountSession* session = AccountSession::Instance();
   session->SetNodeIp(L"127.0.0.1");
@@ -143,13 +141,10 @@ TEST_F(ProxyTasksTest, PostedSwitchesMoveTrafficToTheNodeAndBack) {
 }
 
 TEST_F(ProxyTasksTest, ConnectingMovesTheTabsOntoTheNodeAndCancellingBringsThemBack) {
-  Page* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
+  ASSERT_NO_FATAL_FAILURE(ConnectToTheNode());
   AccountSession* session = AccountSession::Instance();
-  ASSERT_EQ(0, session->ConnectAnonymous());
-  ASSERT_EQ(0, session->ApplyProxy());
-  EXPECT_TRUE(session->IsProxyApplied());
   std::wstring token = session->GetProxyToken();
   ASSERT_FALSE(token.empty());
   ExpectAuth("nobody", token);
@@ -168,14 +163,11 @@ TEST_F(ProxyTasksTest, ConnectingMovesTheTabsOntoTheNodeAndCancellingBringsThemB
 }
 
 TEST_F(ProxyTasksTest, SwitchTheEngineRefusesIsNotShownAsProtected) {
-  Page* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
+  ASSERT_NO_FATAL_FAILURE(ConnectToTheNode());
   AccountSession* session = AccountSession::Instance();
-  ASSERT_EQ(0, session->ConnectAnonymous());
-  ASSERT_EQ(0, session->ApplyProxy());
   ASSERT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
-  ASSERT_TRUE(session->IsProxyApplied());
 
   // Off the engine's thread the engine refuses the preference: the
   // connection stays, but no longer counts as protected, and the engine is
@@ -198,9 +190,8 @@ TEST_F(ProxyTasksTest, SwitchTheEngineRefusesIsNotShownAsProtected) {
 }
 
 TEST_F(ProxyTasksTest, WhileConnectedEveryNavigationFollowsTheWhiteList) {
-  Page* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
   AccountSession* session = AccountSession::Instance();
   session->SetWhiteListEnabled(true);
   ASSERT_EQ(0, session->LoadWhiteList());
@@ -214,24 +205,23 @@ TEST_F(ProxyTasksTest, WhileConnectedEveryNavigationFollowsTheWhiteList) {
 
   ASSERT_EQ(0, session->ConnectAnonymous());
   ExpectAuth("nobody", session->GetProxyToken());
-  EXPECT_EQ(Load(page, ListedUrl("/listed/a")), L"proxy /listed/a");
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/a")), L"proxy /listed/a");
   EXPECT_EQ(Load(page, Url("/other")), L"direct /other");
-  EXPECT_EQ(Load(page, ListedUrl("/listed/b")), L"proxy /listed/b");
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/b")), L"proxy /listed/b");
   EXPECT_EQ(m_proxy->CountPath("/other"), 0);
   EXPECT_EQ(m_server->CountPath("/listed/b"), 0);
 
   // A sub-frame is checked on its own: a listed page's unlisted frame goes
   // direct.
-  EXPECT_EQ(Load(page, ListedUrl("/listed/framed")), L"proxy /listed/framed");
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/framed")), L"proxy /listed/framed");
   EXPECT_TRUE(Pump([&]() { return m_server->CountPath("/inner") >= 1; }));
   EXPECT_EQ(m_proxy->CountPath("/inner"), 0);
   ASSERT_EQ(0, session->CancelAnonymousConnection());
 }
 
 TEST_F(ProxyTasksTest, SignedInUserAnswersTheNodeWithItsName) {
-  Page* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
   AccountSession* session = AccountSession::Instance();
   session->SetUsername(L"tester");
   session->SetPassword(L"secret123");

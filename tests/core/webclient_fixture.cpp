@@ -11,6 +11,7 @@
 #include "core/enginesettings.h"
 #include "core/webapp.h"
 #include "include/cef_app.h"
+#include "net/accountsession.h"
 #include "platform/cef/engine/engine_testing.h"
 
 namespace {
@@ -181,6 +182,16 @@ void WebClientTest::OnUiThread(std::function<void()> fn) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   ASSERT_TRUE(CefPostTask(TID_UI, new Task(fn, done)));
   EXPECT_TRUE(Pump([&]() { return done->load(); }));
+}
+
+void WebClientTest::UseWebService(LocalService* service) {
+  Config* config = Config::Instance();
+  config->Set(L"app/brand", L"维洛浏览器");
+  config->Set(L"app/version", L"5.5.2");
+  config->Set(L"appdata/path", dir.Path());
+  ASSERT_TRUE(service->Start()) << service->Error();
+  config->Set(L"app/apiurl", service->Url());
+  AccountSession::Instance()->SetAutoMeasurePings(false);
 }
 
 std::vector<std::wstring> WebClientTest::IeUrls() {

@@ -54,7 +54,16 @@ class WebClientTest : public PageModelTest {
   // Runs |fn| on the engine's UI thread and waits, pumping this thread.
   void OnUiThread(std::function<void()> fn);
   std::wstring Url(const std::string& path) const { return m_server->WUrl(path); }
+  // The same server under the host name "localhost": another site to the
+  // browser (its bank-site table, mirror list and white list).
+  std::wstring LocalhostUrl(const std::string& path) const {
+    return L"http://localhost:" + std::to_wstring(m_server->Port()) + std::wstring(path.begin(), path.end());
+  }
   HWND BodyBar() { return m_strip->GetBodyBarWindow(); }
+
+  // Starts |service| and makes it the web API, as the VPN connection and
+  // the account use it.
+  void UseWebService(LocalService* service);
 
   // What reached the main window, oldest first: the addresses handed on to
   // an IE tab, the commands.

@@ -2,6 +2,7 @@
 // (main frame and sub-frames), redirects, favicon and title reports, and
 // reports that arrive for a page that has closed meanwhile.
 
+#include "base/strconv.h"
 #include "data/database.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/core/webclient_fixture.h"
@@ -19,19 +20,12 @@ class WebClientNavigationTest : public WebClientTest {
               0);
     for (const char* path : {"/a", "/c", "/new", "/bank/login", "/bank/frame"})
       AddPage(path, std::string("<title>") + path + "</title>");
-    AddPage("/framed",
-            "<title>framed</title><p>outer</p><iframe src=\"" + BankUrl("/bank/frame") + "\"></iframe>");
+    AddPage("/framed", "<title>framed</title><p>outer</p><iframe src=\"" +
+                           WideToUtf8(LocalhostUrl("/bank/frame")) + "\"></iframe>");
   }
   MiniHttpResponse Serve(const MiniHttpRequest& request) override {
     if (request.Path() == "/old") return MiniHttpResponse::Redirect("/new");
     return WebClientTest::Serve(request);
-  }
-  std::string BankUrl(const std::string& path) const {
-    return "http://localhost:" + std::to_string(m_server->Port()) + path;
-  }
-  std::wstring BankUrlW(const std::string& path) const {
-    std::string url = BankUrl(path);
-    return std::wstring(url.begin(), url.end());
   }
 };
 
@@ -39,9 +33,9 @@ TEST_F(WebClientNavigationTest, IeAddressInTheMainFrameOpensAnIeTabInstead) {
   Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  EXPECT_EQ(page->GetCefBody()->Navigate(BankUrlW("/bank/login"), L"", L""), 0);
+  EXPECT_EQ(page->GetCefBody()->Navigate(LocalhostUrl("/bank/login"), L"", L""), 0);
   ASSERT_TRUE(Pump([&]() { return !IeUrls().empty(); }));
-  EXPECT_EQ(IeUrls(), std::vector<std::wstring>{BankUrlW("/bank/login")});
+  EXPECT_EQ(IeUrls(), std::vector<std::wstring>{LocalhostUrl("/bank/login")});
 
   // The tab keeps its page; the next address loads as usual.
   page->GetCefBody()->Navigate(Url("/c"), L"", L"");
@@ -56,7 +50,7 @@ TEST_F(WebClientNavigationTest, IeAddressInASubFrameIsCancelledWhileThePageStays
   Page* page = OpenPage(Url("/framed"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  EXPECT_EQ(IeUrls(), std::vector<std::wstring>{BankUrlW("/bank/frame")});
+  EXPECT_EQ(IeUrls(), std::vector<std::wstring>{LocalhostUrl("/bank/frame")});
   EXPECT_EQ(m_server->CountPath("/bank/frame"), 0);
   // Sub-frames never change the tab's address.
   EXPECT_EQ(page->GetDisplayUrl(), Url("/framed"));
