@@ -230,6 +230,9 @@ TEST_F(UpdaterTest, FailedDownloadsLeaveNoFile) {
 
 TEST_F(UpdaterTest, PendingInstallerStartsUnlessOneOfItsNameRuns) {
   MakeSigners();
+  // Announced, not downloaded: nothing to start.
+  ASSERT_EQ(0, updater->SetUpdateVer(L"5.6.0"));
+  EXPECT_FALSE(updater->StartPendingUpdate());
   ServeInstaller("5.6.0", ReadFileBytes(dir.File(L"vendor.exe")));
   ASSERT_EQ(0, updater->UpdateTick());
   std::wstring marker = updater->InstallerPath() + L".ran";
@@ -246,7 +249,7 @@ TEST_F(UpdaterTest, PendingInstallerStartsUnlessOneOfItsNameRuns) {
                              nullptr, &startup, &running));
   EXPECT_FALSE(updater->StartPendingUpdate());
   TerminateProcess(running.hProcess, 0);
-  WaitForSingleObject(running.hProcess, INFINITE);
+  WaitForSingleObject(running.hProcess, 60000);
   CloseHandle(running.hThread);
   CloseHandle(running.hProcess);
   EXPECT_FALSE(FileExists(marker));
