@@ -19,16 +19,21 @@ namespace {
 const COLORREF kBackground = RGB(255, 255, 255);
 const COLORREF kRed = RGB(255, 0, 0);
 
-// A 32 x 32 icon of one opaque colour.
-HICON SolidIcon(COLORREF color) {
+// A 32-bit top-down bitmap of |size| x |size| pixels.
+HBITMAP Dib(int size, void** bits) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = 32;
-  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+// A 32 x 32 icon of one opaque colour.
+HICON SolidIcon(COLORREF color) {
   void* bits = nullptr;
-  HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP colour = Dib(32, &bits);
   uint32_t pixel = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
   for (int i = 0; i < 32 * 32; ++i) static_cast<uint32_t*>(bits)[i] = pixel;
   std::vector<BYTE> zeros(32 * 4, 0);
@@ -45,14 +50,8 @@ class Canvas {
  public:
   Canvas() {
     m_dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 40;
-    info.bmiHeader.biHeight = -40;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bitmap = Dib(40, &bits);
     m_old = SelectObject(m_dc, m_bitmap);
     RECT all = {0, 0, 40, 40};
     HBRUSH white = CreateSolidBrush(kBackground);

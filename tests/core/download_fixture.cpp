@@ -5,6 +5,7 @@
 #include "include/cef_app.h"
 #include "include/cef_task.h"
 #include "platform/cef/engine/engine_testing.h"
+#include "tests/support/local_service.h"  // PatternBytes
 
 // ---- ManagerClient ----------------------------------------------------------
 
@@ -46,19 +47,6 @@ void ManagerClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownlo
   DownloadManager::GetInstance()->OnDownloadUpdated(item, callback);
 }
 
-// ---- Gate -------------------------------------------------------------------
-
-void Gate::Wait() {
-  std::unique_lock<std::mutex> lock(m_lock);
-  m_cv.wait(lock, [this]() { return m_open; });
-}
-
-void Gate::Open() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_open = true;
-  m_cv.notify_all();
-}
-
 // ---- The message box --------------------------------------------------------
 
 std::vector<MessageBoxCall>& MessageBoxCalls() {
@@ -85,9 +73,7 @@ const size_t DownloadManagerTest::kSize;
 const size_t DownloadManagerTest::kHalf;
 
 std::string DownloadManagerTest::Body() {
-  std::string body(kSize, '\0');
-  for (size_t i = 0; i < kSize; ++i) body[i] = static_cast<char>(i % 251);
-  return body;
+  return PatternBytes(kSize);
 }
 
 bool DownloadManagerTest::HoldsBody(const std::wstring& path) {
@@ -113,21 +99,10 @@ void DownloadManagerTest::SetUp() {
   m_server.reset(new MiniHttpServer([this](const MiniHttpRequest& r) {
     std::string path = r.Path();
     if (path == "/page") return MiniHttpResponse::Html("<html><body>page</body></html>");
-    MiniHttpResponse answer;
-    answer.headers.emplace_back("Content-Type", "application/octet-stream");
-    answer.body = Body();
-    if (path == "/held.bin") {
-      answer.holdAfter = kHalf;
-      answer.hold = [this]() { m_gate.Wait(); };
-    } else if (path == "/unsized.bin") {
-      answer.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
-      answer.holdAfter = answer.raw.size() + kHalf;
-      answer.raw += Body();
-      answer.hold = [this]() { m_gate.Wait(); };
-    } else if (path != "/file.bin" && path != "/other.bin") {
-      return MiniHttpResponse::Status(404);
-    }
-    return answer;
+    if (path == "/held.bin") return DownloadAnswer(Body(), true, &m_gate, kHalf);
+    if (path == "/unsized.bin") return DownloadAnswer(Body(), false, &m_gate, kHalf);
+    if (path == "/file.bin") return DownloadAnswer(Body(), true);
+    return MiniHttpResponse::Status(404);
   }));
   ASSERT_TRUE(m_server->Start());
 
@@ -146,14 +121,14 @@ void DownloadManagerTest::SetUp() {
   info.SetAsChild(m_parent, RECT{0, 0, 380, 260});
   ASSERT_TRUE(
       CefBrowserHost::CreateBrowser(info, m_client.get(), Url("/page"), CefBrowserSettings(), nullptr));
-  ASSERT_TRUE(RunMessagesUntil([this]() { return m_client->Browser() != nullptr; }));
+  ASSERT_TRUE(PumpUntil([this]() { return m_client->Browser() != nullptr; }));
 }
 
 void DownloadManagerTest::TearDown() {
   m_gate.Open();
   if (m_client) {
     if (CefRefPtr<CefBrowser> browser = m_client->Browser()) browser->GetHost()->CloseBrowser(true);
-    EXPECT_TRUE(RunMessagesUntil([this]() { return m_client->Closed(); }));
+    EXPECT_TRUE(PumpUntil([this]() { return m_client->Closed(); }));
   }
   m_main.reset();
   CefShutdown();
@@ -183,6 +158,14 @@ void DownloadManagerTest::StartDownload(const std::string& path) {
   m_client->Browser()->GetHost()->StartDownload(Url(path));
 }
 
+bool DownloadManagerTest::StartHalfway(const std::string& path, const std::wstring& chosen,
+                                       DownloadItem* item) {
+  m_choices.push_back(chosen);
+  StartDownload(path);
+  return WaitItem(Url(path), [](const DownloadItem& i) { return i.received == kHalf; }) &&
+         ItemOf(Url(path), item);
+}
+
 bool DownloadManagerTest::ItemOf(const std::wstring& url, DownloadItem* out) {
   bool found = false;
   for (const DownloadItem& item : Manager()->Items()) {
@@ -196,7 +179,7 @@ bool DownloadManagerTest::ItemOf(const std::wstring& url, DownloadItem* out) {
 
 bool DownloadManagerTest::WaitItem(const std::wstring& url,
                                    const std::function<bool(const DownloadItem&)>& done) {
-  return RunMessagesUntil([&]() {
+  return PumpUntil([&]() {
     DownloadItem item;
     return ItemOf(url, &item) && done(item);
   });
@@ -215,7 +198,7 @@ void DownloadManagerTest::Settle() {
   for (int round = 0; round < 2; ++round) {
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_TRUE(CefPostTask(TID_UI, new Task(done)));
-    EXPECT_TRUE(RunMessagesUntil([&]() { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; }));
+    EXPECT_TRUE(PumpUntil([&]() { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; }));
     CloseHandle(done);
   }
   MSG msg;

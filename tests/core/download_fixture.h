@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,8 @@
 #include "core/downloadmanager.h"
 #include "include/cef_client.h"
 #include "tests/core/event_window.h"
+#include "tests/core/webclient_fixture.h"  // PumpUntil
+#include "tests/support/download_answers.h"
 #include "tests/support/mini_http_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,18 +48,6 @@ class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDow
   CefRefPtr<CefBrowser> m_browser;
   bool m_closed = false;
   IMPLEMENT_REFCOUNTING(ManagerClient);
-};
-
-// Where the server waits in the middle of an answer until the test opens it.
-class Gate {
- public:
-  void Wait();
-  void Open();
-
- private:
-  std::mutex m_lock;
-  std::condition_variable m_cv;
-  bool m_open = false;
 };
 
 // What the message box was asked, and how the test answers.
@@ -95,6 +84,9 @@ class DownloadManagerTest : public ::testing::Test {
   DownloadManager* Manager();
   // Starts a download of |path| from the browser, as "save link as" does.
   void StartDownload(const std::string& path);
+  // Starts a download of |path| (a held one) into |chosen| and waits until
+  // the server's first kHalf bytes have arrived; |item| is then its entry.
+  bool StartHalfway(const std::string& path, const std::wstring& chosen, DownloadItem* item);
   std::wstring Url(const std::string& path) const { return m_server->WUrl(path); }
   // The manager's item of |url| (the last one); false when none.
   bool ItemOf(const std::wstring& url, DownloadItem* out);

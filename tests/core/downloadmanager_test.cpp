@@ -95,11 +95,11 @@ TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
 
     StartDownload(path);
     if (c.asked) {
-      ASSERT_TRUE(RunMessagesUntil([&]() { return !m_suggested.empty(); }));
+      ASSERT_TRUE(PumpUntil([&]() { return !m_suggested.empty(); }));
       EXPECT_EQ(m_suggested[0], L"file.bin");
       EXPECT_EQ(m_dialogOwners.back(), m_main->Handle());
     } else {
-      ASSERT_TRUE(RunMessagesUntil([&]() { return MessageBoxCalls().size() == c.messages.size(); }));
+      ASSERT_TRUE(PumpUntil([&]() { return MessageBoxCalls().size() == c.messages.size(); }));
     }
     if (c.runs) {
       ASSERT_TRUE(WaitItem(url, IsComplete));
@@ -132,14 +132,10 @@ TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
 
 TEST_F(DownloadsTest, ProgressIsStoredAndTheFinishedFileTakesItsNameAndZoneMark) {
   std::wstring chosen = m_dir.File(L"saved.bin");
-  m_choices.push_back(chosen);
-  StartDownload("/held.bin");
   std::wstring url = Url("/held.bin");
-  ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.received == kHalf; }));
-  EXPECT_EQ(m_suggested, std::vector<std::wstring>{L"held.bin"});
-
   DownloadItem item;
-  ASSERT_TRUE(ItemOf(url, &item));
+  ASSERT_TRUE(StartHalfway("/held.bin", chosen, &item));
+  EXPECT_EQ(m_suggested, std::vector<std::wstring>{L"held.bin"});
   EXPECT_EQ(item.status, DOWNLOAD_RUNNING);
   EXPECT_EQ(item.total, static_cast<int64_t>(kSize));
   EXPECT_EQ(item.path, chosen + L".tmp");
@@ -176,12 +172,9 @@ TEST_F(DownloadsTest, ProgressIsStoredAndTheFinishedFileTakesItsNameAndZoneMark)
 
 TEST_F(DownloadsTest, PauseAndResumeReachThePausedEngineAtOnce) {
   std::wstring chosen = m_dir.File(L"paused.bin");
-  m_choices.push_back(chosen);
-  StartDownload("/held.bin");
   std::wstring url = Url("/held.bin");
-  ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.received == kHalf; }));
   DownloadItem item;
-  ASSERT_TRUE(ItemOf(url, &item));
+  ASSERT_TRUE(StartHalfway("/held.bin", chosen, &item));
 
   ASSERT_EQ(0, Manager()->TogglePause(item.id));
   ASSERT_TRUE(ItemOf(url, &item));
@@ -210,20 +203,17 @@ TEST_F(DownloadsTest, PauseAndResumeReachThePausedEngineAtOnce) {
 
 TEST_F(DownloadsTest, CancelWhilePausedEndsTheEngineDownload) {
   std::wstring chosen = m_dir.File(L"cancelled.bin");
-  m_choices.push_back(chosen);
-  StartDownload("/held.bin");
   std::wstring url = Url("/held.bin");
-  ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.received == kHalf; }));
   DownloadItem item;
-  ASSERT_TRUE(ItemOf(url, &item));
+  ASSERT_TRUE(StartHalfway("/held.bin", chosen, &item));
   ASSERT_EQ(0, Manager()->TogglePause(item.id));
   ASSERT_EQ(0, Manager()->Cancel(item.id));
   ASSERT_TRUE(ItemOf(url, &item));
   EXPECT_EQ(item.status, DOWNLOAD_CANCELLED);
-  ASSERT_TRUE(RunMessagesUntil([&]() { return m_client->lastCanceled.load(); }));
+  ASSERT_TRUE(PumpUntil([&]() { return m_client->lastCanceled.load(); }));
   // The transfer stops, and its file goes, once the server goes on.
   m_gate.Open();
-  EXPECT_TRUE(RunMessagesUntil([&]() { return !FileExists(chosen + L".tmp"); }));
+  EXPECT_TRUE(PumpUntil([&]() { return !FileExists(chosen + L".tmp"); }));
   Settle();
   ASSERT_TRUE(ItemOf(url, &item));
   EXPECT_EQ(item.status, DOWNLOAD_CANCELLED);
@@ -341,12 +331,9 @@ TEST_F(DownloadsTest, FinishedFileReplacesAnExistingOneOnlyWithConsent) {
 
 TEST_F(DownloadsTest, DownloadOfUnknownSizeCompletesWhenTheEngineSaysSo) {
   std::wstring chosen = m_dir.File(L"unsized.bin");
-  m_choices.push_back(chosen);
-  StartDownload("/unsized.bin");
   std::wstring url = Url("/unsized.bin");
-  ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.received == kHalf; }));
   DownloadItem item;
-  ASSERT_TRUE(ItemOf(url, &item));
+  ASSERT_TRUE(StartHalfway("/unsized.bin", chosen, &item));
   EXPECT_EQ(item.total, 0);
   EXPECT_EQ(item.status, DOWNLOAD_RUNNING);
   m_gate.Open();
@@ -361,23 +348,20 @@ TEST_F(DownloadsTest, EngineDownloadsTheManagerDoesNotKnowEnd) {
   // A download that went on without the manager: its first report ends it.
   m_client->continueTo = m_dir.File(L"stray.bin");
   StartDownload("/file.bin");
-  ASSERT_TRUE(RunMessagesUntil([&]() { return m_client->lastCanceled.load(); }));
+  ASSERT_TRUE(PumpUntil([&]() { return m_client->lastCanceled.load(); }));
   EXPECT_TRUE(Manager()->Items().empty());
-  EXPECT_TRUE(RunMessagesUntil([&]() { return !FileExists(m_dir.File(L"stray.bin")); }));
+  EXPECT_TRUE(PumpUntil([&]() { return !FileExists(m_dir.File(L"stray.bin")); }));
 
   // An entry removed while its download runs takes the download with it.
   m_client->continueTo.clear();
   m_client->lastCanceled = false;
-  m_choices.push_back(m_dir.File(L"removed.bin"));
-  StartDownload("/held.bin?second");
   std::wstring url = Url("/held.bin?second");
-  ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.received == kHalf; }));
   DownloadItem item;
-  ASSERT_TRUE(ItemOf(url, &item));
+  ASSERT_TRUE(StartHalfway("/held.bin?second", m_dir.File(L"removed.bin"), &item));
   ASSERT_EQ(0, Manager()->RemoveById(item.id));
-  ASSERT_TRUE(RunMessagesUntil([&]() { return m_client->lastCanceled.load(); }));
+  ASSERT_TRUE(PumpUntil([&]() { return m_client->lastCanceled.load(); }));
   m_gate.Open();
-  EXPECT_TRUE(RunMessagesUntil([&]() { return !FileExists(m_dir.File(L"removed.bin.tmp")); }));
+  EXPECT_TRUE(PumpUntil([&]() { return !FileExists(m_dir.File(L"removed.bin.tmp")); }));
   Settle();
   EXPECT_TRUE(Manager()->Items().empty());
   DownloadItem row;

@@ -56,17 +56,3 @@ LRESULT CALLBACK EventWindow::Proc(HWND window, UINT message, WPARAM wParam, LPA
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
-
-bool RunMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-}

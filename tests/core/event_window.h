@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <vector>
 
 // A real window on the test's thread that stands as the browser's main
@@ -29,7 +28,3 @@ class EventWindow {
   HWND m_window = nullptr;
   std::vector<UINT> m_messages;
 };
-
-// Dispatches the test thread's messages until |done| holds; false when it
-// does not within a generous time (a guard against hangs only).
-bool RunMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000);

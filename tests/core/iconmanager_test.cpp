@@ -20,6 +20,7 @@
 #include "net/accountsession.h"
 #include "platform/atl/atlimage.h"
 #include "tests/core/event_window.h"
+#include "tests/core/webclient_fixture.h"  // PumpUntil
 #include "tests/support/icon_file.h"
 #include "tests/support/local_service.h"
 #include "tests/support/temp_dir.h"
@@ -76,7 +77,7 @@ class IconManagerTest : public ::testing::Test {
   void TearDown() override {
     for (IconPage* page : m_pages) Icons()->RemoveListener(page);
     // Downloads still running finish before the folder goes.
-    EXPECT_TRUE(RunMessagesUntil([]() { return Icons()->InFlightForTesting() == 0; }));
+    EXPECT_TRUE(PumpUntil([]() { return Icons()->InFlightForTesting() == 0; }));
     m_main.reset();
     m_service.Stop();
     Database::Instance()->Open(L":memory:");
@@ -104,7 +105,7 @@ class IconManagerTest : public ::testing::Test {
   // Waits until every download has finished and its news has been handed
   // out on this thread.
   void Settle() {
-    ASSERT_TRUE(RunMessagesUntil([]() { return Icons()->InFlightForTesting() == 0; }));
+    ASSERT_TRUE(PumpUntil([]() { return Icons()->InFlightForTesting() == 0; }));
     // A download posts its news before it counts itself finished.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -122,7 +123,7 @@ TEST_F(IconManagerTest, MissIsFetchedConvertedAndCachedThenHits) {
   IconPage* page = Listen(url);
   Icons()->Request(url);
   EXPECT_TRUE(page->heard.empty()) << "the answer comes later, on the main thread";
-  ASSERT_TRUE(RunMessagesUntil([&]() { return !page->taken.empty(); }));
+  ASSERT_TRUE(PumpUntil([&]() { return !page->taken.empty(); }));
   std::wstring png = FaviconCachePath(url);
   EXPECT_EQ(page->taken, png);
   CImage image;
@@ -208,7 +209,7 @@ TEST_F(IconManagerTest, TwoPagesOfOneHostShareItsIconFile) {
   // Both miss at once: two downloads, each with files of its own.
   Icons()->Request(a);
   Icons()->Request(b);
-  ASSERT_TRUE(RunMessagesUntil([&]() { return !pageA->taken.empty() && !pageB->taken.empty(); }));
+  ASSERT_TRUE(PumpUntil([&]() { return !pageA->taken.empty() && !pageB->taken.empty(); }));
   Settle();
   std::wstring png = FaviconCachePath(a);
   EXPECT_EQ(pageA->taken, png);
@@ -235,7 +236,7 @@ TEST_F(IconManagerTest, PageClosedBeforeItsIconArrivesIsNotTold) {
   Icons()->Request(url);
   // The page closes on the main thread before the answer is handed out.
   Icons()->RemoveListener(closing);
-  ASSERT_TRUE(RunMessagesUntil([&]() { return !staying->taken.empty(); }));
+  ASSERT_TRUE(PumpUntil([&]() { return !staying->taken.empty(); }));
   EXPECT_TRUE(closing->heard.empty());
 
   // A listener registered twice is told twice.

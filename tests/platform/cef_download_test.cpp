@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 
 #include "include/cef_browser.h"
 #include "tests/platform/cef_test_fixture.h"
+#include "tests/support/download_answers.h"
+#include "tests/support/local_service.h"  // PatternBytes
 #include "tests/support/mini_http_server.h"
 
 namespace {
@@ -74,33 +75,11 @@ class DownloadClient : public RecordingClient {
   CefRefPtr<CefDownloadItemCallback> m_callback;
 };
 
-// A gate the server waits at in the middle of an answer until the test
-// opens it.
-class Gate {
- public:
-  void Wait() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_cv.wait(lock, [this]() { return m_open; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_open = true;
-    m_cv.notify_all();
-  }
-
- private:
-  std::mutex m_lock;
-  std::condition_variable m_cv;
-  bool m_open = false;
-};
-
 const size_t kSize = 200000;
 const size_t kHalf = 80000;
 
 std::string Body() {
-  std::string body(kSize, '\0');
-  for (size_t i = 0; i < kSize; ++i) body[i] = static_cast<char>(i % 251);
-  return body;
+  return PatternBytes(kSize);
 }
 
 class DownloadEngineTest : public EngineTest {
@@ -125,19 +104,11 @@ class DownloadEngineTest : public EngineTest {
   MiniHttpResponse Serve(const MiniHttpRequest& r) {
     std::string path = r.Path();
     if (path == "/page") return MiniHttpResponse::Html("<html><body>page</body></html>");
-    MiniHttpResponse answer;
-    answer.headers.emplace_back("Content-Type", "application/octet-stream");
-    answer.body = Body();
-    if (path == "/held.bin") {
-      // Half the body, then nothing until the test opens the gate.
-      answer.holdAfter = kHalf;
-      answer.hold = [this]() { m_gate.Wait(); };
-    } else if (path == "/unsized.bin") {
-      answer.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" +
-                   Body().substr(0, kSize);
-      answer.holdAfter = answer.raw.size() - kSize + kHalf;
-      answer.hold = [this]() { m_gate.Wait(); };
-    } else if (path.compare(0, 7, "/named/") == 0) {
+    // Half the body, then nothing until the test opens the gate.
+    if (path == "/held.bin") return DownloadAnswer(Body(), true, &m_gate, kHalf);
+    if (path == "/unsized.bin") return DownloadAnswer(Body(), false, &m_gate, kHalf);
+    MiniHttpResponse answer = DownloadAnswer(Body(), true);
+    if (path.compare(0, 7, "/named/") == 0) {
       size_t index = static_cast<size_t>(atoi(path.c_str() + 7));
       if (index < m_dispositions.size())
         answer.headers.emplace_back("Content-Disposition", m_dispositions[index]);
