@@ -338,8 +338,8 @@ TEST_F(MainWndMessagesTest, TheShippedAcceleratorTableHasTheTwelveKeys) {
 
 // Markers posted between keys: while the modal loop removes one, the
 // keyboard state changes, so that the key after it is translated with Ctrl
-// held or released; the last marker destroys the window, which ends the
-// loop.
+// held or released; the last marker destroys the window once the commands
+// the keys posted are in, which ends the loop.
 const UINT kHoldCtrl = WM_APP + 1;
 const UINT kReleaseKeys = WM_APP + 2;
 const UINT kEndLoop = WM_APP + 3;
@@ -351,7 +351,9 @@ LRESULT CALLBACK KeyStateHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && wParam == PM_REMOVE) {
     if (msg->message == kHoldCtrl) SetKeyboardState(g_ctrlHeld);
     if (msg->message == kReleaseKeys) SetKeyboardState(g_released);
-    if (msg->message == kEndLoop) DestroyWindow(msg->hwnd);
+    // Once more through the queue first, behind what the keys posted.
+    if (msg->message == kEndLoop && msg->wParam > 0) PostMessageW(msg->hwnd, kEndLoop, msg->wParam - 1, 0);
+    if (msg->message == kEndLoop && msg->wParam == 0) DestroyWindow(msg->hwnd);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -379,7 +381,7 @@ class MainWndKeysTest : public MainWndMessagesTest {
   // Runs the window's own modal loop over what was posted.
   void RunLoop() {
     PostMessageW(Hwnd(), kReleaseKeys, 0, 0);
-    PostMessageW(Hwnd(), kEndLoop, 0, 0);
+    PostMessageW(Hwnd(), kEndLoop, 1, 0);
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, KeyStateHook, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
     m_wnd->ShowModal(true);

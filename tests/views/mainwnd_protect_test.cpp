@@ -62,7 +62,9 @@ class MainWndProtectTest : public MainWndTest {
     } else if (connected) {
       ASSERT_EQ(session->ConnectAnonymous(), 0);
     }
-    if (proxied) ASSERT_EQ(session->ApplyProxy(), 0);
+    if (proxied) {
+      ASSERT_EQ(session->ApplyProxy(), 0);
+    }
     ASSERT_EQ(session->IsConnected(), connected);
     ASSERT_EQ(session->IsProxyApplied(), proxied);
     ASSERT_TRUE(m_service.ClearRequests());
@@ -127,9 +129,8 @@ TEST_F(MainWndProtectTest, TheButtonShowsTheProxyStateAndWhatAClickWillDo) {
 }
 
 TEST_F(MainWndProtectTest, AClickSwitchesTheVpnForEveryKindOfUser) {
-  Json::Value noAnonymousAccess, noAnonymousNodes, noAccess, noTimeLeft;
+  Json::Value noAnonymousAccess, noAccess, noTimeLeft;
   noAnonymousAccess["anonymous_vpn_access"] = false;
-  noAnonymousNodes["anonymous_nodes"] = Json::Value(Json::arrayValue);
   noAccess["users"].append(Tester(false, false, 600));
   noTimeLeft["users"].append(Tester(false, true, 0));
   struct ClickCase {
@@ -147,7 +148,7 @@ TEST_F(MainWndProtectTest, AClickSwitchesTheVpnForEveryKindOfUser) {
        {"no_login_user_node_list", "no_login_connection_vpn_node"}, nullptr, true},
       {"anonymous, refused", false, false, false, false, noAnonymousAccess, false,
        {"no_login_user_node_list"}, L"protect/vpn403", false},
-      {"anonymous, failed", false, false, false, false, noAnonymousNodes, false,
+      {"anonymous, failed", false, false, false, false, Json::Value(), true,
        {"no_login_user_node_list"}, L"protect/connect_failed_retry", false},
       {"anonymous, on", false, false, true, true, Json::Value(), false,
        {"no_login_cancel_connection"}, nullptr, false},
@@ -175,7 +176,8 @@ TEST_F(MainWndProtectTest, AClickSwitchesTheVpnForEveryKindOfUser) {
       Json::Value broken;
       broken["body"] = "not an answer";
       broken["times"] = 1;
-      ASSERT_TRUE(m_service.Program("/app/v1.2/user_node_list", broken));
+      const char* list = c.loggedIn ? "/app/v1.2/user_node_list" : "/app/v1.1/no_login_user_node_list";
+      ASSERT_TRUE(m_service.Program(list, broken));
     }
     m_wnd->UpdateProtectButton();
     std::wstring imageBefore = Button()->GetNormalImage();
