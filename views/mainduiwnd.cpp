@@ -2,8 +2,6 @@
 
 #include <windowsx.h>
 
-#include <memory>
-
 #include "base/config.h"
 #include "base/debuglog.h"
 #include "base/languagemanager.h"
@@ -11,11 +9,9 @@
 #include "base/windowmessages.h"
 #include "components/cautocompleditui.h"
 #include "components/cbodybarui.h"
-#include "core/browserevent.h"
 #include "core/exitclean.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "core/webclient.h"
 #include "views/browserwebclientdelegate.h"
 #include "views/tabwnd.h"
 
