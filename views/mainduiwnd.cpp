@@ -9,10 +9,8 @@
 #include "base/windowmessages.h"
 #include "components/cautocompleditui.h"
 #include "components/cbodybarui.h"
-#include "core/exitclean.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "views/browserwebclientdelegate.h"
 #include "views/tabwnd.h"
 
 namespace {
@@ -66,9 +64,6 @@ MainDuiWnd::MainDuiWnd() : m_pages(new Pages()), m_tabWnd(TabWnd::GetInstance())
   // From now on other threads reach the window through the messaging
   // functions; they fail quietly until the window exists.
   SetMainWindowProvider(&MainWindowHandle);
-  // The engine client reaches the pages, the tab strip and the body bar
-  // through this delegate, kept for the life of the process.
-  SetWebClientDelegate(new BrowserWebClientDelegate(GetWebClientDelegate()));
 }
 
 MainDuiWnd::~MainDuiWnd() {
@@ -161,9 +156,8 @@ void MainDuiWnd::OnSize(WPARAM sizeType) {
 }
 
 void MainDuiWnd::OnClose() {
-  // The pages end the process without the application's shutdown, so the
-  // data the user asked to clear at exit is cleared here.
-  RunExitClean();
+  // Closing every page ends the process: the engine shuts down, an open VPN
+  // connection ends and the data the user asked to clear at exit goes.
   m_pages->CloseAll();
 }
 

@@ -8,7 +8,6 @@
 #include "base/config.h"
 #include "base/debuglog.h"
 #include "base/windowmessages.h"
-#include "components/cbodybar.h"
 #include "core/browserevent.h"
 #include "core/page.h"
 #include "core/pages.h"
@@ -46,7 +45,7 @@ const std::vector<MainDuiWnd::Action>& MainDuiWnd::Actions() {
       {nullptr, nullptr,             0,                        WM_OPEN_IE_URL,           [](W& w, R r) { w.OnOpenIeUrl(r); }},
       {nullptr, nullptr,             0,                        WM_ADD_IE_ACCELERATOR,    [](W& w, R r) { w.OnAddIeAccelerator(r); }},
       {nullptr, nullptr,             0,                        WM_REMOVE_IE_ACCELERATOR, [](W& w, R r) { w.OnRemoveIeAccelerator(r); }},
-      {nullptr, nullptr,             0,                        WM_CEF_BODY_CLOSED,       [](W&, R r) { CBodyBar::GetInstance()->RemoveWindow(reinterpret_cast<HWND>(r.wParam)); }},
+      {nullptr, nullptr,             0,                        WM_CEF_BODY_CLOSED,       [](W& w, R r) { w.m_tabWnd->OnBodyWindowClosed(reinterpret_cast<HWND>(r.wParam)); }},
       // What the engine client's handlers did on the engine's thread; the
       // event is ours and the client deletes it.
       {nullptr, nullptr,             0,                        WM_CEF_BROWSER_EVENT,     [](W&, R r) { WebClient::HandleBrowserEvent(r.wParam, r.lParam); }},
@@ -172,7 +171,7 @@ void MainDuiWnd::OnDoSearch(const Request& request) {
 
 void MainDuiWnd::OnOpenIeUrl(const Request& request) {
   std::unique_ptr<std::wstring> url(reinterpret_cast<std::wstring*>(request.wParam));
-  if (url) CreateIeTab(CBodyBar::GetInstance()->GetHWND(), *url);
+  if (url) CreateIeTab(m_tabWnd->GetBodyBarWindow(), *url);
 }
 
 namespace {

@@ -7,8 +7,6 @@
 // Twice: inside the test, with the program's main window and every part
 // behind it (where the tab strip can be looked at), and in the program
 // itself, started as the user starts it and driven through its windows.
-// Then the road out: the program's window closed, with and without the
-// clean-up at exit.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -381,50 +379,3 @@ TEST_F(RoadProgramTest, TheProgramVisitsATypedAddressAndMovesBackAndForward) {
 }
 
 }  // namespace
-
-// The road out: closing the main window clears what the user asked to have
-// cleared at exit, and the program ends.
-TEST(CloseProgramTest, ClosingTheWindowClearsWhatTheUserAskedToClear) {
-  LocalService service;
-  StartSite(&service);
-  if (HasFatalFailure()) return;
-  for (bool exitClean : {false, true}) {
-    SCOPED_TRACE(exitClean ? "exit clean-up on" : "exit clean-up off");
-    TempDir program, appData;
-    ASSERT_TRUE(MakeProgramCopy(program.Path(), service));
-    // The data folder as an earlier run left it: a visit and a cookie file.
-    const std::wstring data = appData.Path() + L"VexloBrowser\\";
-    const std::wstring cookie = data + L"Cookie\\cookies.bin";
-    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW((data + L"Cookie").c_str(), nullptr));
-    ASSERT_TRUE(WriteFileBytes(cookie, "session"));
-    Database* db = Database::Instance();
-    ASSERT_EQ(0, db->Open(data + L"zr.dat"));
-    ASSERT_EQ(0, db->Migrate());
-    ASSERT_EQ(0, db->SetExitClean(exitClean));
-    ASSERT_EQ(0, db->AddHistoryUrl(L"http://visited.example/"));
-    db->Open(L":memory:");
-
-    BrowserProcess browser;
-    ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", L"", appData.Path()));
-    HWND window = browser.WaitForWindow(L"ZRMainFrm", 90000);
-    ASSERT_NE(nullptr, window) << "no main window";
-    // Up and running: the start page is in the history.
-    ASSERT_EQ(0, db->Open(data + L"zr.dat"));
-    EXPECT_TRUE(WaitFor([&] { return HistoryUrls().size() == 2; }));
-    db->Open(L":memory:");
-
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    DWORD exitCode = 1;
-    ASSERT_TRUE(browser.WaitForExit(60000, &exitCode)) << "still running after its window was closed";
-    EXPECT_EQ(0u, exitCode);
-    ASSERT_EQ(0, db->Open(data + L"zr.dat"));
-    if (exitClean) {
-      EXPECT_TRUE(HistoryUrls().empty());
-    } else {
-      EXPECT_EQ((std::vector<std::wstring>{L"http://visited.example/", L""}), HistoryUrls());
-    }
-    EXPECT_EQ(!exitClean, FileExists(cookie));
-    db->Open(L":memory:");
-  }
-}

@@ -10,6 +10,7 @@
 #include "components/cbodybarui.h"
 #include "core/page.h"
 #include "core/pages.h"
+#include "core/processend.h"
 #include "data/database.h"
 #include "tests/views/mainwnd_fixture.h"
 #include "views/tabwnd.h"
@@ -122,6 +123,56 @@ TEST_F(MainWndFrameTest, EscapeAndEnterDoNotCloseTheWindow) {
   // Nothing else happened either.
   EXPECT_EQ(AllPages()->Count(), 0);
   EXPECT_TRUE(m_dialogs.empty());
+}
+
+// Closing the window through its caption's close button, with a page open
+// and a visit and a cookie file of an earlier run: the process ends (here the
+// end returns) after the data the user asked to clear has gone.
+class MainWndCloseTest : public MainWndTest {
+ protected:
+  void SetUp() override {
+    MainWndTest::SetUp();
+    if (HasFatalFailure()) return;
+    s_ends = 0;
+    SetProcessEndForTesting([] { ++s_ends; });
+  }
+  void TearDown() override {
+    SetProcessEndForTesting(nullptr);
+    MainWndTest::TearDown();
+  }
+
+  void CloseWith(bool exitClean) {
+    CreateWindowAndWait();
+    Database* db = Database::Instance();
+    ASSERT_EQ(db->SetExitClean(exitClean), 0);
+    ASSERT_EQ(db->AddHistoryUrl(L"http://visited.example/"), 0);
+    std::wstring cookie = Config::Instance()->Get(L"appdata/cookie") + L"cookies.bin";
+    ASSERT_TRUE(WriteFileBytes(cookie, "session"));
+    ASSERT_NE(OpenPage("open"), nullptr);
+
+    TNotifyUI click;
+    click.sType = L"click";
+    click.pSender = Control(L"closebtn");
+    m_wnd->Notify(click);
+    ASSERT_TRUE(PumpUntil([this] { return !IsWindow(Hwnd()); }));
+
+    EXPECT_EQ(s_ends, 1);
+    EXPECT_EQ(AllPages()->Count(), 0);
+    EXPECT_EQ(db->CountHistory(), exitClean ? 0 : 2);
+    EXPECT_EQ(FileExists(cookie), !exitClean);
+  }
+
+  static int s_ends;
+};
+
+int MainWndCloseTest::s_ends = 0;
+
+TEST_F(MainWndCloseTest, ClosingTheWindowKeepsTheDataWithoutTheExitCleanUp) {
+  CloseWith(false);
+}
+
+TEST_F(MainWndCloseTest, ClosingTheWindowClearsTheDataTheUserAskedToClear) {
+  CloseWith(true);
 }
 
 }  // namespace
