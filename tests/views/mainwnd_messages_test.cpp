@@ -122,6 +122,7 @@ TEST_F(MainWndMessagesTest, AnAddressIsNavigatedOnlyInAPageThatIsStillOpen) {
   Page* active = OpenPage("a");
   ASSERT_TRUE(background && closed && active);
   AllPages()->Close(closed);
+  ASSERT_TRUE(PumpUntil([] { return CBodyBar::GetInstance()->GetWindows().size() == 2; }));
   struct NavigateCase {
     const char* what;
     Page* addressed;  // null: the active page

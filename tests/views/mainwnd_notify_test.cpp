@@ -6,6 +6,7 @@
 
 #include "base/config.h"
 #include "base/windowmessages.h"
+#include "components/cbodybar.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/tabstrip.h"
@@ -118,6 +119,8 @@ TEST_F(MainWndNotifyTest, TabClicksFindTheirPage) {
 
   Send(L"click", active->GetTab()->GetCloseBtn());
   EXPECT_EQ(PageList(), L"*other");
+  // The engine has closed the page's browser before the window goes.
+  EXPECT_TRUE(PumpUntil([] { return CBodyBar::GetInstance()->GetWindows().size() == 1; }));
 }
 
 TEST_F(MainWndNotifyTest, TheSearchBoxSearchesOnClickAndEnter) {
