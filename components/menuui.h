@@ -155,6 +155,8 @@ class CMenuUI : public CListUI, public INotifyUI {
 // "extendmenu" it opens the sub-menu of that name instead.
 class CMenuElementUI : public CListContainerElementUI {
  public:
+  // The item takes the mouse for its contents ("mousechild" gives it back).
+  CMenuElementUI();
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   // "extendmenu", "command", and the row's own.
@@ -189,6 +191,7 @@ class CMenuElementUI : public CListContainerElementUI {
 // separator, a greyed entry).
 class CStaticMenuElementUI : public CListContainerElementUI {
  public:
+  CStaticMenuElementUI();
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   void DoEvent(TEventUI& event) override;

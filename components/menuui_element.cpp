@@ -1,6 +1,10 @@
 // The items of a menu: those that can be chosen and those only shown.
 #include "components/menuui.h"
 
+CMenuElementUI::CMenuElementUI() {
+  SetMouseChildEnabled(false);
+}
+
 LPCTSTR CMenuElementUI::GetClass() const {
   return L"MenuElementUI";
 }
@@ -80,6 +84,10 @@ void CMenuElementUI::DoEvent(TEventUI& event) {
   }
   // Focus and timer events keep the kit's handling; the rest do nothing.
   if (!mouse && event.Type != UIEVENT_KEYUP && event.Type != UIEVENT_CHAR) CControlUI::DoEvent(event);
+}
+
+CStaticMenuElementUI::CStaticMenuElementUI() {
+  SetMouseChildEnabled(false);
 }
 
 LPCTSTR CStaticMenuElementUI::GetClass() const {
