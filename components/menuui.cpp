@@ -31,6 +31,17 @@ void CMenuContainer::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
     CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
+namespace {
+
+// Menus run on the main thread only.
+CDuiMenu* g_running = nullptr;
+
+}  // namespace
+
+CDuiMenu* CDuiMenu::GetRunningForTesting() {
+  return g_running;
+}
+
 CDuiMenu::CDuiMenu(std::wstring xml) : m_sXml(std::move(xml)) {}
 
 CDuiMenu::~CDuiMenu() {
@@ -115,7 +126,10 @@ LPCTSTR CDuiMenu::TrackPopupMenu(HWND hWndOwner, int x, int y) {
     m_pMajorMenu->Popup(x, y);
     m_pKeyEvent = m_pMajorMenu;
     m_bRunning = true;
+    CDuiMenu* outer = g_running;
+    g_running = this;
     RunMenuLoop();
+    g_running = outer;
     m_bRunning = false;
   }
   DestroyMenus();

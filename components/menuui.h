@@ -239,6 +239,8 @@ class CDuiMenu : public IDialogBuilderCallback {
   // Ends a running loop at its next turn with |command| as the result.
   void SetCommand(LPCTSTR command);
   bool IsRunning() const { return m_bRunning; }
+  // The menu whose loop runs innermost; null when none.
+  static CDuiMenu* GetRunningForTesting();
 
   CMenuContainer* GetRoot() const { return m_pRoot; }
   CMenuUI* GetMajorMenu() const { return m_pMajorMenu; }

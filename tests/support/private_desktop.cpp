@@ -6,6 +6,8 @@
 
 bool UsePrivateDesktop() {
   std::wstring name = L"zrtest-" + std::to_wstring(::GetCurrentProcessId());
-  HDESK desktop = ::CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  HWINSTA station = ::CreateWindowStationW(name.c_str(), 0, WINSTA_ALL_ACCESS, nullptr);
+  if (!station || !::SetProcessWindowStation(station)) return false;
+  HDESK desktop = ::CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   return desktop && ::SetThreadDesktop(desktop);
 }
