@@ -17,7 +17,7 @@
 #include "components/menuui.h"
 #include "core/pages.h"
 #include "core/tabcefbody.h"
-#include "tests/components/loop_script.h"
+#include "tests/support/loop_script.h"
 #include "tests/components/ui_host.h"
 #include "tests/support/temp_dir.h"
 

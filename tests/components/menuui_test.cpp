@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "components/menuui.h"
-#include "tests/components/loop_script.h"
+#include "tests/support/loop_script.h"
 #include "tests/components/menu_test_support.h"
 #include "tests/support/private_desktop.h"
 
