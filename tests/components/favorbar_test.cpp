@@ -5,6 +5,7 @@
 
 #include "base/urlutils.h"
 #include "tests/components/favorbar_fixture.h"
+#include "tests/support/window_capture.h"
 
 namespace {
 
@@ -171,6 +172,58 @@ TEST_F(FolderPopupTest, AnEmptyFolderOpensAnEmptyPopup) {
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(216, height);
+}
+
+bool IsFolderYellow(uint32_t p) {
+  int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r > 200 && g > 140 && b < 120;
+}
+
+bool IsDark(uint32_t p) {
+  return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
+}
+
+TEST_F(FolderPopupTest, TheBarWithAFolderMenuOpenIsKeptAsAPicture) {
+  m_bar->SetBkImage(L"file='Toolbar\\favorbar_bg.png'");
+  WindowPicture picture;
+  RECT bar = {}, major = {}, sub = {};
+  bool captured = false;
+  LoopScript script({[this] { return HoverCommand(std::to_wstring(docs)); },
+                     [this] { return HoverCommand(std::to_wstring(spec)); },
+                     [&] {
+                       CDuiMenu* menu = CDuiMenu::GetRunningForTesting();
+                       HWND majorWnd = menu->GetMajorMenu()->GetMenuHwnd();
+                       HWND subWnd =
+                           menu->FindMenu((L"menu_" + std::to_wstring(docs)).c_str())->GetMenuHwnd();
+                       ::UpdateWindow(m_host->GetHWND());
+                       ::GetWindowRect(majorWnd, &major);
+                       ::GetWindowRect(subWnd, &sub);
+                       bar = m_bar->GetPos();
+                       ::MapWindowPoints(m_host->GetHWND(), nullptr, reinterpret_cast<POINT*>(&bar), 2);
+                       captured = CaptureWindows({m_host->GetHWND(), majorWnd, subWnd}, &picture);
+                       m_bar->CloseMenus();
+                       return true;
+                     }});
+  Click(ButtonOf(work));
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(captured);
+  EXPECT_TRUE(SavePng(picture, ArtifactPath(L"favorbar_folder_menu.png")));
+  // The menu opens under the folder's button, its sub-menu beside the entry
+  // (the entry's right edge and the menu file's interval of 2 pixels).
+  const RECT& button = ButtonOf(work)->GetPos();
+  POINT under = {button.left, button.bottom - 2};
+  ::ClientToScreen(m_host->GetHWND(), &under);
+  EXPECT_EQ(under.x, major.left);
+  EXPECT_EQ(under.y, major.top);
+  EXPECT_EQ(major.right - 4 + 2, sub.left);
+  // What shows: the folder icons on the bar and in the menus, the captions'
+  // text, and the menus' white ground.
+  EXPECT_GT(picture.Count(bar, IsFolderYellow), 40);
+  EXPECT_GT(picture.Count(major, IsFolderYellow), 80);
+  EXPECT_GT(picture.Count(major, IsDark), 60);
+  EXPECT_GT(picture.Count(sub, IsDark), 20);
+  EXPECT_GT(picture.Count(major, [](uint32_t p) { return p == 0xFFFFFF; }),
+            (major.right - major.left) * (major.bottom - major.top) / 2);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "components/menuui.h"
-#include "tests/support/loop_script.h"
 #include "tests/components/menu_test_support.h"
+#include "tests/support/loop_script.h"
 #include "tests/support/private_desktop.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "base/languagemanager.h"
 #include "data/database.h"
+#include "tests/support/window_capture.h"
 #include "tests/views/dialog_fixture.h"
 #include "views/dialogs.h"
 
@@ -303,6 +304,43 @@ TEST_F(FavorWndTest, ANewFolderIsScrolledIntoView) {
   Show(L"", L"");
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(visible);
+}
+
+TEST_F(FavorWndTest, TheWindowIsKeptAsAPicture) {
+  WindowPicture picture;
+  RECT tree = {}, ok = {}, title = {};
+  bool captured = false;
+  LoopScript script({[this] { return ClickControl(NodeOf(local)); },
+                     [&] {
+                       ::UpdateWindow(DialogHwnd());
+                       tree = Tree()->GetPos();
+                       ok = Shown(L"favor/okbtn")->GetPos();
+                       title = Shown(L"name_edt")->GetPos();
+                       for (RECT* rc : {&tree, &ok, &title})
+                         ::MapWindowPoints(DialogHwnd(), nullptr, reinterpret_cast<POINT*>(rc), 2);
+                       captured = CaptureWindows({DialogHwnd()}, &picture);
+                       return Click(L"favor/ccbtn");
+                     }});
+  Show(L"维洛浏览器首页", L"http://home.example/");
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(captured);
+  EXPECT_TRUE(SavePng(picture, ArtifactPath(L"add_favorite.png")));
+  // The folder tree's icons, the title's text and the OK button's picture.
+  EXPECT_GT(picture.Count(tree,
+                          [](uint32_t p) {
+                            int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                            return r > 200 && g > 140 && b < 120;
+                          }),
+            3 * 60);
+  EXPECT_GT(picture.Count(
+                title, [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300; }),
+            40);
+  EXPECT_GT(picture.Count(ok,
+                          [](uint32_t p) {
+                            int r = (p >> 16) & 0xFF, b = p & 0xFF;
+                            return b > 150 && r < 120;
+                          }),
+            (ok.right - ok.left) * (ok.bottom - ok.top) / 3);
 }
 
 }  // namespace
