@@ -44,14 +44,6 @@ const MenuRow kItemRows[] = {
     {kItem, FavorBar::kRename, L"重命名(R)..."},
     {kSeparator, 0, nullptr},
     {kItem, FavorBar::kDelete, L"删除(D)"},
-    {kSeparator, 0, nullptr},
-    {kItem, FavorBar::kAddPage, L"添加网页(G)..."},
-    {kItem, FavorBar::kAddFolder, L"添加文件夹(F)..."},
-    {kSeparator, 0, nullptr},
-    {kGrey, FavorBar::kSortByName, L"按名称排序"},
-    {kTicked, FavorBar::kSortByTime, L"按时间排序"},
-    {kItem, FavorBar::kManage, L"管理收藏夹(B)"},
-    {kItem, FavorBar::kHideBar, L"隐藏收藏栏(S)"},
 };
 const MenuRow kFolderRows[] = {
     {kItem, FavorBar::kOpenAllInTabs, L"打开所有收藏(O)"},
@@ -61,14 +53,6 @@ const MenuRow kFolderRows[] = {
     {kItem, FavorBar::kRename, L"重命名(R)..."},
     {kSeparator, 0, nullptr},
     {kItem, FavorBar::kDelete, L"删除(D)"},
-    {kSeparator, 0, nullptr},
-    {kItem, FavorBar::kAddPage, L"添加网页(G)..."},
-    {kItem, FavorBar::kAddFolder, L"添加文件夹(F)..."},
-    {kSeparator, 0, nullptr},
-    {kGrey, FavorBar::kSortByName, L"按名称排序"},
-    {kTicked, FavorBar::kSortByTime, L"按时间排序"},
-    {kItem, FavorBar::kManage, L"管理收藏夹(B)"},
-    {kItem, FavorBar::kHideBar, L"隐藏收藏栏(S)"},
 };
 const MenuRow kBlankRows[] = {
     {kGrey, FavorBar::kOpenAllInTabs, L"打开所有收藏(O)"},
@@ -78,6 +62,11 @@ const MenuRow kBlankRows[] = {
     {kGrey, FavorBar::kRename, L"重命名(R)..."},
     {kSeparator, 0, nullptr},
     {kGrey, FavorBar::kDelete, L"删除(D)"},
+};
+static_assert(sizeof(kFolderRows) == sizeof(kItemRows) && sizeof(kBlankRows) == sizeof(kItemRows),
+              "the three right-click menus begin with as many rows");
+// The rows every right-click menu ends with.
+const MenuRow kCommonRows[] = {
     {kSeparator, 0, nullptr},
     {kItem, FavorBar::kAddPage, L"添加网页(G)..."},
     {kItem, FavorBar::kAddFolder, L"添加文件夹(F)..."},
@@ -88,9 +77,6 @@ const MenuRow kBlankRows[] = {
     {kItem, FavorBar::kHideBar, L"隐藏收藏栏(S)"},
 };
 // clang-format on
-const size_t kRowCount = sizeof(kItemRows) / sizeof(kItemRows[0]);
-static_assert(sizeof(kFolderRows) == sizeof(kItemRows) && sizeof(kBlankRows) == sizeof(kItemRows),
-              "the three right-click menus have the same rows");
 
 // A row of a menu item: a picture cell and the text.
 CControlUI* MakeContent(const wchar_t* text, const wchar_t* picture, DWORD textColor) {
@@ -227,7 +213,8 @@ void FavorBar::BuildRightMenu(CDuiMenu& menu, const std::wstring& senderName) {
     rows = kFolderRows;
   }
   CMenuUI* popup = NewMenu(menu, major);
-  for (size_t i = 0; i < kRowCount; ++i) popup->Add(MakeMenuRow(rows[i]));
+  for (size_t i = 0; i < sizeof(kItemRows) / sizeof(kItemRows[0]); ++i) popup->Add(MakeMenuRow(rows[i]));
+  for (const MenuRow& row : kCommonRows) popup->Add(MakeMenuRow(row));
   menu.SetMajorMenu(popup);
 }
 

@@ -7,6 +7,7 @@
 #include "base/languagemanager.h"
 #include "data/database.h"
 #include "views/dialogs.h"
+#include "views/langpictures.h"
 
 namespace {
 
@@ -88,34 +89,15 @@ void FavorWnd::ApplyLanguage() {
     CControlUI* label = m_PaintManager.FindControl(key);
     if (label) label->SetText(lang->GetString(key).c_str());
   }
-  static const struct {
-    const wchar_t* control;
-    const wchar_t* picture;
-  } kBackgrounds[] = {
-      {L"favor/favor", L"bookmark_title.png"},
-      {L"favor/title", L"bookmark_01.png"},
-      {L"favor/url", L"bookmark_02.png"},
-  };
-  for (const auto& entry : kBackgrounds) {
-    CControlUI* control = m_PaintManager.FindControl(entry.control);
-    if (control) control->SetBkImage(lang->LangPicPath(entry.picture).c_str());
-  }
-  static const struct {
-    const wchar_t* button;
-    const wchar_t* normal;
-    const wchar_t* hot;
-  } kButtons[] = {
-      {L"favor/newfold", L"bookmark_btn01.png", L"bookmark_btn01_hover.png"},
-      {L"favor/okbtn", L"bookmark_btn02.png", L"bookmark_btn02_hover.png"},
-      {L"favor/ccbtn", L"bookmark_btn03.png", L"bookmark_btn03_hover.png"},
-  };
-  for (const auto& entry : kButtons) {
-    CControlUI* control = m_PaintManager.FindControl(entry.button);
-    auto* button = control ? static_cast<CButtonUI*>(control->GetInterface(L"Button")) : nullptr;
-    if (!button) continue;
-    button->SetNormalImage(lang->LangPicPath(entry.normal).c_str());
-    button->SetHotImage(lang->LangPicPath(entry.hot).c_str());
-  }
+  ApplyLangPictures(&m_PaintManager,
+                    {
+                        {L"favor/favor", L"bookmark_title.png", nullptr},
+                        {L"favor/title", L"bookmark_01.png", nullptr},
+                        {L"favor/url", L"bookmark_02.png", nullptr},
+                        {L"favor/newfold", L"bookmark_btn01.png", L"bookmark_btn01_hover.png"},
+                        {L"favor/okbtn", L"bookmark_btn02.png", L"bookmark_btn02_hover.png"},
+                        {L"favor/ccbtn", L"bookmark_btn03.png", L"bookmark_btn03_hover.png"},
+                    });
   CControlUI* root = m_PaintManager.FindControl(L"favor_node");
   if (root) root->SetText(lang->GetString(L"favor/folder").c_str());
 }

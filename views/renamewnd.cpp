@@ -1,7 +1,7 @@
 #include "views/renamewnd.h"
 
-#include "base/languagemanager.h"
 #include "views/dialogs.h"
+#include "views/langpictures.h"
 
 std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightTop) {
   RenameWnd wnd;
@@ -27,34 +27,13 @@ void RenameWnd::SetFavoriteTitle(const std::wstring& title) {
 }
 
 void RenameWnd::ApplyLanguage() {
-  LanguageManager* lang = LanguageManager::Instance();
-  static const struct {
-    const wchar_t* control;
-    const wchar_t* picture;
-  } kBackgrounds[] = {
-      {L"rename/", L"bookmark_title.png"},
-      {L"rename/title", L"rename_title.png"},
-      {L"rename/name", L"rename_01.png"},
-  };
-  for (const auto& entry : kBackgrounds) {
-    CControlUI* control = m_PaintManager.FindControl(entry.control);
-    if (control) control->SetBkImage(lang->LangPicPath(entry.picture).c_str());
-  }
-  static const struct {
-    const wchar_t* button;
-    const wchar_t* normal;
-    const wchar_t* hot;
-  } kButtons[] = {
-      {L"rename/okbtn", L"rename_btn01.png", L"rename_btn01_hover.png"},
-      {L"rename/ccbtn", L"rename_btn02.png", L"rename_btn02_hover.png"},
-  };
-  for (const auto& entry : kButtons) {
-    CControlUI* control = m_PaintManager.FindControl(entry.button);
-    auto* button = control ? static_cast<CButtonUI*>(control->GetInterface(L"Button")) : nullptr;
-    if (!button) continue;
-    button->SetNormalImage(lang->LangPicPath(entry.normal).c_str());
-    button->SetHotImage(lang->LangPicPath(entry.hot).c_str());
-  }
+  ApplyLangPictures(&m_PaintManager, {
+                                         {L"rename/", L"bookmark_title.png", nullptr},
+                                         {L"rename/title", L"rename_title.png", nullptr},
+                                         {L"rename/name", L"rename_01.png", nullptr},
+                                         {L"rename/okbtn", L"rename_btn01.png", L"rename_btn01_hover.png"},
+                                         {L"rename/ccbtn", L"rename_btn02.png", L"rename_btn02_hover.png"},
+                                     });
 }
 
 void RenameWnd::Notify(TNotifyUI& msg) {

@@ -183,25 +183,32 @@ std::vector<std::wstring> FavorBarTest::MenuRows(const wchar_t* name) const {
   return rows;
 }
 
-bool FavorBarTest::ClickCommand(const std::wstring& command) const {
+namespace {
+
+// Moves the mouse over the running menu's item with |command| and, with
+// |click|, clicks it; false while there is none on show.
+bool MouseOnCommand(const std::wstring& command, bool click) {
   HWND window = nullptr;
   CControlUI* item = FindCommand(command, &window);
   if (!item) return false;
   const RECT& rc = item->GetPos();
   LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
   ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+  if (click) {
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+  }
   return true;
 }
 
+}  // namespace
+
+bool FavorBarTest::ClickCommand(const std::wstring& command) const {
+  return MouseOnCommand(command, true);
+}
+
 bool FavorBarTest::HoverCommand(const std::wstring& command) const {
-  HWND window = nullptr;
-  CControlUI* item = FindCommand(command, &window);
-  if (!item) return false;
-  const RECT& rc = item->GetPos();
-  ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
-  return true;
+  return MouseOnCommand(command, false);
 }
 
 std::vector<std::wstring> FavorBarTest::PoppedTexts(const wchar_t* topic) {

@@ -15,6 +15,18 @@
 #include "tests/support/loop_script.h"
 #include "tests/support/temp_dir.h"
 
+// A plain top-level window of the test's (a parent, or a window to click
+// elsewhere), destroyed with the object.
+class PlainTestWnd : public CWindowWnd {
+ public:
+  ~PlainTestWnd() override {
+    if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+  }
+
+ protected:
+  LPCTSTR GetWindowClassName() const override { return L"ZRTestPlainWnd"; }
+};
+
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -19,20 +19,11 @@ class MessageBoxTest : public DialogTest {
     ::ShowWindow(m_parent.GetHWND(), SW_SHOW);
   }
 
-  class PlainWnd : public CWindowWnd {
-   public:
-    ~PlainWnd() override {
-      if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-    }
-
-   protected:
-    LPCTSTR GetWindowClassName() const override { return L"ZRTestBoxParent"; }
-  };
-  PlainWnd m_parent;
+  PlainTestWnd m_parent;
 };
 
 TEST_F(MessageBoxTest, EachWayOfClosingGivesItsAnswer) {
-  PlainWnd other;
+  PlainTestWnd other;
   ASSERT_TRUE(other.Create(nullptr, L"other", WS_POPUP, 0, 600, 50, 200, 200));
   struct Case {
     const char* what;

@@ -15,15 +15,7 @@ class SearchEngineWndTest : public DialogTest {
     UseLanguages();
     ASSERT_TRUE(m_other.Create(nullptr, L"other", WS_POPUP, 0, 600, 300, 200, 200));
   }
-  class PlainWnd : public CWindowWnd {
-   public:
-    ~PlainWnd() override {
-      if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-    }
-
-   protected:
-    LPCTSTR GetWindowClassName() const override { return L"ZRTestChooserOther"; }
-  } m_other;
+  PlainTestWnd m_other;
 };
 
 TEST_F(SearchEngineWndTest, TheAnswerIsTheClickedEngineAndNothingElse) {
