@@ -66,7 +66,7 @@ bool CListUI::SelectItem(int iIndex) {
 void CListUI::EnsureVisible(int iIndex) {
   CControlUI* item = GetItemAt(iIndex);
   if (!item) return;
-  // A list not laid out yet places its items at the next layout.
+  // Items added since the last layout get their places now.
   if (IsUpdateNeeded() && m_pManager) {
     RECT rc = m_rcItem;
     SetPos(rc, false);

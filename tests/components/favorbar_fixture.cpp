@@ -96,18 +96,22 @@ int FavorBarTest::AddUrl(int parentId, const std::wstring& title, const std::wst
   return node ? node->Data()->GetId() : 0;
 }
 
+FavorBar* FavorBarTest::NewBar() {
+  // The question goes to the test, which answers it.
+  auto confirm = [this](HWND, const std::wstring& question) {
+    m_questions.push_back(question);
+    return m_answer;
+  };
+  m_bar = new CountedFavorBar(confirm, &m_barsDeleted);
+  m_bar->SetPaintManager(&m_host->Manager());
+  m_host->Manager().AddNotifier(m_bar);
+  return m_bar;
+}
+
 void FavorBarTest::ShowBar() {
   m_host = new UiHostWnd(kHostLayout);
   m_host->createControl = [this](const std::wstring& tag) -> CControlUI* {
-    if (tag != L"FavorBar") return nullptr;
-    auto confirm = [this](HWND, const std::wstring& question) {
-      m_questions.push_back(question);
-      return m_answer;
-    };
-    m_bar = new CountedFavorBar(confirm, &m_barsDeleted);
-    m_bar->SetPaintManager(&m_host->Manager());
-    m_host->Manager().AddNotifier(m_bar);
-    return m_bar;
+    return tag == L"FavorBar" ? NewBar() : nullptr;
   };
   ASSERT_NE(nullptr, m_host->CreateShown(900, 120));
   ::SetForegroundWindow(m_host->GetHWND());
@@ -119,14 +123,7 @@ void FavorBarTest::ReplaceBar() {
   auto* region = static_cast<CContainerUI*>(m_host->Find(L"client_region"));
   m_host->Manager().RemoveNotifier(m_bar);
   region->Remove(m_bar);
-  auto confirm = [this](HWND, const std::wstring& question) {
-    m_questions.push_back(question);
-    return m_answer;
-  };
-  m_bar = new CountedFavorBar(confirm, &m_barsDeleted);
-  m_bar->SetPaintManager(&m_host->Manager());
-  m_host->Manager().AddNotifier(m_bar);
-  region->AddAt(m_bar, 0);
+  region->AddAt(NewBar(), 0);
   m_host->Layout();
 }
 

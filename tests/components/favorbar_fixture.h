@@ -17,8 +17,8 @@
 #include "components/menuui.h"
 #include "core/pages.h"
 #include "core/tabcefbody.h"
-#include "tests/support/loop_script.h"
 #include "tests/components/ui_host.h"
+#include "tests/support/loop_script.h"
 #include "tests/support/temp_dir.h"
 
 // A Chromium body that records the addresses it is asked to load.
@@ -50,6 +50,9 @@ class FavorBarTest : public ::testing::Test {
   int AddFolder(int parentId, const std::wstring& title);
   int AddUrl(int parentId, const std::wstring& title, const std::wstring& url);
 
+  // A new bar of the window, its notifier, answering its questions with
+  // |m_answer|.
+  FavorBar* NewBar();
   // The window with a fresh bar, the foreground window.
   void ShowBar();
   // What the main window does to refresh the bar: the old one leaves as a

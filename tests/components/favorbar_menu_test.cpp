@@ -23,7 +23,7 @@ const std::vector<std::wstring> kAddRows = {L"line",
                                             L"item 13 管理收藏夹(B)",
                                             L"item 14 隐藏收藏栏(S)"};
 
-// Top: folder "Work" (1) holding folder "Docs" (2, holding "spec" 3) and the
+// Top: folder "Work" (1) holding folder "Docs" (2, holding "plan" 3) and the
 // addresses "a" (4) and "b" (5); the address "top" (6); folder "Hollow" (7)
 // holding only the empty folder "Inner" (8).
 class RightMenuTest : public FavorBarTest {
@@ -32,7 +32,7 @@ class RightMenuTest : public FavorBarTest {
     FavorBarTest::SetUp();
     work = AddFolder(0, L"Work");
     docs = AddFolder(work, L"Docs");
-    AddUrl(docs, L"spec", L"http://spec.example/");
+    AddUrl(docs, L"plan", L"http://plan.example/");
     AddUrl(work, L"a", L"http://a.example/");
     AddUrl(work, L"b", L"http://b.example/");
     top = AddUrl(0, L"top", L"http://top.example/");
@@ -114,9 +114,9 @@ TEST_F(RightMenuTest, EachCommandReachesTheMainWindowThroughItsTopic) {
       {"open in a tab", top, 1, {L"mainwnd/tab/openurl http://top.example/"}},
       {"open in a window", top, 2, {L"mainwnd/window/openurl http://top.example/"}},
       {"open all in tabs: sub-folders first", work, 4,
-       {L"mainwnd/tab/openallurl [ http://spec.example/ http://a.example/ http://b.example/ ]"}},
+       {L"mainwnd/tab/openallurl [ http://plan.example/ http://a.example/ http://b.example/ ]"}},
       {"open all in a window", work, 5,
-       {L"mainwnd/window/openallurl [ http://spec.example/ http://a.example/ http://b.example/ ]"}},
+       {L"mainwnd/window/openallurl [ http://plan.example/ http://a.example/ http://b.example/ ]"}},
       {"open all of empty folders in tabs", hollow, 4, {L"mainwnd/tab/openallurl [ ]"}},
       {"open all of empty folders in a window", hollow, 5, {}},
       {"rename an address", top, 7, {L"mainwnd/showrenamewnd " + t}},

@@ -72,7 +72,7 @@ TEST_F(FavorBarTest, AnAddressButtonLoadsItsAddressInTheActivePage) {
   EXPECT_EQ(1u, m_body->loaded.size());
 }
 
-// Top: folder "Work" holding folder "Docs" (holding "spec"), the empty
+// Top: folder "Work" holding folder "Docs" (holding "plan"), the empty
 // folder "Old" and the address "mail".
 class FolderPopupTest : public FavorBarTest {
  protected:
@@ -80,12 +80,12 @@ class FolderPopupTest : public FavorBarTest {
     FavorBarTest::SetUp();
     work = AddFolder(0, L"Work");
     docs = AddFolder(work, L"Docs");
-    spec = AddUrl(docs, L"spec", L"http://spec.example/");
+    plan = AddUrl(docs, L"plan", L"http://plan.example/");
     old = AddFolder(work, L"Old");
     mail = AddUrl(work, L"mail", L"http://mail.example/");
     ShowBar();
   }
-  int work = 0, docs = 0, spec = 0, old = 0, mail = 0;
+  int work = 0, docs = 0, plan = 0, old = 0, mail = 0;
 };
 
 TEST_F(FolderPopupTest, TheFolderOpensAsCascadingMenus) {
@@ -109,7 +109,7 @@ TEST_F(FolderPopupTest, TheFolderOpensAsCascadingMenus) {
                                        L"item " + std::to_wstring(mail) + L" mail"}),
             major);
   EXPECT_EQ(90, majorHeight);
-  EXPECT_EQ(std::vector<std::wstring>{L"item " + std::to_wstring(spec) + L" spec"}, docsMenu);
+  EXPECT_EQ(std::vector<std::wstring>{L"item " + std::to_wstring(plan) + L" plan"}, docsMenu);
   EXPECT_TRUE(oldHasNoMenu);
   EXPECT_TRUE(m_body->loaded.empty());
 }
@@ -124,8 +124,8 @@ TEST_F(FolderPopupTest, OnlyAChosenAddressIsLoaded) {
   const Case cases[] = {
       {"an address in a nested folder",
        {[this] { return HoverCommand(std::to_wstring(docs)); },
-        [this] { return ClickCommand(std::to_wstring(spec)); }},
-       {L"http://spec.example/"}},
+        [this] { return ClickCommand(std::to_wstring(plan)); }},
+       {L"http://plan.example/"}},
       {"an address of the folder",
        {[this] { return ClickCommand(std::to_wstring(mail)); }},
        {L"http://mail.example/"}},
@@ -189,7 +189,7 @@ TEST_F(FolderPopupTest, TheBarWithAFolderMenuOpenIsKeptAsAPicture) {
   RECT bar = {}, major = {}, sub = {};
   bool captured = false;
   LoopScript script({[this] { return HoverCommand(std::to_wstring(docs)); },
-                     [this] { return HoverCommand(std::to_wstring(spec)); },
+                     [this] { return HoverCommand(std::to_wstring(plan)); },
                      [&] {
                        CDuiMenu* menu = CDuiMenu::GetRunningForTesting();
                        HWND majorWnd = menu->GetMajorMenu()->GetMenuHwnd();
