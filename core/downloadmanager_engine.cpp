@@ -83,7 +83,7 @@ void DownloadManager::Ask(const Offer& offer) {
   std::wstring chosen = ChooseSavePath(SafeDownloadName(offer.suggestedName));
   if (chosen.empty()) return;
   // The user agreed to replace a file already there when choosing it; a
-  // file that appears there later is never replaced.
+  // file that appears there afterwards is never replaced.
   bool mayReplace = GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES;
   size_t slash = chosen.find_last_of(L'\\');
   std::wstring name = slash == std::wstring::npos ? chosen : chosen.substr(slash + 1);
@@ -147,7 +147,7 @@ int DownloadManager::TogglePause(int64_t id) {
     auto engine = m_engine.find(id);
     if (engine != m_engine.end() && engine->second.control) {
       // The engine hears of it at once: a paused download sends no report
-      // that could carry the request later.
+      // that could carry the request.
       control = engine->second.control;
       item->status = pause ? DOWNLOAD_PAUSED : DOWNLOAD_RUNNING;
     } else {

@@ -101,7 +101,7 @@ void IconManager::Fetch(IconManager* manager, std::wstring iconUrl, std::wstring
     DeleteFileW(icoPath.c_str());
     // Written whole under its own name first, so that a reader never sees
     // half a file. The first download of a host to finish makes its cache
-    // file; a later one (two pages of one host) leaves that file as it is.
+    // file; a second one (two pages of one host) leaves that file as it is.
     ok = ok && SUCCEEDED(image.Save(tempPng.c_str())) &&
          (MoveFileW(tempPng.c_str(), pngPath.c_str()) || PathFileExistsW(pngPath.c_str()));
   }

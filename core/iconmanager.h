@@ -37,7 +37,7 @@ class IconManager {
   // as |pngPath|; a listener removed meanwhile is skipped.
   void NotifyListeners(const std::wstring& iconUrl, const std::wstring& pngPath);
 
-  // Icon downloads not yet finished (their threads still running).
+  // Icon downloads whose threads are still running.
   int InFlightForTesting() const { return m_inFlight.load(); }
 
  private:

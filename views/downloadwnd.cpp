@@ -97,6 +97,8 @@ Control* Make(const wchar_t* attributes) {
   return control;
 }
 
+}  // namespace
+
 class DownloadWnd : public WindowImplBase, public DownloadListener {
  public:
   DownloadWnd(DownloadManager* manager, bool autoClose) : m_manager(manager), m_autoClose(autoClose) {}
@@ -355,8 +357,6 @@ HICON DownloadWnd::FileIcon(const std::wstring& name) {
   m_icons[type] = icon;
   return icon;
 }
-
-}  // namespace
 
 void ShowDownloadWnd(POINT rightTop, bool autoClose) {
   DownloadWnd window(DownloadManager::GetInstance(), autoClose);

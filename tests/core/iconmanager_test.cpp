@@ -122,7 +122,7 @@ TEST_F(IconManagerTest, MissIsFetchedConvertedAndCachedThenHits) {
   std::wstring url = Url("/favicon.ico");
   IconPage* page = Listen(url);
   Icons()->Request(url);
-  EXPECT_TRUE(page->heard.empty()) << "the answer comes later, on the main thread";
+  EXPECT_TRUE(page->heard.empty()) << "the answer comes after the download, on the main thread";
   ASSERT_TRUE(PumpUntil([&]() { return !page->taken.empty(); }));
   std::wstring png = FaviconCachePath(url);
   EXPECT_EQ(page->taken, png);
