@@ -18,7 +18,7 @@
 #include "include/cef_app.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/core/pages_fixture.h"
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/mini_http_server.h"
 
 namespace {
 

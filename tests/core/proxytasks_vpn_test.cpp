@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "net/accountsession.h"
 #include "tests/core/webclient_fixture.h"
-#include "tests/support/local_service.h"
+#include "tests/support/net/local_service.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/realstartupsteps.h"
 #include "core/zrbrowserapp.h"
 #include "data/database.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Needs the base types first.
 #include <wincrypt.h>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "base/config.h"
 #include "data/database.h"
-#include "tests/support/browser_process.h"
+#include "tests/support/core/browser_process.h"
 
 bool FakePages::Contains(Page* page) {
   for (FakePage* held : pages) {

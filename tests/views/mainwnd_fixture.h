@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 
 // One page of the recording page collection.

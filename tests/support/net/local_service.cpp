@@ -1,4 +1,4 @@
-#include "tests/support/local_service.h"
+#include "tests/support/net/local_service.h"
 
 // winsock2.h must come before windows.h.
 #include <winsock2.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 
