@@ -51,7 +51,8 @@ bool IsBase64Text(const std::string& text, bool lineBreaks) {
 
 using EncodeContext = std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)>;
 
-// Whole groups of four characters, libcrypto takes at most an int at a time.
+// libcrypto takes an int length: longer inputs go in pieces of whole groups
+// (three bytes to encode, four characters to decode).
 const size_t kDecodePiece = 1u << 28;
 const size_t kEncodePiece = 3u << 26;
 const size_t kLineLength = 64;
