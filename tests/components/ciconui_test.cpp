@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "components/ciconui.h"
-#include "tests/support/icon_file.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/icon_file.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

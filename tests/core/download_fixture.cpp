@@ -5,7 +5,6 @@
 #include "include/cef_app.h"
 #include "include/cef_task.h"
 #include "platform/cef/engine/engine_testing.h"
-#include "tests/support/local_service.h"  // PatternBytes
 
 // ---- ManagerClient ----------------------------------------------------------
 
@@ -73,7 +72,7 @@ const size_t DownloadManagerTest::kSize;
 const size_t DownloadManagerTest::kHalf;
 
 std::string DownloadManagerTest::Body() {
-  return PatternBytes(kSize);
+  return DownloadBody(kSize);
 }
 
 bool DownloadManagerTest::HoldsBody(const std::wstring& path) {

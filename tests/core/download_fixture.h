@@ -15,9 +15,9 @@
 #include "include/cef_client.h"
 #include "tests/core/event_window.h"
 #include "tests/core/webclient_fixture.h"  // PumpUntil
-#include "tests/support/download_answers.h"
-#include "tests/support/mini_http_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/download_answers.h"
+#include "tests/support/platform/mini_http_server.h"
+#include "tests/support/platform/temp_dir.h"
 
 // The browser's download handler for the tests: hands both calls to the
 // process-wide DownloadManager, as the engine client does, and counts the

@@ -12,7 +12,7 @@
 #include "core/downloadmanager.h"
 #include "data/database.h"
 #include "tests/core/download_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

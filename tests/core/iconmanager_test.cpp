@@ -21,9 +21,9 @@
 #include "platform/atl/atlimage.h"
 #include "tests/core/event_window.h"
 #include "tests/core/webclient_fixture.h"  // PumpUntil
-#include "tests/support/icon_file.h"
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/icon_file.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

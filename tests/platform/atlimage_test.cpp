@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/atl/atlimage.h"
-#include "tests/support/icon_file.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/icon_file.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

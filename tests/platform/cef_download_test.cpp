@@ -12,9 +12,8 @@
 
 #include "include/cef_browser.h"
 #include "tests/platform/cef_test_fixture.h"
-#include "tests/support/download_answers.h"
-#include "tests/support/local_service.h"  // PatternBytes
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/download_answers.h"
+#include "tests/support/platform/mini_http_server.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ const size_t kSize = 200000;
 const size_t kHalf = 80000;
 
 std::string Body() {
-  return PatternBytes(kSize);
+  return DownloadBody(kSize);
 }
 
 class DownloadEngineTest : public EngineTest {

@@ -16,7 +16,7 @@
 #include "core/downloadmanager.h"
 #include "data/database.h"
 #include "platform/duilib/UIlib.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/dialogs.h"
 
 namespace {

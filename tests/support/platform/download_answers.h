@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/mini_http_server.h"
 
 // Where a server's answer waits until the test opens it; once open, it
 // stays open.
@@ -19,6 +19,9 @@ class Gate {
   std::condition_variable m_cv;
   bool m_open = false;
 };
+
+// |size| bytes a test can predict: byte i is i mod 251.
+std::string DownloadBody(size_t size);
 
 // A file download's answer: |body| as an octet stream, with its length or,
 // when |sized| is false, without one (it ends with the connection). With a

@@ -1,4 +1,4 @@
-#include "tests/support/icon_file.h"
+#include "tests/support/platform/icon_file.h"
 
 namespace {
 

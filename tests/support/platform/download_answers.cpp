@@ -1,4 +1,4 @@
-#include "tests/support/download_answers.h"
+#include "tests/support/platform/download_answers.h"
 
 void Gate::Wait() {
   std::unique_lock<std::mutex> lock(m_lock);
@@ -9,6 +9,12 @@ void Gate::Open() {
   std::lock_guard<std::mutex> lock(m_lock);
   m_open = true;
   m_cv.notify_all();
+}
+
+std::string DownloadBody(size_t size) {
+  std::string body(size, '\0');
+  for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i % 251);
+  return body;
 }
 
 MiniHttpResponse DownloadAnswer(const std::string& body, bool sized, Gate* gate, size_t holdAfter) {
