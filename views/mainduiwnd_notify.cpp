@@ -3,6 +3,7 @@
 #include "base/config.h"
 #include "base/debuglog.h"
 #include "base/windowmessages.h"
+#include "components/tabbarui.h"
 #include "data/database.h"
 #include "views/mainduiwnd.h"
 
@@ -72,6 +73,7 @@ CControlUI* MainDuiWnd::CreateControl(LPCTSTR pstrClass) {
   }
   if (_wcsicmp(pstrClass, L"AddressEdit") == 0) return m_parts.windows->CreateAddressEdit();
   if (_wcsicmp(pstrClass, L"BodyBar") == 0) return m_parts.windows->CreateBodyBar();
+  if (_wcsicmp(pstrClass, L"TabBar") == 0) return new TabBarUI();
   if (_wcsicmp(pstrClass, L"RightClickButton") == 0) return new CButtonUI();
   return nullptr;
 }

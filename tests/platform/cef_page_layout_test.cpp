@@ -40,7 +40,9 @@ class PageLayoutTest : public EngineTest {
     m_server.reset(new MiniHttpServer([this](const MiniHttpRequest& r) {
       if (r.Path() == "/large") return MiniHttpResponse::Html(m_large);
       std::lock_guard<std::mutex> hold(m_lock);
-      return MiniHttpResponse::Html(m_page);
+      MiniHttpResponse page = MiniHttpResponse::Html(m_page);
+      if (!m_type.empty()) page.headers = {{"Content-Type", m_type}};
+      return page;
     }));
     ASSERT_TRUE(m_server->Start());
   }
@@ -48,22 +50,25 @@ class PageLayoutTest : public EngineTest {
     EngineTest::TearDown();
     m_server->Stop();
   }
-  void Serve(const std::string& page) {
+  void Serve(const std::string& page, const std::string& type = std::string()) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_page = page;
+    m_type = type;
   }
 
   std::unique_ptr<MiniHttpServer> m_server;
   std::mutex m_lock;
   std::string m_page;
+  std::string m_type;  // of m_page; empty: HTML
   std::string m_large;
 };
 
 TEST_F(PageLayoutTest, DrawnTextKeepsPreformattedLinesAndNoControlCharacter) {
   struct Case {
     const char* name;
-    std::string body;
+    std::string body;  // of an HTML page, or the whole of a plain text
     std::wstring drawn;
+    const char* type = nullptr;
   } cases[] = {
       {"line feed", "<pre>first\nsecond</pre>", L"first\nsecond"},
       {"carriage return and line feed count once", "<pre>first\r\nsecond\r\nthird</pre>",
@@ -82,9 +87,14 @@ TEST_F(PageLayoutTest, DrawnTextKeepsPreformattedLinesAndNoControlCharacter) {
       {"control characters in a paragraph", std::string("<p>one\x02two \x07three</p>"), L"onetwo three"},
       {"control characters in the title", std::string("<title>Ti\x03tle</title><p>text</p>"), L"Title\ntext"},
       {"ordinary text still flows", "<p>one\ntwo   three</p>", L"one two three"},
+      {"plain text", "first\r\n\r\n\tsecond <b>\nthird", L"first\n\n        second <b>\nthird",
+       "text/plain; charset=utf-8"},
   };
   for (const Case& c : cases) {
-    Serve("<html><body>" + c.body + "</body></html>");
+    if (c.type)
+      Serve(c.body, c.type);
+    else
+      Serve("<html><body>" + c.body + "</body></html>");
     CefRefPtr<CefBrowser> b = Open(m_server->WUrl("/case"));
     ASSERT_TRUE(WaitLoaded(b)) << c.name;
     EXPECT_EQ(Narrow(EngineDrawnTextForTesting(b)), Narrow(c.drawn)) << c.name;

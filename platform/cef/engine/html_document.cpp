@@ -27,15 +27,21 @@ std::shared_ptr<HtmlDocument> PlainTextDocument(const std::wstring& text, const 
   auto doc = std::make_shared<HtmlDocument>();
   doc->url = url;
   doc->source = text;
-  for (const std::wstring& line : text_util::Split(text, L'\n')) {
+  // One preformatted item per line, its line break (read as one LF) kept,
+  // so empty lines stay lines.
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(L"\r\n", start);
     DocItem item;
     item.pre = true;
-    item.text = line;
-    if (!item.text.empty() && item.text.back() == L'\r') item.text.pop_back();
-    doc->items.push_back(item);
-    DocItem br;
-    br.kind = DocItem::kLineBreak;
-    doc->items.push_back(br);
+    item.text = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    if (end == std::wstring::npos) {
+      start = text.size();
+    } else {
+      item.text += L'\n';
+      start = end + (text.compare(end, 2, L"\r\n") == 0 ? 2 : 1);
+    }
+    doc->items.push_back(std::move(item));
   }
   return doc;
 }

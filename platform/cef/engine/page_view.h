@@ -26,7 +26,7 @@ class PageView {
  public:
   // The window timer that drives the layout of the rest; the window calls
   // Work on it until it answers false.
-  static const UINT_PTR kWorkTimer = 0x5A17;
+  static constexpr UINT_PTR kWorkTimer = 0x5A17;
 
   // What a point of the page holds.
   struct Hit {
@@ -132,12 +132,12 @@ class PageView {
     LONGLONG deadline;
   };
 
-  static const int kMargin = 8;
-  static const int kBaseFontPx = 16;
-  static const int kFontBold = 1 << 20;
-  static const int kFontLink = 1 << 21;
-  static const int kFontMono = 1 << 22;
-  static const int kFontSizeMask = (1 << 20) - 1;
+  static constexpr int kMargin = 8;
+  static constexpr int kBaseFontPx = 16;
+  static constexpr int kFontBold = 1 << 20;
+  static constexpr int kFontLink = 1 << 21;
+  static constexpr int kFontMono = 1 << 22;
+  static constexpr int kFontSizeMask = (1 << 20) - 1;
 
   // ---- Layout (page_view_layout.cpp) ----
   // Starts again when the document, zoom or width changed; then lays out
