@@ -8,6 +8,7 @@
 #include "base/windowmessages.h"
 #include "components/tabcontrols.h"
 #include "components/taboption.h"
+#include "tests/components/tab_strip_helpers.h"
 #include "tests/components/ui_host.h"
 
 namespace {
@@ -34,8 +35,7 @@ std::wstring CaptionLayout(const std::wstring& strip) {
 </Window>)";
 }
 
-// A caption row whose strip is |strip|, with tabs put in front of the add
-// button as the strip's controller puts them.
+// A caption row whose strip is |strip|.
 struct Caption {
   explicit Caption(const std::wstring& strip) : host(CaptionLayout(strip)) {
     host.createControl = [](const std::wstring& tag) -> CControlUI* {
@@ -48,22 +48,8 @@ struct Caption {
     add = host.Find(L"browser_tabadd");
     return bar && add;
   }
-  std::vector<Tab*> AddTabs(int n) {
-    std::vector<Tab*> tabs;
-    for (int i = 0; i < n; ++i) {
-      Tab* tab = new Tab();
-      tab->GetLabel()->SetText((L"tab " + std::to_wstring(i)).c_str());
-      bar->AddAt(tab, bar->GetCount() - 1);
-      tabs.push_back(tab);
-    }
-    host.Layout();
-    return tabs;
-  }
-  std::vector<RECT> Positions() {
-    std::vector<RECT> out;
-    for (int i = 0; i < bar->GetCount(); ++i) out.push_back(bar->GetItemAt(i)->GetPos());
-    return out;
-  }
+  std::vector<Tab*> AddTabs(int n) { return AddTabsToStrip(&host, bar, n); }
+  std::vector<RECT> Positions() { return StripPositions(bar); }
   // The mouse wheel over the strip, one notch up (towards the first tab) or
   // down.
   void Wheel(bool up) {

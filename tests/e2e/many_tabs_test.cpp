@@ -14,6 +14,7 @@
 #include "core/page.h"
 #include "core/pages.h"
 #include "tests/e2e/main_window_fixture.h"
+#include "tests/support/screen_shot.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 
@@ -64,32 +65,18 @@ class ManyTabsTest : public MainWindowTest {
     UpdateWindow(edit);
     RECT rc = {};
     GetWindowRect(edit, &rc);
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    if (w <= 0 || h <= 0) return 1.0;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP dib = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC mem = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-    GdiFlush();
+    ScreenShot shot;
+    HBITMAP picture = CaptureScreen(rc, &shot);
+    if (!picture) return 1.0;
+    DeleteObject(picture);
     int dark = 0;
-    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
-    for (int i = 0; i < w * h; ++i) {
-      uint32_t p = pixels[i];
-      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) ++dark;
+    for (int y = 0; y < shot.h; ++y) {
+      for (int x = 0; x < shot.w; ++x) {
+        uint32_t p = shot.At(x, y);
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) ++dark;
+      }
     }
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(dib);
-    ReleaseDC(nullptr, screen);
-    return static_cast<double>(dark) / (w * h);
+    return static_cast<double>(dark) / (shot.w * shot.h);
   }
 };
 

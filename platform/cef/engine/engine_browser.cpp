@@ -313,9 +313,9 @@ bool EngineBrowser::PointOfText(const std::wstring& text, POINT* client) {
   return m_view.PointOfText(GetWindowHandle(), text, client);
 }
 
-std::wstring EngineBrowser::DrawnText() {
+std::wstring EngineBrowser::DrawnTextForTesting() {
   HWND hwnd = GetWindowHandle();
-  return hwnd ? m_view.DrawnText(hwnd) : std::wstring();
+  return hwnd ? m_view.DrawnTextForTesting(hwnd) : std::wstring();
 }
 
 // Frames and history --------------------------------------------------------

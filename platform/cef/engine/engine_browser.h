@@ -51,8 +51,8 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // Window side (UI thread; browser_window.cpp).
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   bool PointOfText(const std::wstring& text, POINT* client);
-  std::wstring DrawnText();
-  const PageView::FirstPaint& FirstTextPaint() const { return m_view.FirstTextPaint(); }
+  std::wstring DrawnTextForTesting();
+  const PageView::FirstPaint& FirstTextPaintForTesting() const { return m_view.FirstTextPaintForTesting(); }
   bool LaidOutWhole() const { return m_view.LaidOutWhole(); }
 
   // CefBrowser

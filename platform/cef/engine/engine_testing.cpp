@@ -31,7 +31,7 @@ std::wstring EngineDrawnTextForTesting(CefRefPtr<CefBrowser> browser) {
   if (!engine || !browser) return std::wstring();
   CefRefPtr<EngineBrowser> b = static_cast<EngineBrowser*>(browser->GetHost().get());
   std::wstring text;
-  engine->RunOnUiAndWait([&]() { text = b->DrawnText(); }, 10000);
+  engine->RunOnUiAndWait([&]() { text = b->DrawnTextForTesting(); }, 10000);
   return text;
 }
 
@@ -42,7 +42,7 @@ EnginePaintProgress EnginePaintProgressForTesting(CefRefPtr<CefBrowser> browser)
   CefRefPtr<EngineBrowser> b = static_cast<EngineBrowser*>(browser->GetHost().get());
   engine->RunOnUiAndWait(
       [&]() {
-        const PageView::FirstPaint& first = b->FirstTextPaint();
+        const PageView::FirstPaint& first = b->FirstTextPaintForTesting();
         progress.painted = first.painted;
         progress.laidOutWholeAtFirstPaint = first.laidOutWhole;
         progress.readAtFirstPaint = first.read;

@@ -38,6 +38,7 @@ void PageView::SetDocument(std::shared_ptr<HtmlDocument> doc) {
   m_findText.clear();
   m_dirty = true;
   m_laidOut = false;
+  m_shownScroll = SCROLLINFO();
   m_firstPaint = FirstPaint();
 }
 
@@ -201,7 +202,7 @@ void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
   }
 }
 
-std::wstring PageView::DrawnText(HWND hwnd) {
+std::wstring PageView::DrawnTextForTesting(HWND hwnd) {
   RECT client;
   GetClientRect(hwnd, &client);
   Layout(hwnd, Stop{m_scrollY + client.bottom, 0});

@@ -102,8 +102,8 @@ class PageView {
   // The text drawn in the window's client area, one line of the page per
   // line (a gap of a line's height or more as an empty line), words apart
   // where their boxes are apart, as the paint draws it.
-  std::wstring DrawnText(HWND hwnd);
-  const FirstPaint& FirstTextPaint() const { return m_firstPaint; }
+  std::wstring DrawnTextForTesting(HWND hwnd);
+  const FirstPaint& FirstTextPaintForTesting() const { return m_firstPaint; }
 
  private:
   // One word, space run or placeholder, in page coordinates. Its text is
@@ -172,7 +172,7 @@ class PageView {
   bool BoxMatched(int box) const;
   // The boxes whose tops lie within [top, bottom), as an index range.
   void BoxesBetween(int top, int bottom, int* first, int* last) const;
-  // The box that holds shown-text offset `pos`, or -1.
+  // The last box that starts at or before shown-text offset `pos`, or -1.
   int BoxAtText(int pos) const;
   std::wstring BoxText(const Box& b) const { return m_shown.substr(b.textStart, b.textLength); }
 
