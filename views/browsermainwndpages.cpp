@@ -3,18 +3,12 @@
 #include "components/cbodybar.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "core/pagesdelegate.h"
 #include "core/wb2base.h"
 #include "views/tabwnd.h"
 
-BrowserMainWndPages::BrowserMainWndPages()
-    : m_pages(new Pages()), m_previousDelegate(GetWebClientDelegate()), m_clientDelegate(m_previousDelegate) {
-  SetWebClientDelegate(&m_clientDelegate);
-}
+BrowserMainWndPages::BrowserMainWndPages() : m_pages(new Pages()) {}
 
-BrowserMainWndPages::~BrowserMainWndPages() {
-  if (GetWebClientDelegate() == &m_clientDelegate) SetWebClientDelegate(m_previousDelegate);
-}
+BrowserMainWndPages::~BrowserMainWndPages() = default;
 
 void BrowserMainWndPages::AttachFrame(const MainWndFrameControls& controls) {
   TabWnd* strip = TabWnd::GetInstance();
@@ -127,7 +121,7 @@ void BrowserMainWndPages::UpdateToolbar(Page* page) {
 }
 
 void BrowserMainWndPages::OpenIeTab(const std::wstring& url) {
-  GetPagesDelegate()->CreateIeTab(CBodyBar::GetInstance()->GetHWND(), url);
+  CreateIeTab(CBodyBar::GetInstance()->GetHWND(), url);
 }
 
 bool BrowserMainWndPages::IsIeBodyOpen(TabIeBody* body) {

@@ -2,15 +2,13 @@
 
 #include <memory>
 
-#include "views/browserwebclientdelegate.h"
 #include "views/mainwndhooks.h"
 
 class Pages;
 
 // The main window's page collection, tab strip and body bar: the browser's
 // Pages, the process-wide TabWnd and CBodyBar. Made with the main window
-// (before any window exists); while it lives, the engine client reaches the
-// same parts through its delegate.
+// (before any window exists).
 class BrowserMainWndPages : public MainWndPages {
  public:
   BrowserMainWndPages();
@@ -57,6 +55,4 @@ class BrowserMainWndPages : public MainWndPages {
   // Never deleted while the program runs: pages may still be reached from
   // the engine's last events while the process ends.
   Pages* m_pages;
-  WebClientDelegate* m_previousDelegate;
-  BrowserWebClientDelegate m_clientDelegate;
 };

@@ -10,7 +10,6 @@
 #include "base/mainwndmsg.h"
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
-#include "core/exitclean.h"
 #include "core/webclient.h"
 
 namespace {
@@ -245,9 +244,8 @@ void MainDuiWnd::OnSize(WPARAM sizeType) {
 }
 
 void MainDuiWnd::OnClose() {
-  // The pages end the process without the application's shutdown, so the
-  // data the user asked to clear at exit is cleared here.
-  RunExitClean();
+  // Closing every page ends the process: the engine shuts down, an open VPN
+  // connection ends and the data the user asked to clear at exit goes.
   m_parts.pages->CloseAll();
 }
 

@@ -45,7 +45,7 @@ class InitConfigTest : public testing::Test {
  protected:
   void SetUp() override {
     g_reports.clear();
-    SetInitConfigReporter(RecordReport);
+    SetInitConfigReporterForTesting(RecordReport);
     SetInitConfigAppDataRoot(temp_.Path());
     settings_ = temp_.File(L"settings.json");
     ASSERT_TRUE(WriteFileBytes(settings_, kSettings));
@@ -59,7 +59,7 @@ class InitConfigTest : public testing::Test {
     AccountSession::Instance()->SetWhiteListEnabled(true);
   }
   void TearDown() override {
-    SetInitConfigReporter(nullptr);
+    SetInitConfigReporterForTesting(nullptr);
     SetInitConfigAppDataRoot(L"");
     SetInitConfigSettingsFile(L"");
   }

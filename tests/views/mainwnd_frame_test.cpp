@@ -109,7 +109,7 @@ TEST_F(MainWndFrameTest, EscapeAndEnterDoNotCloseTheWindow) {
   EXPECT_TRUE(m_log.empty());
 }
 
-TEST_F(MainWndFrameTest, ClosingTheWindowClearsTheDataTheUserAskedToClearFirst) {
+TEST_F(MainWndFrameTest, ClosingTheWindowLeavesTheClearingToThePages) {
   for (bool exitClean : {false, true}) {
     SCOPED_TRACE(exitClean ? "exit-clean on" : "exit-clean off");
     if (!IsWindow(Hwnd())) {
@@ -131,7 +131,8 @@ TEST_F(MainWndFrameTest, ClosingTheWindowClearsTheDataTheUserAskedToClearFirst) 
     ASSERT_TRUE(WriteFileBytes(cookie, "session"));
     int historyAtExit = -1;
     bool cookieAtExit = false;
-    // The pages end the process: what is still there then stays.
+    // The pages clear the data once the engine has let go of its files, and
+    // end the process: the window itself clears nothing before.
     m_pages->onCloseAll = [&] {
       historyAtExit = db->CountHistory();
       cookieAtExit = FileExists(cookie);
@@ -145,8 +146,8 @@ TEST_F(MainWndFrameTest, ClosingTheWindowClearsTheDataTheUserAskedToClearFirst) 
     ASSERT_TRUE(PumpUntil([this] { return !IsWindow(Hwnd()); }));
 
     EXPECT_EQ(m_log, CallLog{L"CloseAll"});
-    EXPECT_EQ(historyAtExit, exitClean ? 0 : 1);
-    EXPECT_EQ(cookieAtExit, !exitClean);
+    EXPECT_EQ(historyAtExit, 1);
+    EXPECT_TRUE(cookieAtExit);
     db->ClearHistory();
     m_log.clear();
   }
