@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "tests/support/browser_process.h"
-#include "tests/support/screen_shot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -81,7 +80,11 @@ bool MakeProgramCopy(const std::wstring& folder, int apiPort) {
   return WriteFileBytes(folder + L"settings.json", Json::writeString(Json::StreamWriterBuilder(), settings));
 }
 
-using Shot = ScreenShot;
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<uint32_t> bgra;  // top-down
+  uint32_t At(int x, int y) const { return bgra[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
+};
 
 bool Near(uint32_t rgb, uint32_t want, int tolerance = 12) {
   for (int shift = 0; shift <= 16; shift += 8) {
@@ -95,7 +98,26 @@ bool Near(uint32_t rgb, uint32_t want, int tolerance = 12) {
 HBITMAP CaptureWindow(HWND window, Shot* shot) {
   RECT rc = {};
   GetWindowRect(window, &rc);
-  return CaptureScreen(rc, shot);
+  shot->w = rc.right - rc.left;
+  shot->h = rc.bottom - rc.top;
+  BITMAPINFO bmi = {};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = shot->w;
+  bmi.bmiHeader.biHeight = -shot->h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP dib = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, shot->w, shot->h, screen, rc.left, rc.top, SRCCOPY);
+  GdiFlush();
+  shot->bgra.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + shot->w * shot->h);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return dib;
 }
 
 // Share of the pixels of row |y| (from |x0| to |x1|) near |color|.

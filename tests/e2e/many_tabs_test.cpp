@@ -14,7 +14,7 @@
 #include "core/page.h"
 #include "core/pages.h"
 #include "tests/e2e/main_window_fixture.h"
-#include "tests/support/screen_shot.h"
+#include "tests/support/window_capture.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 
@@ -65,17 +65,10 @@ class ManyTabsTest : public MainWindowTest {
     UpdateWindow(edit);
     RECT rc = {};
     GetWindowRect(edit, &rc);
-    ScreenShot shot;
-    HBITMAP picture = CaptureScreen(rc, &shot);
-    if (!picture) return 1.0;
-    DeleteObject(picture);
-    int dark = 0;
-    for (int y = 0; y < shot.h; ++y) {
-      for (int x = 0; x < shot.w; ++x) {
-        uint32_t p = shot.At(x, y);
-        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) ++dark;
-      }
-    }
+    WindowPicture shot;
+    if (!CaptureScreen(rc, &shot)) return 1.0;
+    int dark =
+        shot.Count(rc, [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120; });
     return static_cast<double>(dark) / (shot.w * shot.h);
   }
 };
