@@ -14,7 +14,7 @@
 #include "core/page.h"
 #include "core/pages.h"
 #include "tests/e2e/main_window_fixture.h"
-#include "tests/support/window_capture.h"
+#include "tests/support/components/window_capture.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 

@@ -25,9 +25,9 @@
 #include "core/pages.h"
 #include "data/database.h"
 #include "tests/e2e/main_window_fixture.h"
-#include "tests/support/browser_process.h"
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/core/browser_process.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 
