@@ -4,11 +4,13 @@
 // loop on a window station of the test's own, with the shipped skin and
 // language files and a favourites database in a temporary folder. The steps
 // of a LoopScript act on the dialog from inside its loop; RunDialog hands
-// the running dialog to the fixture.
+// the running dialog to the fixture (the innermost one, when a dialog opens
+// another).
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/duilib/UIlib.h"
@@ -54,6 +56,9 @@ class DialogTest : public ::testing::Test {
 
   TempDir m_dir;
   int m_dialogsRun = 0;
+  // Called with each dialog when its loop has ended, before its function
+  // destroys it.
+  std::function<void(WindowImplBase*)> m_afterLoop;
 
  private:
   WindowImplBase* m_dialog = nullptr;

@@ -61,6 +61,22 @@ class ZoomReadTask : public CefTask {
   IMPLEMENT_REFCOUNTING(ZoomReadTask);
 };
 
+// The text of the skinned message box, which it sets on its first paint.
+std::wstring SkinnedMessageText(CWindowWnd* dialog) {
+  auto* box = static_cast<WindowImplBase*>(dialog);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(box->GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  CControlUI* message = box->GetManager()->FindControl(L"message");
+  return message ? std::wstring(message->GetText()) : std::wstring();
+}
+
 }  // namespace
 
 LRESULT TestMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -142,6 +158,7 @@ void MainWndTest::SetUp() {
     HWND window = dialog->GetHWND();
     seen.owner = GetWindow(window, GW_OWNER);
     GetWindowRect(window, &seen.rect);
+    if (seen.type == "CMessageBox") seen.text = SkinnedMessageText(dialog);
     m_dialogs.push_back(seen);
     DestroyWindow(window);
     return m_dialogResult;

@@ -28,7 +28,7 @@ struct DialogSeen {
   std::string type;  // the window's class, "MessageBox" for the system's
   HWND owner = nullptr;
   RECT rect = {0, 0, 0, 0};
-  std::wstring text;  // the message box's text
+  std::wstring text;  // the text of a message box (the system's or "CMessageBox")
 };
 
 // The window with its protected parts opened up for the tests, counting the

@@ -1,0 +1,204 @@
+#include "tests/views/account_dialog_fixture.h"
+
+#include "base/config.h"
+#include "base/strconv.h"
+#include "net/accountsession.h"
+
+namespace {
+
+AccountDialogTest* g_current = nullptr;
+
+}  // namespace
+
+const char AccountDialogTest::kInternalGroup[] = "内部用户";
+const char AccountDialogTest::kPassword[] = "secret123";
+
+bool RecordedProxySwitch::PostConnect() {
+  AccountSession* session = AccountSession::Instance();
+  proxy = session->GetNodeIp() + L":" + session->GetNodePort();
+  log += L"connect " + proxy + L";";
+  return true;
+}
+
+bool RecordedProxySwitch::PostDisconnect() {
+  proxy.clear();
+  log += L"disconnect;";
+  return true;
+}
+
+void AccountDialogTest::SetUp() {
+  DialogTest::SetUp();
+  if (HasFatalFailure()) return;
+  // The only language, so every text is the Chinese one.
+  UseLanguages(L"china");
+  ASSERT_TRUE(m_service.Start()) << m_service.Error();
+  Json::Value noMirrors;
+  noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
+  SetServiceState(noMirrors);
+  Config* config = Config::Instance();
+  config->Set(L"app/brand", L"维洛浏览器");
+  config->Set(L"cipher/key", L"plumtree_harbor1");
+  config->Set(L"cipher/iv", L"lantern_mosaic42");
+  config->Set(L"appdata/path", m_dir.Path());
+  config->Set(L"app/apiurl", m_service.Url());
+  AccountSession* session = AccountSession::Instance();
+  session->SetAutoMeasurePings(false);
+  session->SetWhiteListEnabled(false);
+  session->SetProxySwitch(&m_engine);
+  g_current = this;
+  m_boxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, SystemBoxHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(m_boxHook, nullptr);
+}
+
+void AccountDialogTest::TearDown() {
+  if (m_boxHook) UnhookWindowsHookEx(m_boxHook);
+  g_current = nullptr;
+  AccountSession::Instance()->SetProxySwitch(nullptr);
+  DialogTest::TearDown();
+  m_service.Stop();
+}
+
+LRESULT CALLBACK AccountDialogTest::SystemBoxHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* call = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_INITDIALOG && g_current) {
+    wchar_t className[16] = {};
+    GetClassNameW(call->hwnd, className, 16);
+    if (wcscmp(className, L"#32770") == 0) {
+      SystemBoxSeen seen;
+      wchar_t text[512] = {};
+      // The system's message box shows its text in the static control
+      // 0xFFFF.
+      GetDlgItemTextW(call->hwnd, 0xFFFF, text, 512);
+      seen.text = text;
+      GetWindowTextW(call->hwnd, text, 512);
+      seen.caption = text;
+      seen.owner = GetWindow(call->hwnd, GW_OWNER);
+      seen.ownerEnabled = seen.owner && IsWindowEnabled(seen.owner);
+      g_current->m_boxes.push_back(seen);
+      PostMessageW(call->hwnd, WM_COMMAND, IDOK, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+Json::Value AccountDialogTest::User(const std::string& name, int id, const std::string& group, bool canSelect,
+                                    int minutesLeft) {
+  Json::Value user;
+  user["username"] = name;
+  user["password"] = kPassword;
+  user["id"] = id;
+  user["user_group"] = group;
+  user["select_permission"] = canSelect;
+  user["name"] = name;
+  user["sex"] = "1";
+  user["status"] = "1";
+  user["profile_photo"] = "";
+  user["vpn_access"] = true;
+  user["minutes_left"] = minutesLeft;
+  return user;
+}
+
+Json::Value AccountDialogTest::Node(Json::Int64 id, Json::Int64 countryId, const std::string& country,
+                                    const std::string& area, int port) {
+  Json::Value node;
+  node["id"] = id;
+  node["country_id"] = countryId;
+  node["country"] = country;
+  node["ip"] = "127.0.0.1";
+  node["area"] = area;
+  node["port"] = port;
+  node["status"] = 1;
+  return node;
+}
+
+void AccountDialogTest::SetServiceState(const Json::Value& parts) {
+  ASSERT_TRUE(m_service.SetState(parts));
+}
+
+void AccountDialogTest::SignIn(const std::string& name) {
+  AccountSession* session = AccountSession::Instance();
+  session->SetUsername(Utf8ToWide(name));
+  session->SetPassword(Utf8ToWide(kPassword));
+  ASSERT_EQ(session->Login(), 0);
+  ASSERT_EQ(session->FetchNodeList(), 0);
+}
+
+std::vector<std::string> AccountDialogTest::ApiCalls() {
+  std::vector<std::string> calls;
+  for (const Json::Value& request : m_service.Requests()) {
+    std::string path = request["path"].asString();
+    size_t at = path.find("/app/v");
+    if (at == std::string::npos) continue;
+    size_t name = path.find('/', at + 6);
+    std::string call = name == std::string::npos ? path : path.substr(name + 1);
+    if (call != "user_info") calls.push_back(call);
+  }
+  return calls;
+}
+
+std::vector<std::string> AccountDialogTest::OpenConnections() {
+  std::vector<std::string> ids;
+  Json::Value state = m_service.State();
+  for (const Json::Value& connection : state["connections"]) ids.push_back(connection["node_id"].asString());
+  return ids;
+}
+
+CControlUI* AccountDialogTest::Find(const wchar_t* name) const {
+  return Dialog() ? Dialog()->GetManager()->FindControl(name) : nullptr;
+}
+
+CContainerUI* AccountDialogTest::FindContainer(const wchar_t* name) const {
+  CControlUI* control = Find(name);
+  return control ? static_cast<CContainerUI*>(control->GetInterface(L"Container")) : nullptr;
+}
+
+bool AccountDialogTest::Running(const wchar_t* className) const {
+  if (!Dialog() || !IsWindow(DialogHwnd())) return false;
+  wchar_t name[64] = {};
+  GetClassNameW(DialogHwnd(), name, 64);
+  return wcscmp(name, className) == 0;
+}
+
+bool AccountDialogTest::PostClick(const wchar_t* name) const {
+  CControlUI* control = Shown(name);
+  if (!control) return false;
+  const RECT& rc = control->GetPos();
+  LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  PostMessageW(DialogHwnd(), WM_MOUSEMOVE, 0, at);
+  PostMessageW(DialogHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(DialogHwnd(), WM_LBUTTONUP, 0, at);
+  return true;
+}
+
+bool AccountDialogTest::MouseQueueEmpty() {
+  MSG msg;
+  return !PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+}
+
+AccountDialogTest::RowSeen AccountDialogTest::RowOf(CContainerUI* box) {
+  RowSeen row;
+  if (!box || box->GetCount() < 6) return row;
+  auto* column = static_cast<CContainerUI*>(box->GetItemAt(1)->GetInterface(L"Container"));
+  if (column && column->GetCount() == 3) row.picture = column->GetItemAt(1)->GetBkImage();
+  row.name = box->GetItemAt(3)->GetText();
+  row.figure = box->GetItemAt(5)->GetText();
+  return row;
+}
+
+std::vector<CContainerUI*> AccountDialogTest::ListRows() const {
+  std::vector<CContainerUI*> rows;
+  CContainerUI* list = FindContainer(L"list_layout");
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    auto* row = static_cast<CContainerUI*>(list->GetItemAt(i)->GetInterface(L"Container"));
+    if (row) rows.push_back(row);
+  }
+  return rows;
+}
+
+CControlUI* AccountDialogTest::RowButton(const std::wstring& id) const {
+  for (CContainerUI* row : ListRows()) {
+    CControlUI* button = row->GetItemAt(row->GetCount() - 1);
+    if (button && button->GetName() == L"button_name" && button->GetUserData() == id) return button;
+  }
+  return nullptr;
+}
