@@ -4,7 +4,7 @@
 #include "base/mainwndmsg.h"
 #include "base/windowmessages.h"
 #include "net/accountsession.h"
-#include "net/sessionapi.h"
+#include "net/webapi.h"
 #include "views/dialogs.h"
 #include "views/langpictures.h"
 
@@ -30,7 +30,8 @@ const LoginWnd::RegisterForm LoginWnd::kPersonalForm = {L"p3_acct", L"p3_pwd", L
 void ShowLoginWnd(HWND mainWnd) {
   LoginWnd wnd;
   if (!wnd.Create(mainWnd, L"login_dialog",
-                  WS_POPUPWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME, WS_EX_WINDOWEDGE)) {
+                  WS_POPUPWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME,
+                  WS_EX_WINDOWEDGE)) {
     return;
   }
   wnd.CenterWindow(false);

@@ -15,9 +15,17 @@ const wchar_t kAreaButtonAttributes[] = L"name=\"area_cb_btn\" float=\"true\" po
 
 // The controls named after the language key of their text.
 const wchar_t* const kKeyNamedControls[] = {
-    L"protect/protect",       L"protect/protect_switch_on", L"protect/protect_switch_off", L"protect/descript",
-    L"protect/speed",         L"protect/canuse",            L"protect/countryselect",      L"protect/districtselect",
-    L"protect/districtdescript", L"protect/connectbtn",     L"protect/closebtn",
+    L"protect/protect",
+    L"protect/protect_switch_on",
+    L"protect/protect_switch_off",
+    L"protect/descript",
+    L"protect/speed",
+    L"protect/canuse",
+    L"protect/countryselect",
+    L"protect/districtselect",
+    L"protect/districtdescript",
+    L"protect/connectbtn",
+    L"protect/closebtn",
 };
 
 std::wstring Text(const wchar_t* key) {

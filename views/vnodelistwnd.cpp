@@ -11,7 +11,8 @@ namespace {
 
 // Attributes are fixed texts; names, ids and prompts are set as texts, so
 // no quote in them can change a control's attributes.
-const wchar_t kRowAttributes[] = L"height=\"40\" bkcolor=\"#FFF4F4F4\" bordersize=\"1\" bordercolor=\"#FFD4D4D4\"";
+const wchar_t kRowAttributes[] =
+    L"height=\"40\" bkcolor=\"#FFF4F4F4\" bordersize=\"1\" bordercolor=\"#FFD4D4D4\"";
 const wchar_t kPictureAttributes[] = L"width=\"25\" height=\"25\" mouse=\"false\"";
 const wchar_t kNameAttributes[] = L"font=\"3\" textcolor=\"#FF282828\" mouse=\"false\"";
 const wchar_t kFigureAttributes[] = L"font=\"4\" textcolor=\"#FF828282\" width=\"120\"";
@@ -71,7 +72,8 @@ RowParts AreaParts(const std::wstring& area, const std::wstring& ping) {
 }
 
 // The first record whose |key| is |id|; null when none has it.
-const TextRecord* FindRecord(const std::vector<TextRecord>& records, const wchar_t* key, const std::wstring& id) {
+const TextRecord* FindRecord(const std::vector<TextRecord>& records, const wchar_t* key,
+                             const std::wstring& id) {
   for (const TextRecord& record : records) {
     if (record.Get(key) == id) return &record;
   }

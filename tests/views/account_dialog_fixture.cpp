@@ -1,5 +1,7 @@
 #include "tests/views/account_dialog_fixture.h"
 
+#include <commctrl.h>
+
 #include "base/config.h"
 #include "base/strconv.h"
 #include "net/accountsession.h"
@@ -173,6 +175,24 @@ bool AccountDialogTest::PostClick(const wchar_t* name) const {
 bool AccountDialogTest::MouseQueueEmpty() {
   MSG msg;
   return !PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+}
+
+bool AccountDialogTest::WatchDestroy(std::function<void()> seen) {
+  if (!Dialog() || !IsWindow(DialogHwnd())) return false;
+  m_destroySeen = std::move(seen);
+  return SetWindowSubclass(DialogHwnd(), &AccountDialogTest::DestroyWatch, 1,
+                           reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK AccountDialogTest::DestroyWatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                                 UINT_PTR id, DWORD_PTR data) {
+  if (message == WM_DESTROY) {
+    auto* test = reinterpret_cast<AccountDialogTest*>(data);
+    if (test->m_destroySeen) test->m_destroySeen();
+    test->m_destroySeen = nullptr;
+    RemoveWindowSubclass(window, &AccountDialogTest::DestroyWatch, id);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 AccountDialogTest::RowSeen AccountDialogTest::RowOf(CContainerUI* box) {

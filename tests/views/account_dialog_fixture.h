@@ -8,11 +8,12 @@
 #include <json/json.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "net/vpnproxyswitch.h"
-#include "tests/support/local_service.h"
+#include "tests/support/net/local_service.h"
 #include "tests/views/dialog_fixture.h"
 
 // Where the engine's traffic goes, as the proxy tasks set it: each switch
@@ -72,6 +73,9 @@ class AccountDialogTest : public DialogTest {
   bool PostClick(const wchar_t* name) const;
   // Every posted mouse message has been handled.
   static bool MouseQueueEmpty();
+  // Has |seen| called when the running dialog's window is destroyed, with
+  // its controls still there to be read; false while no dialog runs.
+  bool WatchDestroy(std::function<void()> seen);
 
   // ---- Rows of the node list and of the panel's boxes ----
   struct RowSeen {
@@ -91,5 +95,8 @@ class AccountDialogTest : public DialogTest {
 
  private:
   static LRESULT CALLBACK SystemBoxHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK DestroyWatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
   HHOOK m_boxHook = nullptr;
+  std::function<void()> m_destroySeen;
 };

@@ -23,7 +23,6 @@ void DialogTest::SetUp() {
     m_dialog = static_cast<WindowImplBase*>(dialog);
     m_dialogHwnd = dialog->GetHWND();
     UINT result = dialog->ShowModal(true);
-    if (m_afterLoop) m_afterLoop(m_dialog);
     m_dialog = outer;
     m_dialogHwnd = outerHwnd;
     return result;

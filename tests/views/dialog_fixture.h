@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/duilib/UIlib.h"
@@ -56,9 +55,6 @@ class DialogTest : public ::testing::Test {
 
   TempDir m_dir;
   int m_dialogsRun = 0;
-  // Called with each dialog when its loop has ended, before its function
-  // destroys it.
-  std::function<void(WindowImplBase*)> m_afterLoop;
 
  private:
   WindowImplBase* m_dialog = nullptr;

@@ -12,7 +12,7 @@
 #include "base/strconv.h"
 #include "base/windowmessages.h"
 #include "net/accountsession.h"
-#include "tests/support/window_capture.h"
+#include "tests/support/components/window_capture.h"
 #include "tests/views/account_dialog_fixture.h"
 #include "views/dialogs.h"
 
@@ -258,7 +258,8 @@ TEST_F(LoginWndTest, TheWindowOpensOnTheAccountBoxWithItsLanguagesPictures) {
               return edit->GetNativeWindow() != nullptr;
             },
             [&] {
-              nativeMasked = (GetWindowLongPtrW(Edit(L"p1_pwd")->GetNativeWindow(), GWL_STYLE) & ES_PASSWORD) != 0;
+              nativeMasked =
+                  (GetWindowLongPtrW(Edit(L"p1_pwd")->GetNativeWindow(), GWL_STYLE) & ES_PASSWORD) != 0;
               return Click(L"cancel_btn");
             }});
   EXPECT_TRUE(accountFocused);
@@ -389,8 +390,8 @@ TEST_F(LoginWndTest, RegisteringFillsTheLoginPageOrSaysItFailed) {
     int page = -1;
     std::wstring loginAccount, passwordLeft;
     HWND window = nullptr;
-    Steps steps = Then(Then(GoTo(c.form->page), Fill(c.form->account, account)),
-                       Fill(c.form->password, L"secret123"));
+    Steps steps =
+        Then(Then(GoTo(c.form->page), Fill(c.form->account, account)), Fill(c.form->password, L"secret123"));
     steps.insert(steps.begin() + 1, [&] {
       window = DialogHwnd();
       return true;
@@ -455,12 +456,15 @@ TEST_F(LoginWndTest, NoPasswordStaysInTheWindowWhenItCloses) {
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // The password boxes as the window goes.
     std::vector<std::wstring> left;
-    m_afterLoop = [&left](WindowImplBase* dialog) {
-      for (const wchar_t* box : {L"p1_pwd", L"p2_pwd", L"p3_pwd"})
-        left.push_back(dialog->GetManager()->FindControl(box)->GetText());
-    };
-    Steps steps = Then(Then(GoTo(2), Fill(L"p3_pwd", L"personal1")), {[this] { return Click(L"personreg/login"); }});
+    Steps steps = GoTo(2);
+    steps.insert(steps.begin() + 1, [&] {
+      return WatchDestroy([&] {
+        for (const wchar_t* box : {L"p1_pwd", L"p2_pwd", L"p3_pwd"}) left.push_back(Find(box)->GetText());
+      });
+    });
+    steps = Then(Then(steps, Fill(L"p3_pwd", L"personal1")), {[this] { return Click(L"personreg/login"); }});
     steps = Then(Then(Then(steps, Fill(L"p1_acct", L"tester")), Fill(L"p1_pwd", L"secret123")),
                  {[this] {
                     SetFocus(DialogHwnd());

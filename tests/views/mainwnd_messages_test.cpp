@@ -44,11 +44,12 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    const wchar_t* pages;  // the tabs afterwards, the active one marked
+    const wchar_t* pages;          // the tabs afterwards, the active one marked
+    const char* dialog = nullptr;  // the window it opens, if any
   };
-  // The downloads, clear-data and login windows and the main menu open
-  // nothing in this browser: the messages that ask for them change nothing
-  // else either.
+  // The downloads and clear-data windows and the main menu open nothing in
+  // this browser. No message, the login window's included, changes anything
+  // else.
   const MessageCase cases[] = {
       {"move with equal indices re-activates", WM_MOVE_TAB, 1, 1, L"b *a"},
       {"move", WM_MOVE_TAB, 0, 1, L"*a b"},
@@ -59,14 +60,18 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
       {"history window", WM_SHOW_HISTORY_WND, 0, 0, L"b *a"},
       {"download started", WM_DOWNLOAD_STARTED, 0, 0, L"b *a"},
       {"main menu", WM_SHOW_MAIN_MENU, 0, 0, L"b *a"},
-      {"login window", WM_SHOW_LOGIN_WND, 0, 0, L"b *a"},
+      {"login window", WM_SHOW_LOGIN_WND, 0, 0, L"b *a", "LoginWnd"},
       {"the body bar's own message", WM_USER + 29, 0, 0, L"b *a"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
     Post(c.message, c.wParam, c.lParam);
     EXPECT_EQ(PageList(), c.pages);
-    EXPECT_TRUE(m_dialogs.empty());
+    ASSERT_EQ(m_dialogs.size(), c.dialog ? 1u : 0u);
+    if (c.dialog) {
+      EXPECT_EQ(m_dialogs[0].type, c.dialog);
+    }
+    m_dialogs.clear();
     EXPECT_TRUE(m_newInstances.empty());
   }
   // The tab strip shows the same order.

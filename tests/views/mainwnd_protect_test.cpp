@@ -217,7 +217,9 @@ TEST_F(MainWndProtectTest, AClickSwitchesTheVpnForEveryKindOfUser) {
       EXPECT_EQ(m_dialogs[0].type, c.dialog);
       // Owned by the main window, which is disabled while it shows.
       EXPECT_EQ(m_dialogs[0].owner, Hwnd());
-      if (c.messageKey) EXPECT_EQ(m_dialogs[0].text, Text(c.messageKey));
+      if (c.messageKey) {
+        EXPECT_EQ(m_dialogs[0].text, Text(c.messageKey));
+      }
       // A failure leaves the button as it was.
       EXPECT_EQ(Button()->GetNormalImage(), imageBefore);
     } else {

@@ -8,7 +8,7 @@
 #include "base/languagemanager.h"
 #include "net/accountsession.h"
 #include "net/domainlistmanager.h"
-#include "tests/support/window_capture.h"
+#include "tests/support/components/window_capture.h"
 #include "tests/views/account_dialog_fixture.h"
 #include "views/dialogs.h"
 
@@ -43,8 +43,7 @@ class ProtectWndTest : public AccountDialogTest {
   // Clicks |button| of the panel, then the row of |id| in the node list it
   // opens; the steps end back in the panel.
   std::vector<LoopScript::Step> Choose(const wchar_t* button, const std::wstring& id) {
-    return {[this] { return PanelShown(); },
-            [this, button] { return PostClick(button); },
+    return {[this] { return PanelShown(); }, [this, button] { return PostClick(button); },
             [this, id] { return Running(L"ZRVNodeListWnd") && ClickControl(RowButton(id)); },
             [this] { return PanelShown(); }};
   }
@@ -55,7 +54,9 @@ class ProtectWndTest : public AccountDialogTest {
   }
 
   std::wstring TipText() const { return Find(L"tip_lbl")->GetText(); }
-  DWORD TipColor() const { return static_cast<CLabelUI*>(Find(L"tip_lbl")->GetInterface(L"Label"))->GetTextColor(); }
+  DWORD TipColor() const {
+    return static_cast<CLabelUI*>(Find(L"tip_lbl")->GetInterface(L"Label"))->GetTextColor();
+  }
 };
 
 TEST_F(ProtectWndTest, TheVpnBlockShowsOnlyForTheInternalGroup) {
@@ -110,12 +111,14 @@ TEST_F(ProtectWndTest, TheMirrorSwitchTakesEffectAtOnceAndStays) {
     RunPanel({[this] { return PanelShown(); },
               [&] {
                 labelBefore = Find(L"protect_lbl")->GetText();
-                selectedBefore = static_cast<COptionUI*>(Find(L"protect_btn")->GetInterface(L"Option"))->IsSelected();
+                selectedBefore =
+                    static_cast<COptionUI*>(Find(L"protect_btn")->GetInterface(L"Option"))->IsSelected();
                 return Click(L"protect_btn");
               },
               [&] {
                 labelAfter = Find(L"protect_lbl")->GetText();
-                selectedAfter = static_cast<COptionUI*>(Find(L"protect_btn")->GetInterface(L"Option"))->IsSelected();
+                selectedAfter =
+                    static_cast<COptionUI*>(Find(L"protect_btn")->GetInterface(L"Option"))->IsSelected();
                 storedAfter = DomainListManager::Instance()->IsEnabled();
                 // Closed without connecting: the switch stays as it is.
                 return Click(L"cancel_btn");
@@ -173,12 +176,13 @@ TEST_F(ProtectWndTest, ACountryAndAnAreaChosenFromTheNodeListAreConnected) {
         areaAfter = RowOf(FindContainer(L"area_layout"));
         return Click(L"ensure_btn");
       }};
-  m_afterLoop = [&](WindowImplBase* dialog) {
-    CControlUI* label = dialog->GetManager()->FindControl(L"tip_lbl");
-    if (!label || !label->GetInterface(L"Label")) return;
-    tip = label->GetText();
-    tipColor = static_cast<CLabelUI*>(label->GetInterface(L"Label"))->GetTextColor();
-  };
+  // The tip as the panel closes.
+  steps.insert(steps.begin() + 1, [&] {
+    return WatchDestroy([&] {
+      tip = TipText();
+      tipColor = TipColor();
+    });
+  });
   RunPanel(steps);
   EXPECT_EQ(countryBefore.name, L"");
   EXPECT_EQ(countryPrompt, L"country_prompt");
@@ -222,15 +226,53 @@ TEST_F(ProtectWndTest, ConnectingShowsItsResultInTheTip) {
     std::wstring proxy;
   };
   const ConnectCase cases[] = {
-      {"time left", 600, L"12", Json::Value(), {"connection_vpn_node"}, L"protect/des_success", 0xFF00FF00, true,
+      {"time left",
+       600,
+       L"12",
+       Json::Value(),
+       {"connection_vpn_node"},
+       L"protect/des_success",
+       0xFF00FF00,
+       true,
        L"127.0.0.1:18012"},
-      {"no time left", 0, L"12", Json::Value(), {"connection_vpn_node"}, L"protect/des_notime", 0xFFFF0000, false,
+      {"no time left",
+       0,
+       L"12",
+       Json::Value(),
+       {"connection_vpn_node"},
+       L"protect/des_notime",
+       0xFFFF0000,
+       false,
        L""},
-      {"no access", 600, L"12", answer403, {"connection_vpn_node"}, L"protect/des_failed", 0xFFFF0000, false, L""},
-      {"a failure", 600, L"12", answer500, {"connection_vpn_node"}, L"protect/des_failed", 0xFFFF0000, false, L""},
+      {"no access",
+       600,
+       L"12",
+       answer403,
+       {"connection_vpn_node"},
+       L"protect/des_failed",
+       0xFFFF0000,
+       false,
+       L""},
+      {"a failure",
+       600,
+       L"12",
+       answer500,
+       {"connection_vpn_node"},
+       L"protect/des_failed",
+       0xFFFF0000,
+       false,
+       L""},
       {"no area chosen", 600, L"", Json::Value(), {}, L"protect/districtdescript", 0xFF848484, false, L""},
       // Its address is unknown: no other node's address stands in for it.
-      {"an area no longer listed", 600, L"99", Json::Value(), {}, L"protect/des_failed", 0xFFFF0000, false, L""},
+      {"an area no longer listed",
+       600,
+       L"99",
+       Json::Value(),
+       {},
+       L"protect/des_failed",
+       0xFFFF0000,
+       false,
+       L""},
   };
   for (const ConnectCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,12 +293,15 @@ TEST_F(ProtectWndTest, ConnectingShowsItsResultInTheTip) {
     m_engine.proxy.clear();
     std::wstring tip;
     DWORD tipColor = 0;
-    m_afterLoop = [&](WindowImplBase* dialog) {
-      CControlUI* label = dialog->GetManager()->FindControl(L"tip_lbl");
-      tip = label->GetText();
-      tipColor = static_cast<CLabelUI*>(label->GetInterface(L"Label"))->GetTextColor();
-    };
-    std::vector<LoopScript::Step> steps = {[this] { return PanelShown(); }, [this] { return Click(L"ensure_btn"); }};
+    // The tip as the panel closes.
+    std::vector<LoopScript::Step> steps = {[this] { return PanelShown(); },
+                                           [&] {
+                                             return WatchDestroy([&] {
+                                               tip = TipText();
+                                               tipColor = TipColor();
+                                             });
+                                           },
+                                           [this] { return Click(L"ensure_btn"); }};
     // A panel that stays open is closed by hand.
     if (!c.closes) steps.push_back([this] { return Click(L"cancel_btn"); });
     RunPanel(steps);

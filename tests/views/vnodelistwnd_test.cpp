@@ -115,7 +115,8 @@ TEST_F(VNodeListWndTest, TheAreasAreThoseOfTheSelectedCountryWithTheirMeasuredPi
     for (const AccountDialogTest::RowSeen& row : rows) {
       EXPECT_EQ(row.picture, L"file='Dialog\\house.png'");
       if (measured) {
-        EXPECT_TRUE(std::regex_match(row.figure, std::wregex(L"Ping\uFF1A[0-9]+ms"))) << WideToUtf8(row.figure);
+        EXPECT_TRUE(std::regex_match(row.figure, std::wregex(L"Ping\uFF1A[0-9]+ms")))
+            << WideToUtf8(row.figure);
       } else {
         EXPECT_EQ(row.figure, L"");
       }
