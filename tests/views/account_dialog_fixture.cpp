@@ -6,12 +6,6 @@
 #include "base/strconv.h"
 #include "net/accountsession.h"
 
-namespace {
-
-AccountDialogTest* g_current = nullptr;
-
-}  // namespace
-
 const char AccountDialogTest::kInternalGroup[] = "内部用户";
 const char AccountDialogTest::kPassword[] = "secret123";
 
@@ -47,57 +41,21 @@ void AccountDialogTest::SetUp() {
   session->SetAutoMeasurePings(false);
   session->SetWhiteListEnabled(false);
   session->SetProxySwitch(&m_engine);
-  g_current = this;
-  m_boxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, SystemBoxHook, nullptr, GetCurrentThreadId());
-  ASSERT_NE(m_boxHook, nullptr);
+  m_systemBoxes =
+      std::make_unique<SystemBoxWatch>([this](const SystemBoxSeen& box) { m_boxes.push_back(box); });
+  ASSERT_TRUE(m_systemBoxes->IsActive());
 }
 
 void AccountDialogTest::TearDown() {
-  if (m_boxHook) UnhookWindowsHookEx(m_boxHook);
-  g_current = nullptr;
+  m_systemBoxes.reset();
   AccountSession::Instance()->SetProxySwitch(nullptr);
   DialogTest::TearDown();
   m_service.Stop();
 }
 
-LRESULT CALLBACK AccountDialogTest::SystemBoxHook(int code, WPARAM wParam, LPARAM lParam) {
-  auto* call = reinterpret_cast<CWPRETSTRUCT*>(lParam);
-  if (code == HC_ACTION && call->message == WM_INITDIALOG && g_current) {
-    wchar_t className[16] = {};
-    GetClassNameW(call->hwnd, className, 16);
-    if (wcscmp(className, L"#32770") == 0) {
-      SystemBoxSeen seen;
-      wchar_t text[512] = {};
-      // The system's message box shows its text in the static control
-      // 0xFFFF.
-      GetDlgItemTextW(call->hwnd, 0xFFFF, text, 512);
-      seen.text = text;
-      GetWindowTextW(call->hwnd, text, 512);
-      seen.caption = text;
-      seen.owner = GetWindow(call->hwnd, GW_OWNER);
-      seen.ownerEnabled = seen.owner && IsWindowEnabled(seen.owner);
-      g_current->m_boxes.push_back(seen);
-      PostMessageW(call->hwnd, WM_COMMAND, IDOK, 0);
-    }
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 Json::Value AccountDialogTest::User(const std::string& name, int id, const std::string& group, bool canSelect,
                                     int minutesLeft) {
-  Json::Value user;
-  user["username"] = name;
-  user["password"] = kPassword;
-  user["id"] = id;
-  user["user_group"] = group;
-  user["select_permission"] = canSelect;
-  user["name"] = name;
-  user["sex"] = "1";
-  user["status"] = "1";
-  user["profile_photo"] = "";
-  user["vpn_access"] = true;
-  user["minutes_left"] = minutesLeft;
-  return user;
+  return ServiceUser(name, id, group, canSelect, true, minutesLeft);
 }
 
 Json::Value AccountDialogTest::Node(Json::Int64 id, Json::Int64 countryId, const std::string& country,
@@ -127,12 +85,7 @@ void AccountDialogTest::SignIn(const std::string& name) {
 
 std::vector<std::string> AccountDialogTest::ApiCalls() {
   std::vector<std::string> calls;
-  for (const Json::Value& request : m_service.Requests()) {
-    std::string path = request["path"].asString();
-    size_t at = path.find("/app/v");
-    if (at == std::string::npos) continue;
-    size_t name = path.find('/', at + 6);
-    std::string call = name == std::string::npos ? path : path.substr(name + 1);
+  for (const std::string& call : m_service.ApiCalls()) {
     if (call != "user_info") calls.push_back(call);
   }
   return calls;

@@ -9,11 +9,13 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/vpnproxyswitch.h"
 #include "tests/support/net/local_service.h"
+#include "tests/support/platform/system_box_watch.h"
 #include "tests/views/dialog_fixture.h"
 
 // Where the engine's traffic goes, as the proxy tasks set it: each switch
@@ -25,14 +27,6 @@ class RecordedProxySwitch : public VpnProxySwitch {
 
   std::wstring proxy;  // "ip:port", empty: direct
   std::wstring log;    // "connect ip:port;" and "disconnect;", oldest first
-};
-
-// A system message box that opened; the fixture answers it with OK.
-struct SystemBoxSeen {
-  std::wstring text;
-  std::wstring caption;
-  HWND owner = nullptr;
-  bool ownerEnabled = true;  // whether its owner took input while it showed
 };
 
 class AccountDialogTest : public DialogTest {
@@ -91,12 +85,12 @@ class AccountDialogTest : public DialogTest {
 
   LocalService m_service;
   RecordedProxySwitch m_engine;
+  // The system message boxes that opened, answered with OK.
   std::vector<SystemBoxSeen> m_boxes;
 
  private:
-  static LRESULT CALLBACK SystemBoxHook(int code, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK DestroyWatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                        DWORD_PTR data);
-  HHOOK m_boxHook = nullptr;
+  std::unique_ptr<SystemBoxWatch> m_systemBoxes;
   std::function<void()> m_destroySeen;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/net/local_service.h"
+#include "tests/support/platform/system_box_watch.h"
 #include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 
@@ -93,6 +94,5 @@ class MainWndTest : public testing::Test {
   std::vector<std::wstring> m_newInstances;
 
  private:
-  static LRESULT CALLBACK MessageBoxHook(int code, WPARAM wParam, LPARAM lParam);
-  HHOOK m_messageBoxHook = nullptr;
+  std::unique_ptr<SystemBoxWatch> m_systemBoxes;
 };

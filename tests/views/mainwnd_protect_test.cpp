@@ -14,21 +14,9 @@ namespace {
 
 const char kInternalGroup[] = "内部用户";
 
-// The service's one account, as the state it starts with has it.
+// The service's one account.
 Json::Value Tester(bool canSelect, bool vpnAccess, int minutesLeft, const char* group = "vip") {
-  Json::Value user;
-  user["username"] = "tester";
-  user["password"] = "secret123";
-  user["id"] = 1001;
-  user["user_group"] = group;
-  user["select_permission"] = canSelect;
-  user["name"] = "tester";
-  user["sex"] = "1";
-  user["status"] = "1";
-  user["profile_photo"] = "";
-  user["vpn_access"] = vpnAccess;
-  user["minutes_left"] = minutesLeft;
-  return user;
+  return ServiceUser("tester", 1001, group, canSelect, vpnAccess, minutesLeft);
 }
 
 class MainWndProtectTest : public MainWndTest {
