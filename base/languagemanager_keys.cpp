@@ -51,7 +51,8 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"mainwnd/tooltip/maxbtn",
       L"mainwnd/tooltip/minbtn",
       L"mainwnd/tooltip/restorebtn",
-      // Main menu.
+      // Main menu; "menu/replacefile" and "menu/savefailed" are its
+      // questions and messages when it saves a page.
       L"menu/checkupdate",
       L"menu/clearhistory",
       L"menu/download",
@@ -64,6 +65,8 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"menu/newwindow",
       L"menu/options",
       L"menu/pagesaveas",
+      L"menu/replacefile",
+      L"menu/savefailed",
       L"menu/screensave",
       L"menu/setdefault",
       L"menu/setting",

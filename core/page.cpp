@@ -25,6 +25,26 @@ std::wstring NewTabPage() {
   return Config::Instance()->Get(L"newpage");
 }
 
+// |url| without its query parameters named |name|; a query left empty goes
+// with its '?'. The fragment stays.
+std::wstring WithoutQueryParameter(const std::wstring& url, const std::wstring& name) {
+  size_t query = url.find(L'?');
+  if (query == std::wstring::npos) return url;
+  size_t end = url.find(L'#', query);
+  if (end == std::wstring::npos) end = url.size();
+  std::wstring kept;
+  size_t start = query + 1;
+  while (start <= end) {
+    size_t next = url.find(L'&', start);
+    if (next == std::wstring::npos || next > end) next = end;
+    std::wstring pair = url.substr(start, next - start);
+    std::wstring key = pair.substr(0, pair.find(L'='));
+    if (key != name && !pair.empty()) kept += (kept.empty() ? L"" : L"&") + pair;
+    start = next + 1;
+  }
+  return url.substr(0, query) + (kept.empty() ? L"" : L"?" + kept) + url.substr(end);
+}
+
 HWND BodyBarWindow() {
   Pages* pages = Pages::GetInstance();
   ITabStrip* strip = pages ? pages->GetTabWnd() : nullptr;
@@ -148,6 +168,13 @@ void Page::SetAddress(const std::wstring& url, bool replace) {
   if (isNewTab) {
     item.SetUrl(std::wstring());
     item.SetIsMap(true);
+  }
+  // The user centre's sign-in token is loaded, never shown nor kept in the
+  // history.
+  std::wstring userCentre = Config::Instance()->Get(L"usercenter/http");
+  if (!userCentre.empty() && StartsWith(item.GetUrl(), userCentre.c_str())) {
+    item.SetUrl(WithoutQueryParameter(item.GetUrl(), L"token"));
+    item.SetRealUrl(WithoutQueryParameter(item.GetRealUrl(), L"token"));
   }
   if (replace)
     m_navigation.Replace(item);

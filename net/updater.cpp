@@ -4,6 +4,7 @@
 // Needs the base types first.
 #include <shlwapi.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "net/webapi.h"
 
 namespace {
+
+std::atomic<Updater::CommandRunner> g_commandRunner{nullptr};
 
 bool IsVersionChar(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'.' ||
@@ -237,7 +240,13 @@ int Updater::LaunchLog() {
 }
 
 int Updater::OpenDefaultAppsSettings() {
-  if (IsWin8OrLater()) return static_cast<int>(WinExec("cmd /c start ms-settings:defaultapps", SW_HIDE));
-  return static_cast<int>(
-      WinExec("cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram", SW_HIDE));
+  const char* command = IsWin8OrLater()
+                            ? "cmd /c start ms-settings:defaultapps"
+                            : "cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram";
+  CommandRunner run = g_commandRunner.load();
+  return static_cast<int>(run ? run(command, SW_HIDE) : WinExec(command, SW_HIDE));
+}
+
+void Updater::SetCommandRunnerForTesting(CommandRunner run) {
+  g_commandRunner.store(run);
 }

@@ -11,6 +11,11 @@ std::function<UINT(CWindowWnd*)>& Runner() {
   return runner;
 }
 
+std::function<bool(OPENFILENAMEW*)>& SaveFileDialog() {
+  static std::function<bool(OPENFILENAMEW*)> dialog;
+  return dialog;
+}
+
 }  // namespace
 
 UINT RunDialog(CWindowWnd* dialog) {
@@ -21,4 +26,14 @@ UINT RunDialog(CWindowWnd* dialog) {
 
 void SetDialogRunnerForTesting(std::function<UINT(CWindowWnd*)> runner) {
   Runner() = std::move(runner);
+}
+
+bool RunSaveFileDialog(OPENFILENAMEW* request) {
+  if (!request) return false;
+  if (SaveFileDialog()) return SaveFileDialog()(request);
+  return ::GetSaveFileNameW(request) != FALSE;
+}
+
+void SetSaveFileDialogForTesting(std::function<bool(OPENFILENAMEW*)> dialog) {
+  SaveFileDialog() = std::move(dialog);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// Needs the base types first.
+#include <commdlg.h>
 
 #include <functional>
 #include <string>
@@ -43,6 +45,13 @@ int ShowSearchEngineWnd(POINT leftTop);
 bool ShowMessageBox(HWND parent, const std::wstring& text, bool showCancel);
 // Tells the start-up splash that the main window is ready.
 void SetFirstWndCloseFlag();
+
+// The system's Save dialog for |request|; true when the user chose a name
+// (in its lpstrFile).
+bool RunSaveFileDialog(OPENFILENAMEW* request);
+// Every RunSaveFileDialog goes to |dialog| instead of the system's; null
+// restores the system's.
+void SetSaveFileDialogForTesting(std::function<bool(OPENFILENAMEW*)> dialog);
 
 // Runs |dialog|'s modal loop (ShowModal, taking the focus) and returns its
 // result.

@@ -1,4 +1,222 @@
-#include "views/dialogs.h"
+#include "views/menuwnd.h"
 
-// The browser shows no main menu.
-void ShowMainMenu(HWND, POINT) {}
+#include "base/config.h"
+#include "base/languagemanager.h"
+#include "base/mainwndmsg.h"
+#include "base/messagebus.h"
+#include "base/strconv.h"
+#include "base/windowmessages.h"
+#include "core/pages.h"
+#include "net/accountsession.h"
+#include "net/updater.h"
+#include "net/webapi.h"
+#include "views/addresshandoff.h"
+#include "views/dialogs.h"
+#include "views/langpictures.h"
+#include "views/mainduiwnd.h"
+
+namespace {
+
+// The labels named after the language key of their text.
+const wchar_t* const kKeyNamedLabels[] = {
+    L"menu/history",    L"menu/download", L"menu/setting",     L"menu/newwindow",  L"menu/newhidewindow",
+    L"menu/pagesaveas", L"menu/find",     L"menu/fullscreen",  L"menu/screensave", L"menu/clearhistory",
+    L"menu/language",   L"menu/options",  L"menu/checkupdate", L"menu/setdefault",
+};
+// Items the browser has nothing behind, shown greyed with their labels: a
+// find that could only look for a fixed word, and a private window that
+// would be an ordinary one.
+const wchar_t* const kGreyedItems[] = {L"search_btn", L"menu/find", L"newincog_btn", L"menu/newhidewindow"};
+
+const DWORD kReadyVersionColor = 0xFF212121;
+const DWORD kNoUpdateVersionColor = 0xFFD4D4D4;
+
+std::wstring Text(const wchar_t* key) {
+  return LanguageManager::Instance()->GetString(key);
+}
+
+}  // namespace
+
+void ShowMainMenu(HWND mainWnd, POINT topLeft) {
+  MenuWnd wnd;
+  if (!wnd.Create(nullptr, L"option_dialog", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
+  wnd.SetParentHwnd(mainWnd);
+  RECT rc = {};
+  ::GetWindowRect(wnd.GetHWND(), &rc);
+  ::MoveWindow(wnd.GetHWND(), topLeft.x, topLeft.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  RunDialog(&wnd);
+  wnd.RunPendingSave();
+}
+
+MenuWnd::~MenuWnd() {
+  if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+}
+
+LRESULT MenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  // The focus went elsewhere than to a window of the menu's own: the user
+  // clicked outside it.
+  if (uMsg == WM_KILLFOCUS && ::GetParent(reinterpret_cast<HWND>(wParam)) != m_hWnd) Close(1);
+  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void MenuWnd::Notify(TNotifyUI& msg) {
+  if (msg.sType == L"windowinit") {
+    OnWindowInit();
+  } else if (msg.sType == L"click" && msg.pSender) {
+    OnClick(std::wstring(msg.pSender->GetName()));
+  }
+  WindowImplBase::Notify(msg);
+}
+
+void MenuWnd::OnWindowInit() {
+  Updater updater;
+  std::wstring current = updater.CurrentVersion();
+  CControlUI* version = m_PaintManager.FindControl(L"version");
+  if (version) version->SetText((L"Local(" + current + L")").c_str());
+
+  m_updatePending = updater.IsUpdateReady();
+  CControlUI* latest = m_PaintManager.FindControl(L"version_latest");
+  auto* latestLabel = latest ? static_cast<CLabelUI*>(latest->GetInterface(L"Label")) : nullptr;
+  if (latestLabel) {
+    latestLabel->SetText((L"Res(" + (m_updatePending ? updater.GetUpdateVer() : current) + L")").c_str());
+    latestLabel->SetTextColor(m_updatePending ? kReadyVersionColor : kNoUpdateVersionColor);
+  }
+  CControlUI* upgrade = m_PaintManager.FindControl(L"upgrade_btn");
+  if (upgrade) upgrade->SetEnabled(m_updatePending);
+
+  for (const wchar_t* name : kGreyedItems) {
+    CControlUI* control = m_PaintManager.FindControl(name);
+    if (control) control->SetEnabled(false);
+  }
+  ApplyLanguage();
+}
+
+void MenuWnd::ApplyLanguage() {
+  AccountSession* session = AccountSession::Instance();
+  bool signedIn = session->RestoreLogin();
+  ShowSignedIn(signedIn);
+  if (signedIn) {
+    CControlUI* nickname = m_PaintManager.FindControl(L"nickname_lbl");
+    if (nickname) nickname->SetText(session->GetUsername().c_str());
+  }
+  for (const wchar_t* key : kKeyNamedLabels) {
+    CControlUI* label = m_PaintManager.FindControl(key);
+    if (label) label->SetText(Text(key).c_str());
+  }
+  // clang-format off
+  ApplyLangPictures(&m_PaintManager, {
+      {L"checkin_btn", L"menu_checkin_disable.png", nullptr},
+      {L"favor_btn", L"menu_bookmark.png", nullptr},
+      {L"history_btn", L"menu_history_disable.png", nullptr},
+      {L"download_btn", L"menu_download.png", nullptr},
+      {L"setting_btn", L"menu_setting_disable.png", nullptr},
+      {L"savepic_btn", L"menu_pagesavepng.png", nullptr},
+      {L"savefile_btn", L"menu_pagesavehtml.png", nullptr},
+  });
+  // clang-format on
+}
+
+void MenuWnd::ShowSignedIn(bool signedIn) {
+  CControlUI* logout = m_PaintManager.FindControl(L"logout_btn");
+  if (logout) logout->SetVisible(signedIn);
+  CControlUI* photo = m_PaintManager.FindControl(L"userphoto_ctl");
+  if (photo)
+    photo->SetBkImage(signedIn ? L"file='Dialog\\menu_user.png'" : L"file='Dialog\\menu_user_disable.png'");
+  CControlUI* nickname = m_PaintManager.FindControl(L"nickname_lbl");
+  if (nickname && !signedIn) nickname->SetText(Text(L"menu/login").c_str());
+}
+
+void MenuWnd::OnClick(const std::wstring& name) {
+  struct Item {
+    const wchar_t* name;
+    void (*run)(MenuWnd& menu);
+  };
+  // The tiles history_btn, setting_btn and checkin_btn, and screenshot_btn
+  // and option_btn, do nothing.
+  // clang-format off
+  static const Item kItems[] = {
+      {L"cancel_btn",     [](MenuWnd& m) { m.Close(1); }},
+      {L"login_btn",      [](MenuWnd& m) { m.OnLogin(); }},
+      {L"logout_btn",     [](MenuWnd& m) { m.OnLogout(); }},
+      {L"favor_btn",      [](MenuWnd& m) { m.OnFavorites(); }},
+      {L"download_btn",   [](MenuWnd& m) { m.CloseAndPost(WM_SHOW_DOWNLOAD_WND, false); }},
+      {L"empty_btn",      [](MenuWnd& m) { m.CloseAndPost(WM_SHOW_HISTORY_WND, false); }},
+      {L"fullscreen_btn", [](MenuWnd& m) { m.CloseAndPost(ID_TOGGLE_FULLSCREEN, true); }},
+      {L"newwnd_btn",     [](MenuWnd& m) { m.Close(1); StartNewInstance(std::wstring()); }},
+      {L"savefile_btn",   [](MenuWnd& m) { m.CloseAndSave(Save::kHtml); }},
+      {L"savepic_btn",    [](MenuWnd& m) { m.CloseAndSave(Save::kPicture); }},
+      {L"language_btn",   [](MenuWnd& m) { m.ShowLanguageMenu(); }},
+      {L"upgrade_btn",    [](MenuWnd& m) { m.OnUpgrade(); }},
+      {L"default_btn",    [](MenuWnd&) { Updater().OpenDefaultAppsSettings(); }},
+  };
+  // clang-format on
+  for (const Item& item : kItems) {
+    if (name == item.name) {
+      item.run(*this);
+      return;
+    }
+  }
+}
+
+void MenuWnd::OnLogin() {
+  AccountSession* session = AccountSession::Instance();
+  if (!session->RestoreLogin()) {
+    CloseAndPost(WM_SHOW_LOGIN_WND, false);
+    return;
+  }
+  // The user centre signs the user in with the token; the page records its
+  // address without it.
+  // The token is encoded, so no character of it can end the parameter.
+  Pages* pages = Pages::GetInstance();
+  if (pages) {
+    std::string token = WebApiFormEncode(WideToUtf8(session->GetToken()));
+    pages->Open(Config::Instance()->Get(L"usercenter/http") +
+                L"usercenter/personal-center/common/auth?token=" + Utf8ToWide(token) + L"&language=" +
+                LanguageManager::Instance()->LocaleCode());
+    WipeText(&token);
+  }
+  Close(1);
+}
+
+void MenuWnd::OnLogout() {
+  AccountSession* session = AccountSession::Instance();
+  // A failed sign-out leaves the menu as it was.
+  if (!session->RestoreLogin() || session->Logout() != 0) return;
+  ShowSignedIn(false);
+  PostBusInt(kTopicLogout, 1);
+  Close(1);
+}
+
+void MenuWnd::OnFavorites() {
+  MainDuiWnd* main = MainDuiWnd::GetInstance();
+  bool shown = main && main->IsFavorBarShown();
+  CloseAndPost(shown ? ID_HIDE_FAVOR_BAR : ID_SHOW_FAVOR_BAR, true);
+}
+
+void MenuWnd::OnUpgrade() {
+  // A ready installer runs at the next start.
+  m_updatePending = false;
+  CControlUI* upgrade = m_PaintManager.FindControl(L"upgrade_btn");
+  if (upgrade) upgrade->SetEnabled(false);
+}
+
+void MenuWnd::CloseAndPost(UINT message, bool command) {
+  Close(1);
+  if (command) {
+    PostCommandToWindow(m_mainWnd, message);
+  } else {
+    ::PostMessageW(m_mainWnd, message, 0, 0);
+  }
+}
+
+void MenuWnd::CloseAndSave(Save save) {
+  m_save = save;
+  Close(1);
+}
+
+void MenuWnd::RunPendingSave() {
+  Save save = m_save;
+  m_save = Save::kNone;
+  if (save == Save::kHtml) SavePageAsHtml();
+  if (save == Save::kPicture) SavePageAsPicture();
+}

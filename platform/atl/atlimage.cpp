@@ -72,6 +72,42 @@ void CImage::Destroy() {
   m_height = 0;
 }
 
+void CImage::Attach(HBITMAP hBitmap) {
+  Destroy();
+  if (!hBitmap) return;
+  BITMAP source = {};
+  int width = 0, height = 0;
+  if (GetObjectW(hBitmap, sizeof(source), &source) == sizeof(source)) {
+    width = source.bmWidth;
+    height = source.bmHeight < 0 ? -source.bmHeight : source.bmHeight;
+  }
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap =
+      width > 0 && height > 0 ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  HDC screen = bitmap ? GetDC(nullptr) : nullptr;
+  bool copied = screen && GetDIBits(screen, hBitmap, 0, static_cast<UINT>(height), bits, &info,
+                                    DIB_RGB_COLORS) == height;
+  if (screen) ReleaseDC(nullptr, screen);
+  DeleteObject(hBitmap);
+  if (!copied) {
+    if (bitmap) DeleteObject(bitmap);
+    return;
+  }
+  auto* pixels = static_cast<BYTE*>(bits);
+  for (size_t i = 0, count = static_cast<size_t>(width) * height; i < count; ++i) pixels[i * 4 + 3] = 0xFF;
+  m_bitmap = bitmap;
+  m_bits = bits;
+  m_width = width;
+  m_height = height;
+}
+
 HRESULT CImage::Load(LPCWSTR pszFileName) {
   if (!pszFileName || !*pszFileName) return E_INVALIDARG;
   if (!GdiplusReady()) return E_FAIL;

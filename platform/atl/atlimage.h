@@ -23,6 +23,10 @@ class CImage {
   // extension is a failure). A null picture is a failure.
   HRESULT Save(LPCWSTR pszFileName, REFGUID guidFileType = GUID_NULL) const;
 
+  // Takes |hBitmap| (selected into no device context) as the picture: its
+  // pixels become the picture's, fully opaque, and the handle is deleted.
+  // A handle that is no bitmap leaves the picture null.
+  void Attach(HBITMAP hBitmap);
   void Destroy();
   bool IsNull() const { return m_bitmap == nullptr; }
   int GetWidth() const { return m_width; }

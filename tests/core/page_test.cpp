@@ -176,6 +176,37 @@ TEST_F(PageTest, BackForwardHomeAndReloadFollowTheList) {
             body.log);
 }
 
+TEST_F(PageTest, TheUserCentresSignInTokenIsLoadedButNeitherShownNorKept) {
+  SetMirrorSwitch(true);
+  const std::wstring uc = L"vexlo://usercenter/personal-center/common/auth";
+  const std::wstring mirror = L"http://uc.ucmirror.org/personal-center/common/auth";
+  struct Case {
+    std::wstring reported;  // what the engine loaded
+    std::wstring shown;     // the address bar's text
+    std::wstring row;       // the history row: url|realurl|is_map
+  } cases[] = {
+      {mirror + L"?token=s3cr%27t&language=zh-cn", uc + L"?language=zh-cn",
+       uc + L"?language=zh-cn|" + mirror + L"?language=zh-cn|1"},
+      {mirror + L"?language=en&token=abc", uc + L"?language=en",
+       uc + L"?language=en|" + mirror + L"?language=en|1"},
+      {mirror + L"?token=abc#top", uc + L"#top", uc + L"#top|" + mirror + L"#top|1"},
+      {mirror + L"?token=1&tokens=2&token=&token", uc + L"?tokens=2",
+       uc + L"?tokens=2|" + mirror + L"?tokens=2|1"},
+      // Any other site keeps its parameters, whatever their names.
+      {L"http://www.example.org/?token=abc", L"http://www.example.org/?token=abc",
+       L"http://www.example.org/?token=abc|http://www.example.org/?token=abc|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reported);
+    FakeCefBody body;
+    Page page(nullptr, &body);
+    page.SetAddress(c.reported, false);
+    EXPECT_EQ(c.shown, page.GetDisplayUrl());
+    ASSERT_FALSE(HistoryRows().empty());
+    EXPECT_EQ(c.row, HistoryRows().back());
+  }
+}
+
 TEST_F(PageTest, BodyOperationsAndLoadingState) {
   FakeCefBody body;
   Page page(nullptr, &body);

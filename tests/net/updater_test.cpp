@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/sysutils.h"
 #include "net/updater.h"
 #include "tests/net/code_signing.h"
 #include "tests/net/protection_fixture.h"
@@ -269,6 +270,25 @@ TEST_F(UpdaterTest, LaunchIsReported) {
   EXPECT_EQ(-1, updater->LaunchLog());
   service.Stop();
   EXPECT_EQ(-1, updater->LaunchLog());
+}
+
+std::vector<std::string> g_commands;
+
+unsigned RecordCommand(const char* commandLine, unsigned show) {
+  g_commands.push_back(std::string(commandLine) + (show == SW_HIDE ? " (hidden)" : " (shown)"));
+  return 33;
+}
+
+TEST(UpdaterDefaultAppsTest, TheSettingsOpenThroughAHiddenCommandInterpreter) {
+  g_commands.clear();
+  Updater::SetCommandRunnerForTesting(&RecordCommand);
+  EXPECT_EQ(33, Updater().OpenDefaultAppsSettings());
+  Updater::SetCommandRunnerForTesting(nullptr);
+  std::string expected =
+      IsWin8OrLater()
+          ? "cmd /c start ms-settings:defaultapps (hidden)"
+          : "cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram (hidden)";
+  EXPECT_EQ(g_commands, std::vector<std::string>{expected});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // CImage: pictures read and written through GDI+.
 
 #include <windows.h>
+// Needs the base types first.
+#include <gdiplus.h>
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -70,6 +73,57 @@ TEST(CImageTest, WhatCannotBeReadOrWrittenFailsAndChangesNothing) {
   EXPECT_TRUE(FAILED(empty.Save(dir.File(L"empty.png").c_str())));
   image.Destroy();
   EXPECT_TRUE(image.IsNull());
+}
+
+TEST(CImageTest, AnAttachedBitmapIsSavedOpaqueAtItsSize) {
+  TempDir dir;
+  // A picture drawn as a window's copy is: a bitmap compatible with the
+  // screen, red with a blue corner.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 30, 20);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all = {0, 0, 30, 20}, corner = {20, 10, 30, 20};
+  HBRUSH red = CreateSolidBrush(RGB(220, 20, 20)), blue = CreateSolidBrush(RGB(20, 20, 220));
+  FillRect(dc, &all, red);
+  FillRect(dc, &corner, blue);
+  DeleteObject(red);
+  DeleteObject(blue);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+
+  CImage image;
+  image.Attach(bitmap);
+  ASSERT_FALSE(image.IsNull());
+  EXPECT_EQ(image.GetWidth(), 30);
+  EXPECT_EQ(image.GetHeight(), 20);
+  EXPECT_EQ(GetObjectType(bitmap), 0u) << "the attached handle is the picture's to delete";
+  ASSERT_EQ(S_OK, image.Save(dir.File(L"shot.png").c_str()));
+
+  // Read back as any viewer does: every pixel opaque. (GDI+ stays started,
+  // as the picture code keeps it.)
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+  {
+    std::unique_ptr<Gdiplus::Bitmap> png(Gdiplus::Bitmap::FromFile(dir.File(L"shot.png").c_str()));
+    ASSERT_TRUE(png && png->GetLastStatus() == Gdiplus::Ok);
+    EXPECT_EQ(png->GetWidth(), 30u);
+    EXPECT_EQ(png->GetHeight(), 20u);
+    Gdiplus::Color at;
+    ASSERT_EQ(png->GetPixel(2, 2, &at), Gdiplus::Ok);
+    EXPECT_EQ(at.GetValue(), Gdiplus::Color::MakeARGB(255, 220, 20, 20));
+    ASSERT_EQ(png->GetPixel(25, 15, &at), Gdiplus::Ok);
+    EXPECT_EQ(at.GetValue(), Gdiplus::Color::MakeARGB(255, 20, 20, 220));
+  }
+
+  // What is no bitmap gives no picture, and takes the one held before.
+  image.Attach(nullptr);
+  EXPECT_TRUE(image.IsNull());
+  image.Attach(reinterpret_cast<HBITMAP>(CreateSolidBrush(RGB(1, 2, 3))));
+  EXPECT_TRUE(image.IsNull());
+  EXPECT_TRUE(FAILED(image.Save(dir.File(L"none.png").c_str())));
 }
 
 }  // namespace

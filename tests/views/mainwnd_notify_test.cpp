@@ -82,14 +82,22 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
   EXPECT_TRUE(PumpUntil([&] { return !page->IsLoading(); }));
   EXPECT_NE(page->GetTitle(), L"slow");
 
-  // The clear-data window and the main menu open nothing in this browser,
-  // and the pages stay as they are.
-  for (const wchar_t* button : {L"empty_btn", L"logo_btn"}) {
-    SCOPED_TRACE(button);
-    Send(L"click", Control(button));
-    EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
-    EXPECT_TRUE(m_dialogs.empty());
-  }
+  // The clear-data window opens nothing in this browser, and the pages stay
+  // as they are.
+  Send(L"click", Control(L"empty_btn"));
+  EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+  EXPECT_TRUE(m_dialogs.empty());
+  // The main menu opens at the window's client origin, without an owner.
+  Send(L"click", Control(L"logo_btn"));
+  EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "MenuWnd");
+  EXPECT_EQ(m_dialogs[0].owner, nullptr);
+  POINT origin = {0, 0};
+  ClientToScreen(Hwnd(), &origin);
+  EXPECT_EQ(m_dialogs[0].rect.left, origin.x);
+  EXPECT_EQ(m_dialogs[0].rect.top, origin.y);
+  m_dialogs.clear();
   // The downloads window opens under its button, their right edges in line.
   Send(L"click", Control(L"download_btn"));
   EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
