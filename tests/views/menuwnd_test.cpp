@@ -1,0 +1,611 @@
+// The main menu opened from the logo button of a real main window: what each
+// item does, the language list, the version labels and the update button,
+// signing in and out against the local web service, and saving the page as
+// HTML or as a picture.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/languagemanager.h"
+#include "base/strconv.h"
+#include "base/windowmessages.h"
+#include "components/menuui.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "data/database.h"
+#include "net/accountsession.h"
+#include "net/updater.h"
+#include "platform/atl/atlimage.h"
+#include "tests/net/code_signing.h"
+#include "tests/support/platform/temp_dir.h"
+#include "tests/views/menuwnd_fixture.h"
+
+namespace {
+
+std::wstring Text(const std::wstring& key) {
+  return LanguageManager::Instance()->GetString(key);
+}
+
+// The files in |folder|, by name.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileW(listing, &found));
+  FindClose(listing);
+  return names;
+}
+
+// The `history` table's addresses, as "url|realurl".
+std::vector<std::string> HistoryAddresses() {
+  std::vector<std::string> rows;
+  Database::Instance()->Query(
+      "SELECT url, realurl FROM history ORDER BY id;",
+      [](int nrow, int ncol, char** table, void* user) {
+        auto* out = static_cast<std::vector<std::string>*>(user);
+        for (int row = 1; row <= nrow; ++row) {
+          char** v = table + row * ncol;
+          out->push_back(std::string(v[0] ? v[0] : "") + "|" + (v[1] ? v[1] : ""));
+        }
+      },
+      &rows);
+  return rows;
+}
+
+const char kCentrePath[] = "/personal-center/common/auth";
+
+class MainMenuTest : public MenuWndTest {
+ protected:
+  // Serves the user centre's page on the service (its mirror).
+  void ServeUserCentre() {
+    Json::Value page;
+    page["content_type"] = "text/html; charset=utf-8";
+    page["body"] = "<html><head><title>Centre</title></head><body><p>centre</p></body></html>";
+    ASSERT_TRUE(m_service.Program(kCentrePath, page));
+  }
+  // The label, tooltip or picture of a control of the running menu.
+  std::wstring TextOf(const wchar_t* name) const {
+    CControlUI* control = Find(name);
+    return control ? std::wstring(control->GetText()) : L"<missing>";
+  }
+  // How the user box looks: "name, logout shown/hidden, photo".
+  std::wstring UserBox() const {
+    CControlUI* logout = Find(L"logout_btn");
+    CControlUI* photo = Find(L"userphoto_ctl");
+    return TextOf(L"nickname_lbl") + L", logout " + (logout && logout->IsVisible() ? L"shown" : L"hidden") +
+           L", " + (photo ? std::wstring(photo->GetBkImage()) : L"<missing>");
+  }
+  // Steps that answer the message box on show: they keep its text and
+  // click its confirm or cancel button.
+  Steps AnswerMessageBox(std::wstring* text, bool confirm) {
+    return {[this, text] {
+              *text = MessageBoxText();
+              return !text->empty();
+            },
+            [this, confirm] { return Click(confirm ? L"ensure_btn" : L"cancel_btn"); }};
+  }
+  static Steps Then(Steps first, const Steps& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  }
+};
+
+TEST_F(MainMenuTest, EachItemDoesItsPartAndTheMenuClosesForWhatTheMainWindowDoes) {
+  ASSERT_NE(OpenPage("a"), nullptr);
+  struct ItemCase {
+    const char* what;
+    const wchar_t* item;
+    bool enabled;
+    bool closes;
+    std::vector<std::string> posted;  // to the main window, in order
+    size_t newInstances;
+    size_t settingsOpened;
+  };
+  // clang-format off
+  const ItemCase cases[] = {
+      {"close",                 L"cancel_btn",     true,  true,  {},                        0, 0},
+      {"downloads",             L"download_btn",   true,  true,  {"WM_SHOW_DOWNLOAD_WND"},  0, 0},
+      {"clear browsing data",   L"empty_btn",      true,  true,  {"WM_SHOW_HISTORY_WND"},   0, 0},
+      {"full screen",           L"fullscreen_btn", true,  true,  {"command 40003 code 1"},  0, 0},
+      {"sign in, signed out",   L"login_btn",      true,  true,  {"WM_SHOW_LOGIN_WND"},     0, 0},
+      {"new window",            L"newwnd_btn",     true,  true,  {},                        1, 0},
+      {"default browser",       L"default_btn",    true,  false, {},                        0, 1},
+      {"find, greyed",          L"search_btn",     false, false, {},                        0, 0},
+      {"private window, greyed", L"newincog_btn",  false, false, {},                        0, 0},
+      {"history tile",          L"history_btn",    true,  false, {},                        0, 0},
+      {"settings tile",         L"setting_btn",    true,  false, {},                        0, 0},
+      {"check-in tile",         L"checkin_btn",    true,  false, {},                        0, 0},
+      {"screenshot",            L"screenshot_btn", true,  false, {},                        0, 0},
+      {"options",               L"option_btn",     true,  false, {},                        0, 0},
+  };
+  // clang-format on
+  for (const ItemCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_newInstances.clear();
+    s_commands.clear();
+    bool clicked = false, enabled = false, stayedOpen = false;
+    RunMenu({[this, &c] { return RunningClass() == L"ZRMenuWnd" && Shown(c.item) != nullptr; },
+             [this, &c, &clicked, &enabled] {
+               enabled = Find(c.item)->IsEnabled();
+               clicked = Click(c.item);
+               return clicked;
+             },
+             NextTurn(),
+             [this, &stayedOpen] {
+               stayedOpen = true;
+               return Click(L"cancel_btn");
+             }});
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_EQ(stayedOpen, !c.closes);
+    EXPECT_EQ(RunningClass(), L"");
+    EXPECT_EQ(TakePosted(), c.posted);
+    EXPECT_EQ(m_newInstances, std::vector<std::wstring>(c.newInstances, L""));
+    ASSERT_EQ(s_commands.size(), c.settingsOpened);
+    for (const std::string& command : s_commands) {
+      EXPECT_EQ(command.find("cmd /c "), 0u) << command;
+      EXPECT_NE(command.find(" (hidden)"), std::string::npos) << command;
+    }
+    EXPECT_EQ(PageList(), L"*a");
+    EXPECT_TRUE(m_saveAsked.empty());
+  }
+  // Only the menu ran.
+  EXPECT_EQ(m_opened, std::vector<std::wstring>(std::size(cases), L"ZRMenuWnd"));
+}
+
+TEST_F(MainMenuTest, OpensAtTheWindowsClientOriginWithItsTextsAndClosesWhenTheFocusLeaves) {
+  POINT origin = {0, 0};
+  ClientToScreen(Hwnd(), &origin);
+  RECT placed = {};
+  std::vector<std::wstring> labels;
+  bool focusMoved = false, stayedOpen = false;
+  RunMenu(
+      {[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"menu_root") != nullptr; },
+       [this, &placed, &labels] {
+         GetWindowRect(FindWindowW(L"ZRMenuWnd", nullptr), &placed);
+         for (const wchar_t* key : {L"menu/find", L"menu/newwindow", L"menu/setdefault", L"menu/checkupdate"})
+           labels.push_back(TextOf(key));
+         return true;
+       },
+       [this, &focusMoved] {
+         // The user clicks the main window.
+         focusMoved = SetFocus(Hwnd()) != nullptr;
+         return true;
+       },
+       NextTurn(),
+       [this, &stayedOpen] {
+         stayedOpen = true;
+         return Click(L"cancel_btn");
+       }});
+  EXPECT_EQ(placed.left, origin.x);
+  EXPECT_EQ(placed.top, origin.y);
+  EXPECT_EQ(labels, (std::vector<std::wstring>{Text(L"menu/find"), Text(L"menu/newwindow"),
+                                               Text(L"menu/setdefault"), Text(L"menu/checkupdate")}));
+  EXPECT_TRUE(focusMoved);
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(RunningClass(), L"");
+  EXPECT_EQ(TakePosted(), std::vector<std::string>());
+}
+
+TEST_F(MainMenuTest, TheFavouritesItemShowsTheBarWhenHiddenAndHidesItWhenShown) {
+  bool wasShown = m_wnd->IsFavorBarShown();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    bool shown = m_wnd->IsFavorBarShown();
+    EXPECT_TRUE(RunMenu(ClickInMenu(L"favor_btn")));
+    std::vector<std::string> posted = TakePosted();
+    std::string command =
+        "command " + std::to_string(shown ? ID_HIDE_FAVOR_BAR : ID_SHOW_FAVOR_BAR) + " code 1";
+    ASSERT_EQ(posted, std::vector<std::string>{command});
+    // The main window takes the command once the menu has gone.
+    SendMessageW(Hwnd(), WM_COMMAND, MAKEWPARAM(shown ? ID_HIDE_FAVOR_BAR : ID_SHOW_FAVOR_BAR, 1), 0);
+    PumpPending();
+    EXPECT_EQ(m_wnd->IsFavorBarShown(), !shown);
+  }
+  EXPECT_EQ(m_wnd->IsFavorBarShown(), wasShown);
+}
+
+TEST_F(MainMenuTest, TheLanguageListSwitchesTheLanguageAndAppliesTheTooltipsAgain) {
+  LanguageManager* languages = LanguageManager::Instance();
+  ASSERT_EQ(languages->GetLanguage(), L"china");
+  struct LanguageCase {
+    const char* what;
+    std::wstring choice;  // the entry clicked; empty: a click elsewhere
+    std::wstring after;
+  } cases[] = {
+      {"English", L"usa", L"usa"},
+      {"a click elsewhere keeps it", L"", L"usa"},
+      {"Thai", L"thailand", L"thailand"},
+      {"Chinese", L"china", L"china"},
+  };
+  for (const LanguageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Control(L"minbtn")->SetToolTip(L"stale");
+    std::vector<std::wstring> entries;
+    RECT menuRect = {}, expected = {};
+    // The list runs its own loop inside the click: the click is posted, so
+    // the steps go on inside that loop.
+    bool done = RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && PostClick(L"language_btn"); },
+                         [&] {
+                           CDuiMenu* menu = CDuiMenu::GetRunningForTesting();
+                           CMenuUI* list = menu ? menu->GetMajorMenu() : nullptr;
+                           if (!list || !IsWindowVisible(list->GetMenuHwnd())) return false;
+                           for (int i = 0; i < list->GetCount(); ++i) {
+                             auto* item =
+                                 static_cast<CMenuElementUI*>(list->GetItemAt(i)->GetInterface(L"MenuItem"));
+                             if (item) entries.push_back(std::wstring(item->GetCommand()));
+                           }
+                           GetWindowRect(list->GetMenuHwnd(), &menuRect);
+                           RECT button = Find(L"language_btn")->GetPos();
+                           expected = {button.right + 24, button.top - 106, 0, 0};
+                           MapWindowPoints(FindWindowW(L"ZRMenuWnd", nullptr), nullptr,
+                                           reinterpret_cast<POINT*>(&expected), 1);
+                           return true;
+                         },
+                         [&] {
+                           if (!c.choice.empty()) return ClickLanguage(c.choice);
+                           // A click on the menu's version label, outside the list.
+                           RECT label = Find(L"version")->GetPos();
+                           LPARAM at = MAKELPARAM(label.left + 2, label.top + 2);
+                           HWND menu = FindWindowW(L"ZRMenuWnd", nullptr);
+                           PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                           PostMessageW(menu, WM_LBUTTONUP, 0, at);
+                           return true;
+                         }});
+    EXPECT_TRUE(done);
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"china", L"usa", L"thailand", L"vietnam"}));
+    EXPECT_EQ(menuRect.left, expected.left);
+    EXPECT_EQ(menuRect.top, expected.top);
+    EXPECT_EQ(menuRect.bottom - menuRect.top, 192);
+    EXPECT_EQ(RunningClass(), L"") << "the main menu closes either way";
+    EXPECT_EQ(languages->GetLanguage(), c.after);
+    EXPECT_EQ(Updater().ReadRegString(Updater::kRegistryKey, L"language"), c.after);
+    EXPECT_EQ(std::wstring(Control(L"minbtn")->GetToolTip()), Text(L"mainwnd/tooltip/minbtn"));
+    EXPECT_EQ(std::wstring(Control(L"back_btn")->GetToolTip()), Text(L"mainwnd/tooltip/goback"));
+    EXPECT_EQ(TakePosted(), std::vector<std::string>());
+  }
+  // The texts did change with the language.
+  ASSERT_EQ(languages->SetLanguage(L"usa"), 0);
+  std::wstring english = Text(L"mainwnd/tooltip/minbtn");
+  ASSERT_EQ(languages->SetLanguage(L"china"), 0);
+  EXPECT_NE(english, Text(L"mainwnd/tooltip/minbtn"));
+}
+
+TEST_F(MainMenuTest, TheVersionLabelsAndTheUpdateButtonFollowAReadyInstaller) {
+  TempDir signing;
+  TestCodeSigner signer(signing);
+  ASSERT_TRUE(signer.MakeCertificate("vendor", "Vexlo Software")) << signer.Error();
+  ASSERT_TRUE(signer.MakeCertificate("other", "Somebody Else")) << signer.Error();
+  ASSERT_TRUE(signer.Trust("vendor")) << signer.Error();
+  ASSERT_TRUE(signer.Trust("other")) << signer.Error();
+  std::wstring data = m_dir.Path() + L"VexloBrowser\\";
+  struct VersionCase {
+    const char* what;
+    std::wstring announced;  // "UpdateVer"
+    const char* signedBy;    // the installer on disk: its signer's tag; null: none
+    bool ready;
+  } cases[] = {
+      {"nothing announced", L"", nullptr, false},
+      {"announced, not downloaded", L"5.6.0", nullptr, false},
+      {"signed by another publisher", L"5.6.0", "other", false},
+      {"not newer than the running one", L"5.5.2", "vendor", false},
+      {"signed by the publisher", L"5.6.0", "vendor", true},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, Updater().SetUpdateVer(c.announced));
+    std::wstring installer = data + c.announced + L".exe";
+    DeleteFileW(installer.c_str());
+    if (c.signedBy) {
+      ASSERT_TRUE(signer.Sign(c.signedBy, FakeInstallerPath(), installer)) << signer.Error();
+    }
+    std::wstring version, latest;
+    DWORD latestColor = 0;
+    bool enabledOnShow = false, enabledAfterClick = true, stayedOpen = false;
+    RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"upgrade_btn") != nullptr; },
+             [&] {
+               version = TextOf(L"version");
+               latest = TextOf(L"version_latest");
+               auto* label = static_cast<CLabelUI*>(Find(L"version_latest")->GetInterface(L"Label"));
+               latestColor = label ? label->GetTextColor() : 0;
+               enabledOnShow = Find(L"upgrade_btn")->IsEnabled();
+               Click(L"upgrade_btn");
+               return true;
+             },
+             NextTurn(),
+             [&] {
+               enabledAfterClick = Find(L"upgrade_btn")->IsEnabled();
+               stayedOpen = true;
+               return Click(L"cancel_btn");
+             }});
+    EXPECT_EQ(version, L"Local(5.5.2)");
+    EXPECT_EQ(latest, c.ready ? L"Res(5.6.0)" : L"Res(5.5.2)");
+    EXPECT_EQ(latestColor, c.ready ? 0xFF212121u : 0xFFD4D4D4u);
+    EXPECT_EQ(enabledOnShow, c.ready);
+    EXPECT_FALSE(enabledAfterClick);
+    EXPECT_TRUE(stayedOpen);
+    // The installer waits for the next start.
+    EXPECT_EQ(FileExists(installer), c.signedBy != nullptr);
+    EXPECT_EQ(TakePosted(), std::vector<std::string>());
+  }
+  signer.Untrust("vendor");
+  signer.Untrust("other");
+}
+
+TEST_F(MainMenuTest, SignedInTheUserBoxOpensTheUserCentreWhoseTokenIsNeitherShownNorKept) {
+  ServeUserCentre();
+  std::wstring signedOut;
+  RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"login_btn") != nullptr; },
+           [&] {
+             signedOut = UserBox();
+             return Click(L"cancel_btn");
+           }});
+  EXPECT_EQ(signedOut, Text(L"menu/login") + L", logout hidden, file='Dialog\\menu_user_disable.png'");
+
+  SignIn();
+  std::wstring token = AccountSession::Instance()->GetToken();
+  ASSERT_FALSE(token.empty());
+  std::wstring signedIn;
+  RunMenu(Then({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"login_btn") != nullptr; },
+                [&] {
+                  signedIn = UserBox();
+                  return true;
+                }},
+               ClickInMenu(L"login_btn")));
+  EXPECT_EQ(signedIn, L"tester, logout shown, file='Dialog\\menu_user.png'");
+  EXPECT_EQ(RunningClass(), L"");
+  EXPECT_EQ(TakePosted(), std::vector<std::string>());
+
+  // A new tab loads the user centre through its mirror, the token with it.
+  ASSERT_TRUE(PumpUntil(
+      [this] { return AllPages()->Count() == 1 && AllPages()->GetActive()->GetTitle() == L"Centre"; }));
+  Json::Value requests = m_service.RequestsTo(kCentrePath);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0]["target"].asString(),
+            std::string(kCentrePath) + "?token=" + WideToUtf8(token) + "&language=zh-cn");
+  // The address bar and the history show it without.
+  Page* centre = AllPages()->GetActive();
+  std::wstring shown = L"vexlo://usercenter/personal-center/common/auth?language=zh-cn";
+  EXPECT_EQ(centre->GetDisplayUrl(), shown);
+  EXPECT_EQ(centre->GetCurrentRealUrl(), m_service.Url(L"personal-center/common/auth?language=zh-cn"));
+  EXPECT_EQ(std::wstring(Control(L"AddressEdit")->GetText()), shown);
+  std::vector<std::string> history = HistoryAddresses();
+  ASSERT_FALSE(history.empty());
+  for (const std::string& row : history) EXPECT_EQ(row.find(WideToUtf8(token)), std::string::npos) << row;
+  EXPECT_EQ(history.back(), WideToUtf8(shown + L"|" + centre->GetCurrentRealUrl()));
+}
+
+TEST_F(MainMenuTest, LogoutSignsOutOnlyWhileSignedInAndLeavesTheMenuAsItWasOtherwise) {
+  ServeUserCentre();
+  struct LogoutCase {
+    const char* what;
+    const char* programPath;  // answered by the service as |program| once the menu is on show
+    const char* program;
+    bool signsOut;
+  } cases[] = {
+      {"the service signs out", nullptr, nullptr, true},
+      // The browser forgets the account even when the service cannot be told.
+      {"the sign-out request is dropped", "/app/v1.0/logout", R"({"close": true})", true},
+      {"the sign-in has lapsed at the service", "/app/v1.0/user_info",
+       R"({"code": 401, "message": "bad token"})", false},
+  };
+  for (const LogoutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignIn();
+    AllPages()->Open(L"vexlo://usercenter/personal-center/common/auth?language=zh-cn");
+    ASSERT_TRUE(PumpUntil(
+        [this] { return AllPages()->Count() > 0 && AllPages()->GetActive()->GetTitle() == L"Centre"; }));
+    m_service.ClearRequests();
+    std::wstring before, after;
+    bool stayedOpen = false;
+    RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"logout_btn") != nullptr; },
+             [&] {
+               before = UserBox();
+               if (c.programPath) {
+                 EXPECT_TRUE(m_service.Program(c.programPath, ParseJson(c.program)));
+               }
+               Click(L"logout_btn");
+               after = UserBox();
+               return true;
+             },
+             NextTurn(),
+             [&] {
+               stayedOpen = true;
+               return Click(L"cancel_btn");
+             }});
+    if (c.programPath) {
+      EXPECT_TRUE(m_service.Unprogram(c.programPath));
+    }
+    EXPECT_EQ(before, L"tester, logout shown, file='Dialog\\menu_user.png'");
+    std::vector<std::string> calls = ApiCalls();
+    // A dropped request may be sent again by the system's client.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "logout") > 0, c.signsOut);
+    EXPECT_EQ(stayedOpen, !c.signsOut);
+    if (c.signsOut) {
+      EXPECT_EQ(after, Text(L"menu/login") + L", logout hidden, file='Dialog\\menu_user_disable.png'");
+      EXPECT_FALSE(AccountSession::Instance()->RestoreLogin());
+      // The main window reloads the user centre's pages.
+      EXPECT_TRUE(PumpUntil([&] { return static_cast<int>(m_service.RequestsTo(kCentrePath).size()) == 1; }));
+    } else {
+      EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(TakePosted(), std::vector<std::string>());
+  }
+}
+
+// ---- Saving the page ----
+
+class MainMenuSaveTest : public MainMenuTest {
+ protected:
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_folder = m_saveDir.Path();
+  }
+  // Chooses |name| in the Save dialog (empty: cancels it) and saves from
+  // the menu's |item|, answering the message boxes that open with |answers|
+  // (confirm or cancel); the texts of those boxes.
+  std::vector<std::wstring> Save(const wchar_t* item, const std::wstring& name,
+                                 const std::vector<bool>& answers = {}) {
+    m_saveAnswer = name.empty() ? name : m_folder + name;
+    std::vector<std::wstring> texts(answers.size());
+    Steps steps = ClickInMenu(item);
+    for (size_t i = 0; i < answers.size(); ++i) steps = Then(steps, AnswerMessageBox(&texts[i], answers[i]));
+    EXPECT_TRUE(RunMenu(steps));
+    EXPECT_EQ(RunningClass(), L"");
+    EXPECT_EQ(TakePosted(), std::vector<std::string>());
+    return texts;
+  }
+
+  TempDir m_saveDir;
+  std::wstring m_folder;
+};
+
+TEST_F(MainMenuSaveTest, AsHtmlTheAddressIsFetchedAgainIntoTheChosenNameWithItsExtension) {
+  Page* page = OpenPage("a");
+  ASSERT_NE(page, nullptr);
+  std::string body = "<html><head><title>a</title></head><body><p>a</p></body></html>";
+  struct NameCase {
+    const wchar_t* typed;  // empty: the dialog is cancelled
+    const wchar_t* saved;  // empty: nothing
+  } cases[] = {
+      {L"page", L"page.html"},
+      {L"kept.html", L"kept.html"},
+      {L"upper.HTML", L"upper.HTML.html"},
+      {L"", L""},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
+    m_saveAsked.clear();
+    int visits = Visits("a");
+    EXPECT_TRUE(Save(L"savefile_btn", c.typed).empty());
+    ASSERT_EQ(m_saveAsked.size(), 1u);
+    const SaveAsked& asked = m_saveAsked[0];
+    EXPECT_EQ(asked.owner, Hwnd());
+    EXPECT_EQ(asked.flags & (OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR),
+              DWORD(OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR));
+    EXPECT_EQ(asked.filter, L"Html Files(.html)|*.html|All Files|*.*");
+    EXPECT_EQ(asked.extension, L"html");
+    EXPECT_FALSE(asked.menuOpen) << "the dialog runs once the menu has closed";
+    if (*c.saved) {
+      EXPECT_EQ(ReadFileBytes(m_folder + c.saved), body);
+      EXPECT_EQ(Visits("a"), visits + 1);
+    } else {
+      EXPECT_EQ(Visits("a"), visits);
+    }
+  }
+  // Nothing else was left behind.
+  EXPECT_EQ(FilesIn(m_folder), (std::vector<std::wstring>{L"kept.html", L"page.html", L"upper.HTML.html"}));
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlAMirroredPageIsFetchedFromItsMirror) {
+  ServeUserCentre();
+  AllPages()->Open(L"vexlo://usercenter/personal-center/common/auth");
+  ASSERT_TRUE(PumpUntil(
+      [this] { return AllPages()->Count() == 1 && AllPages()->GetActive()->GetTitle() == L"Centre"; }));
+  m_service.ClearRequests();
+  Save(L"savefile_btn", L"centre");
+  Json::Value requests = m_service.RequestsTo(kCentrePath);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(m_folder + L"centre.html"),
+            "<html><head><title>Centre</title></head><body><p>centre</p></body></html>");
+}
+
+TEST_F(MainMenuSaveTest, AFailedFetchSaysSoAndLeavesNoFile) {
+  ASSERT_NE(OpenPage("a"), nullptr);
+  ASSERT_TRUE(WriteFileBytes(m_folder + L"old.html", "old"));
+  struct FailCase {
+    const char* what;
+    const char* program;
+  } cases[] = {
+      {"not found", R"({"status": 404, "body": "gone"})"},
+      {"connection dropped", R"({"close": true})"},
+      {"body cut short", R"({"mode": "truncated", "body": "<html>cut"})"},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(m_service.Program("/site/a", ParseJson(c.program)));
+    for (const wchar_t* name : {L"new", L"old.html"}) {
+      std::vector<std::wstring> texts = Save(L"savefile_btn", name, {true});
+      EXPECT_EQ(texts, std::vector<std::wstring>{Text(L"menu/savefailed")});
+    }
+    ASSERT_TRUE(m_service.Unprogram("/site/a"));
+    // The file it would have replaced stays, and no other is left.
+    EXPECT_EQ(ReadFileBytes(m_folder + L"old.html"), "old");
+    EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
+  }
+  EXPECT_EQ(m_opened.front(), L"ZRMenuWnd");
+  EXPECT_EQ(m_opened.back(), L"ZRMessageBox");
+}
+
+TEST_F(MainMenuSaveTest, ANameThatGainsItsExtensionReplacesAFileOnlyWhenTheUserAgrees) {
+  ASSERT_NE(OpenPage("a"), nullptr);
+  ASSERT_TRUE(WriteFileBytes(m_folder + L"old.HTML.html", "old"));
+  int visits = Visits("a");
+  EXPECT_EQ(Save(L"savefile_btn", L"old.HTML", {false}),
+            std::vector<std::wstring>{Text(L"menu/replacefile")});
+  EXPECT_EQ(ReadFileBytes(m_folder + L"old.HTML.html"), "old");
+  EXPECT_EQ(Visits("a"), visits);
+  EXPECT_EQ(Save(L"savefile_btn", L"old.HTML", {true}), std::vector<std::wstring>{Text(L"menu/replacefile")});
+  EXPECT_NE(ReadFileBytes(m_folder + L"old.HTML.html").find("<title>a</title>"), std::string::npos);
+  EXPECT_EQ(Visits("a"), visits + 1);
+}
+
+TEST_F(MainMenuSaveTest, AsAPictureTheBodyWindowBecomesAPngOfItsClientArea) {
+  Json::Value linkPage;
+  linkPage["content_type"] = "text/html; charset=utf-8";
+  linkPage["body"] =
+      "<html><head><title>links</title></head><body><p><a href=\"/x\">a link to follow</a></p></body></html>";
+  ASSERT_TRUE(m_service.Program("/site/links", linkPage));
+  AllPages()->Open(m_service.Url(L"site/links"));
+  ASSERT_TRUE(PumpUntil(
+      [this] { return AllPages()->Count() == 1 && AllPages()->GetActive()->GetTitle() == L"links"; }));
+  Page* page = AllPages()->GetActive();
+  RECT client = {};
+  ASSERT_TRUE(GetClientRect(page->GetBodyHwnd(), &client));
+  PumpPending();
+
+  EXPECT_TRUE(Save(L"savepic_btn", L"shot").empty());
+  ASSERT_EQ(m_saveAsked.size(), 1u);
+  EXPECT_EQ(m_saveAsked[0].owner, Hwnd());
+  EXPECT_EQ(m_saveAsked[0].filter, L"Png Files(.png)|*.png|All Files|*.*");
+  EXPECT_EQ(m_saveAsked[0].extension, L"png");
+  EXPECT_FALSE(m_saveAsked[0].menuOpen);
+  std::string png = ReadFileBytes(m_folder + L"shot.png");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+
+  CImage picture;
+  ASSERT_EQ(S_OK, picture.Load((m_folder + L"shot.png").c_str()));
+  EXPECT_EQ(picture.GetWidth(), client.right);
+  EXPECT_EQ(picture.GetHeight(), client.bottom);
+  // The page as it shows: a white page with the link in its colour.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, static_cast<HBITMAP>(picture));
+  int white = 0, link = 0;
+  for (int y = 0; y < picture.GetHeight(); y += 2) {
+    for (int x = 0; x < picture.GetWidth(); x += 2) {
+      COLORREF at = GetPixel(dc, x, y);
+      white += at == RGB(255, 255, 255);
+      link += at == RGB(0x1a, 0x0d, 0xab);
+    }
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_GT(white, picture.GetWidth() * picture.GetHeight() / 4 / 2);
+  EXPECT_GT(link, 0);
+  EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"shot.png"});
+
+  // A folder that does not exist: said so, nothing written.
+  m_folder = m_saveDir.Path() + L"missing\\";
+  EXPECT_EQ(Save(L"savepic_btn", L"shot", {true}), std::vector<std::wstring>{Text(L"menu/savefailed")});
+  EXPECT_EQ(FilesIn(m_saveDir.Path()), std::vector<std::wstring>{L"shot.png"});
+}
+
+}  // namespace
