@@ -46,6 +46,7 @@ bool TaskThread::Start(const wchar_t*) {
   if (m_thread || m_window) return false;
   m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_owned = true;
+  m_desktop = GetThreadDesktop(GetCurrentThreadId());
   m_thread = CreateThread(nullptr, 0, &TaskThread::ThreadProc, this, 0, &m_threadId);
   if (!m_thread) {
     CloseHandle(m_ready);
@@ -67,6 +68,9 @@ bool TaskThread::AttachToCurrentThread() {
 
 DWORD WINAPI TaskThread::ThreadProc(void* param) {
   TaskThread* self = static_cast<TaskThread*>(param);
+  // The thread works on the desktop of the thread that started it, where
+  // the windows that its browser windows are children of live.
+  if (self->m_desktop) SetThreadDesktop(self->m_desktop);
   // A thread that owns windows gets a message queue with its first window.
   bool ok = self->CreateMessageWindow();
   SetEvent(self->m_ready);

@@ -53,6 +53,8 @@ class TaskThread {
   HWND m_window = nullptr;
   HANDLE m_thread = nullptr;
   HANDLE m_ready = nullptr;
+  // The desktop of the thread that started this one.
+  HDESK m_desktop = nullptr;
   DWORD m_threadId = 0;
   bool m_owned = false;
 };
