@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "tests/components/menu_test_support.h"
 #include "tests/support/private_desktop.h"
+#include "tests/support/running_menu.h"
 
 namespace {
 
@@ -16,25 +17,6 @@ const wchar_t kHostLayout[] =
     <Control name="body"/>
   </VerticalLayout>
 </Window>)";
-
-// The running menu's item with |command| on show; null when none.
-CControlUI* FindCommand(const std::wstring& command, HWND* window) {
-  CDuiMenu* menu = CDuiMenu::GetRunningForTesting();
-  CMenuContainer* root = menu ? menu->GetRoot() : nullptr;
-  for (int i = 0; root && i < root->GetCount(); ++i) {
-    auto* popup = static_cast<CMenuUI*>(root->GetItemAt(i)->GetInterface(L"Menu"));
-    if (!popup || !::IsWindowVisible(popup->GetMenuHwnd())) continue;
-    ::UpdateWindow(popup->GetMenuHwnd());
-    for (int k = 0; k < popup->GetCount(); ++k) {
-      auto* item = static_cast<CMenuElementUI*>(popup->GetItemAt(k)->GetInterface(L"MenuItem"));
-      if (item && item->GetCommand() == command) {
-        *window = popup->GetMenuHwnd();
-        return item;
-      }
-    }
-  }
-  return nullptr;
-}
 
 // The text of a menu row's caption (the last label of its content row).
 std::wstring RowText(CControlUI* row) {
@@ -180,32 +162,12 @@ std::vector<std::wstring> FavorBarTest::MenuRows(const wchar_t* name) const {
   return rows;
 }
 
-namespace {
-
-// Moves the mouse over the running menu's item with |command| and, with
-// |click|, clicks it; false while there is none on show.
-bool MouseOnCommand(const std::wstring& command, bool click) {
-  HWND window = nullptr;
-  CControlUI* item = FindCommand(command, &window);
-  if (!item) return false;
-  const RECT& rc = item->GetPos();
-  LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  if (click) {
-    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::SendMessageW(window, WM_LBUTTONUP, 0, at);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool FavorBarTest::ClickCommand(const std::wstring& command) const {
-  return MouseOnCommand(command, true);
+  return ClickRunningMenuItem(command);
 }
 
 bool FavorBarTest::HoverCommand(const std::wstring& command) const {
-  return MouseOnCommand(command, false);
+  return HoverRunningMenuItem(command);
 }
 
 std::vector<std::wstring> FavorBarTest::PoppedTexts(const wchar_t* topic) {

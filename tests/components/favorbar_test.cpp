@@ -174,15 +174,6 @@ TEST_F(FolderPopupTest, AnEmptyFolderOpensAnEmptyPopup) {
   EXPECT_EQ(216, height);
 }
 
-bool IsFolderYellow(uint32_t p) {
-  int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return r > 200 && g > 140 && b < 120;
-}
-
-bool IsDark(uint32_t p) {
-  return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
-}
-
 TEST_F(FolderPopupTest, TheBarWithAFolderMenuOpenIsKeptAsAPicture) {
   m_bar->SetBkImage(L"file='Toolbar\\favorbar_bg.png'");
   WindowPicture picture;

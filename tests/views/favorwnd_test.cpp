@@ -326,15 +326,8 @@ TEST_F(FavorWndTest, TheWindowIsKeptAsAPicture) {
   ASSERT_TRUE(captured);
   EXPECT_TRUE(SavePng(picture, ArtifactPath(L"add_favorite.png")));
   // The folder tree's icons, the title's text and the OK button's picture.
-  EXPECT_GT(picture.Count(tree,
-                          [](uint32_t p) {
-                            int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                            return r > 200 && g > 140 && b < 120;
-                          }),
-            3 * 60);
-  EXPECT_GT(picture.Count(
-                title, [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300; }),
-            40);
+  EXPECT_GT(picture.Count(tree, IsFolderYellow), 3 * 60);
+  EXPECT_GT(picture.Count(title, IsDark), 40);
   EXPECT_GT(picture.Count(ok,
                           [](uint32_t p) {
                             int r = (p >> 16) & 0xFF, b = p & 0xFF;

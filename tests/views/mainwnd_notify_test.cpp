@@ -1,7 +1,8 @@
 // The notifications of the main window's controls: toolbar and tab clicks,
-// the search box, the favourite button and the search-engine chooser.
+// the search box and the address box. The favourite button and the
+// search-engine chooser are tested with their real windows
+// (MainWndDialogsTest).
 
-#include <memory>
 #include <string>
 
 #include "base/config.h"
@@ -11,8 +12,6 @@
 #include "core/pages.h"
 #include "core/tabstrip.h"
 #include "data/database.h"
-#include "data/favoritenode.h"
-#include "data/urldata.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
@@ -30,24 +29,6 @@ class MainWndNotifyTest : public MainWndTest {
     msg.sType = type;
     msg.pSender = sender;
     m_wnd->Notify(msg);
-  }
-
-  // A real left click in the middle of a control, through the kit.
-  void Click(const wchar_t* name) {
-    RECT rc = Control(name)->GetPos();
-    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, at);
-    SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(Hwnd(), WM_LBUTTONUP, 0, at);
-    PumpPending();
-  }
-
-  static void AddFavorite(const std::wstring& url) {
-    CUrlData item;
-    item.SetUrl(url.c_str());
-    item.SetTitle(L"saved");
-    std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(0, &item));
-    ASSERT_NE(node, nullptr);
   }
 };
 
@@ -164,45 +145,6 @@ TEST_F(MainWndNotifyTest, TheAddressBoxTakesTheMouseOnFocusAndSendsNothingElse) 
   Send(L"return", address);
   PumpPending();
   EXPECT_EQ(AllPages()->Count(), 0);
-  EXPECT_TRUE(m_dialogs.empty());
-}
-
-TEST_F(MainWndNotifyTest, TheFavouriteButtonEndsSelectedExactlyWhenTheAddressIsAFavourite) {
-  ASSERT_NE(OpenPage("active"), nullptr);
-  struct FavoriteCase {
-    const char* what;
-    bool stored;  // a favourite before the click
-    bool storedAfter;
-  };
-  // The add-favourite window adds nothing in this browser.
-  const FavoriteCase cases[] = {
-      {"a new address", false, false},
-      {"a favourite removed", true, false},
-  };
-  auto* button = static_cast<COptionUI*>(Control(L"favor_btn"));
-  int n = 0;
-  for (const FavoriteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::wstring url = L"http://fav" + std::to_wstring(n++) + L".example/";
-    Control(L"AddressEdit")->SetText(url.c_str());
-    if (c.stored) AddFavorite(url);
-    button->Selected(c.stored, false);
-    Click(L"favor_btn");
-    EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(url) != 0, c.storedAfter);
-    EXPECT_EQ(button->IsSelected(), c.storedAfter);
-  }
-  EXPECT_TRUE(m_dialogs.empty());
-}
-
-TEST_F(MainWndNotifyTest, TheSearchEngineChooserLeavesTheEngineWithoutAChoice) {
-  Database* db = Database::Instance();
-  Control(L"searchmini_btn")->SetBkImage(L"");
-  // The chooser opens nothing in this browser: no engine is chosen.
-  Send(L"click", Control(L"se_btn"));
-  std::wstring engine;
-  db->GetInfo(L"search_engine", &engine);
-  EXPECT_EQ(engine, L"local");
-  EXPECT_EQ(Control(L"searchmini_btn")->GetBkImage(), L"");
   EXPECT_TRUE(m_dialogs.empty());
 }
 
