@@ -13,6 +13,7 @@
 #include "core/pages.h"
 #include "data/database.h"
 #include "tests/support/loop_script.h"
+#include "tests/support/window_capture.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
@@ -190,6 +191,39 @@ TEST_F(MainWndDialogsTest, TheStarButtonEndsSelectedExactlyWhenTheAddressIsAFavo
     EXPECT_EQ(storedAfter, c.storedAfter);
     EXPECT_EQ(star->IsSelected(), !c.storedAfter.empty());
   }
+}
+
+TEST_F(MainWndDialogsTest, TheAddFavouriteWindowOverTheMainWindowIsKeptAsAPicture) {
+  ASSERT_NE(OpenActivePage(), nullptr);
+  AddFolder(AddFolder(0, L"News"), L"Local");
+  WindowPicture picture;
+  RECT dialog = {}, tree = {}, title = {};
+  bool captured = false;
+  LoopScript script({[&] {
+    CControlUI* folders = m_dialog.Shown(L"favor_tree");
+    CControlUI* name = m_dialog.Shown(L"name_edt");
+    if (!folders || !name) return false;
+    tree = folders->GetPos();
+    title = name->GetPos();
+    for (RECT* rc : {&tree, &title})
+      MapWindowPoints(m_dialog.DialogHwnd(), nullptr, reinterpret_cast<POINT*>(rc), 2);
+    GetWindowRect(m_dialog.DialogHwnd(), &dialog);
+    UpdateWindow(Hwnd());
+    captured = CaptureWindows({Hwnd(), m_dialog.DialogHwnd()}, &picture);
+    return m_dialog.Click(L"favor/ccbtn");
+  }});
+  Click(L"favor_btn");
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(captured);
+  EXPECT_TRUE(SavePng(picture, ArtifactPath(L"mainwnd_add_favorite.png")));
+  // Under the star, its right edge at the star's; the folders' icons and the
+  // page's title in the window; the toolbar beside it.
+  RECT star = ScreenRect(L"favor_btn");
+  EXPECT_EQ(dialog.right, star.right);
+  EXPECT_EQ(dialog.top, star.bottom + 10);
+  EXPECT_GT(picture.Count(tree, IsFolderYellow), 2 * 60);
+  EXPECT_GT(picture.Count(title, IsDark), 20);
+  EXPECT_GT(picture.Count(ScreenRect(L"home_go"), IsDark), 10);
 }
 
 TEST_F(MainWndDialogsTest, TheFavouriteWindowTopicOpensAWindowForEachAddressInTurn) {
