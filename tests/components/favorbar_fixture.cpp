@@ -5,8 +5,8 @@
 #include "base/wstrbuf.h"
 #include "data/database.h"
 #include "tests/components/menu_test_support.h"
-#include "tests/support/private_desktop.h"
-#include "tests/support/running_menu.h"
+#include "tests/support/components/running_menu.h"
+#include "tests/support/platform/private_desktop.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "include/cef_browser.h"
 #include "include/cef_task.h"
 #include "tests/platform/cef_test_fixture.h"
-#include "tests/support/mini_http_server.h"
-#include "tests/support/private_desktop.h"
+#include "tests/support/platform/mini_http_server.h"
+#include "tests/support/platform/private_desktop.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"
-#include "tests/support/loop_script.h"
-#include "tests/support/window_capture.h"
+#include "tests/support/components/loop_script.h"
+#include "tests/support/components/window_capture.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {

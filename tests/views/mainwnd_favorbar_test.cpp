@@ -14,9 +14,9 @@
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"
-#include "tests/support/loop_script.h"
-#include "tests/support/running_menu.h"
-#include "tests/support/window_capture.h"
+#include "tests/support/components/loop_script.h"
+#include "tests/support/components/running_menu.h"
+#include "tests/support/components/window_capture.h"
 #include "tests/views/mainwnd_fixture.h"
 #include "tests/views/mainwnd_heapwatch.h"
 
@@ -222,7 +222,8 @@ TEST_F(FavorBarMenuTest, AFolderMenuEndsWhenTheWindowLosesTheFocus) {
                        // stalls: the menu has to end by itself.
                        [] { return CDuiMenu::GetRunningForTesting() == nullptr; }});
     ClickControl(ButtonOf(work));
-    EXPECT_TRUE(script.Done());
+    // The last step sees the menu gone at the script's next tick.
+    EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
     EXPECT_FALSE(script.Stalled());
     EXPECT_EQ(CDuiMenu::GetRunningForTesting(), nullptr);
     EXPECT_FALSE(menus.empty());

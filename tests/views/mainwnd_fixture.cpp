@@ -22,9 +22,9 @@
 #include "include/cef_task.h"
 #include "net/accountsession.h"
 #include "platform/cef/engine/engine_testing.h"
-#include "tests/support/browser_process.h"
-#include "tests/support/loop_script.h"
-#include "tests/support/private_desktop.h"
+#include "tests/support/components/loop_script.h"
+#include "tests/support/core/browser_process.h"
+#include "tests/support/platform/private_desktop.h"
 #include "views/addresshandoff.h"
 #include "views/dialogs.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 #include "tests/views/dialog_driver.h"
 #include "views/mainduiwnd.h"
 

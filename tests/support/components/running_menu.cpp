@@ -1,4 +1,4 @@
-#include "tests/support/running_menu.h"
+#include "tests/support/components/running_menu.h"
 
 #include "components/menuui.h"
 
