@@ -202,6 +202,12 @@ TEST_F(FavorBarMenuTest, AFolderMenuEndsWhenTheWindowLosesTheFocus) {
   };
   const Case cases[] = {
       {"the focus moves to the search box", [this] { Control(L"SearchEdit")->SetFocus(); }, true},
+      {"the bar replaced, then the focus moves to the search box",
+       [this] {
+         m_wnd->ShowFavorBar();
+         Control(L"SearchEdit")->SetFocus();
+       },
+       true},
       {"another window takes the focus",
        [&other] {
          ShowWindow(other.GetHWND(), SW_SHOW);
