@@ -3,6 +3,7 @@
 // through the window's own message box, and its picture.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,36 +251,51 @@ TEST_F(FavorBarMenuTest, DeletingAFolderWithContentsAsksInTheWindowsOwnMessageBo
   struct Case {
     const char* what;
     const wchar_t* answer;
+    bool replaceTheBar;  // while the question is open
     bool deleted;
   };
   const Case cases[] = {
-      {"cancelled", L"cancel_btn_btn", false},
-      {"confirmed", L"ensure_btn", true},
+      {"cancelled", L"cancel_btn_btn", false, false},
+      {"confirmed", L"ensure_btn", false, true},
+      {"confirmed after the window replaced the bar", L"ensure_btn", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    int folder = AddFolder(0, L"Folder");
+    int inside = AddFavorite(folder, L"inside", L"http://inside.example/");
+    m_wnd->ShowFavorBar();
+    ASSERT_TRUE(WaitForButton(folder));
+    FavorBar* old = Bar();
+    WatchHeapBlock(old);
     m_dialogs.clear();
     std::wstring question;
     LoopScript script({[] { return ClickRunningMenuItem(std::to_wstring(FavorBar::kDelete)); },
                        [&] {
                          if (!m_dialog.Shown(c.answer)) return false;
                          question = m_dialog.Shown(L"message")->GetText();
-                         return m_dialog.Click(c.answer);
-                       }});
-    ClickControl(ButtonOf(work), true);
+                         if (c.replaceTheBar) PostBusInt(kTopicReflashFavorBar, 1);
+                         return true;
+                       },
+                       // The window's own timer drains the topic inside the
+                       // question's loop.
+                       [&] { return !c.replaceTheBar || (Bar() && Bar() != old); },
+                       [&] { return m_dialog.Click(c.answer); }});
+    ClickControl(ButtonOf(folder), true);
     EXPECT_TRUE(script.Done());
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].type, "CMessageBox");
     EXPECT_EQ(m_dialogs[0].owner, Hwnd());
     EXPECT_EQ(question, LanguageManager::Instance()->GetString(L"favor/deletefolder"));
-    std::vector<std::wstring> expected = {L"Work||0", L"Docs||" + std::to_wstring(work),
-                                          L"plan|" + Serve("plan") + L"|" + std::to_wstring(docs),
-                                          L"mail|" + Serve("mail") + L"|" + std::to_wstring(work),
-                                          L"top|" + Serve("top") + L"|0"};
-    if (c.deleted) expected = {L"top|" + Serve("top") + L"|0"};
-    EXPECT_EQ(StoredFavorites(), expected);
-    PumpPending();
-    EXPECT_EQ(ButtonOf(work) == nullptr, c.deleted);
+    std::unique_ptr<CUrlData> folderRow(Database::Instance()->GetFavorite(folder));
+    std::unique_ptr<CUrlData> insideRow(Database::Instance()->GetFavorite(inside));
+    EXPECT_EQ(folderRow == nullptr, c.deleted);
+    EXPECT_EQ(insideRow == nullptr, c.deleted);
+    if (c.replaceTheBar) {
+      // The replaced bar lived until the question was answered.
+      EXPECT_EQ(HeapBlockDeletions(old), 1);
+    } else {
+      EXPECT_EQ(ButtonOf(folder) == nullptr, c.deleted);
+    }
   }
 }
 
