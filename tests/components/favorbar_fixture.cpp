@@ -60,24 +60,6 @@ void FavorBarTest::TearDown() {
   Database::Instance()->Open(L":memory:");
 }
 
-int FavorBarTest::AddFolder(int parentId, const std::wstring& title) {
-  CUrlData folder;
-  folder.SetFolder(true);
-  folder.SetTitle(title.c_str());
-  std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &folder));
-  EXPECT_TRUE(node);
-  return node ? node->Data()->GetId() : 0;
-}
-
-int FavorBarTest::AddUrl(int parentId, const std::wstring& title, const std::wstring& url) {
-  CUrlData favorite;
-  favorite.SetTitle(title.c_str());
-  favorite.SetUrl(url.c_str());
-  std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &favorite));
-  EXPECT_TRUE(node);
-  return node ? node->Data()->GetId() : 0;
-}
-
 FavorBar* FavorBarTest::NewBar() {
   // The question goes to the test, which answers it.
   auto confirm = [this](HWND, const std::wstring& question) {

@@ -78,7 +78,7 @@ class MainWndDialogsTest : public MainWndDialogTest {
 
 TEST_F(MainWndDialogsTest, EachWindowIsOwnedAndPlacedAsItsButtonSays) {
   ASSERT_NE(OpenActivePage(), nullptr);
-  int favorite = AddFavorite(0, L"old title", L"http://renamed.example/");
+  int favorite = StoreFavorite(0, L"old title", L"http://renamed.example/");
   RECT star = ScreenRect(L"favor_btn"), engines = ScreenRect(L"se_btn");
   struct Case {
     const char* what;
@@ -156,7 +156,7 @@ TEST_F(MainWndDialogsTest, EachWindowIsOwnedAndPlacedAsItsButtonSays) {
 TEST_F(MainWndDialogsTest, TheStarButtonEndsSelectedExactlyWhenTheAddressIsAFavourite) {
   ASSERT_NE(OpenActivePage(), nullptr);
   auto* star = static_cast<COptionUI*>(Control(L"favor_btn"));
-  int folder = AddFolder(0, L"Folder");
+  int folder = StoreFolder(0, L"Folder");
   struct Case {
     const char* what;
     bool stored;           // a favourite, at the top and in a folder, before the click
@@ -174,8 +174,8 @@ TEST_F(MainWndDialogsTest, TheStarButtonEndsSelectedExactlyWhenTheAddressIsAFavo
     std::wstring url = L"http://fav" + std::to_wstring(n++) + L".example/";
     Control(L"AddressEdit")->SetText(url.c_str());
     if (c.stored) {
-      AddFavorite(0, L"saved", url);
-      AddFavorite(folder, L"saved too", url);
+      StoreFavorite(0, L"saved", url);
+      StoreFavorite(folder, L"saved too", url);
     }
     star->Selected(c.stored, false);
     m_dialogs.clear();
@@ -195,7 +195,7 @@ TEST_F(MainWndDialogsTest, TheStarButtonEndsSelectedExactlyWhenTheAddressIsAFavo
 
 TEST_F(MainWndDialogsTest, TheAddFavouriteWindowOverTheMainWindowIsKeptAsAPicture) {
   ASSERT_NE(OpenActivePage(), nullptr);
-  AddFolder(AddFolder(0, L"News"), L"Local");
+  StoreFolder(StoreFolder(0, L"News"), L"Local");
   WindowPicture picture;
   RECT dialog = {}, tree = {}, title = {};
   bool captured = false;
@@ -260,7 +260,7 @@ TEST_F(MainWndDialogsTest, ARenameIsStoredAndTheBarRefreshedOnTheNextTickOnlyWhe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int id = AddFavorite(0, L"old title", L"http://rename.example/");
+    int id = StoreFavorite(0, L"old title", L"http://rename.example/");
     m_wnd->ShowFavorBar();
     PumpPending();
     ASSERT_NE(Control(L"favor_bar"), nullptr);

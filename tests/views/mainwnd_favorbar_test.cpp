@@ -89,7 +89,7 @@ TEST_F(MainWndFavorBarTest, TheBarShowsOnTheNewTabPageOnlyWhileThereAreTopLevelF
   const Step steps[] = {
       {"a top-level favourite, the new-tab page again",
        [&] {
-         top = AddFavorite(0, L"Top", L"http://top.example/");
+         top = StoreFavorite(0, L"Top", L"http://top.example/");
          page->Reload();
        },
        true},
@@ -127,11 +127,11 @@ class FavorBarMenuTest : public MainWndFavorBarTest {
   void SetUp() override {
     MainWndFavorBarTest::SetUp();
     if (HasFatalFailure()) return;
-    work = AddFolder(0, L"Work");
-    docs = AddFolder(work, L"Docs");
-    plan = AddFavorite(docs, L"plan", Serve("plan"));
-    mail = AddFavorite(work, L"mail", Serve("mail"));
-    top = AddFavorite(0, L"top", Serve("top"));
+    work = StoreFolder(0, L"Work");
+    docs = StoreFolder(work, L"Docs");
+    plan = StoreFavorite(docs, L"plan", Serve("plan"));
+    mail = StoreFavorite(work, L"mail", Serve("mail"));
+    top = StoreFavorite(0, L"top", Serve("top"));
     page = OpenNewTabPage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitForButton(work));
@@ -261,8 +261,8 @@ TEST_F(FavorBarMenuTest, DeletingAFolderWithContentsAsksInTheWindowsOwnMessageBo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int folder = AddFolder(0, L"Folder");
-    int inside = AddFavorite(folder, L"inside", L"http://inside.example/");
+    int folder = StoreFolder(0, L"Folder");
+    int inside = StoreFavorite(folder, L"inside", L"http://inside.example/");
     m_wnd->ShowFavorBar();
     ASSERT_TRUE(WaitForButton(folder));
     FavorBar* old = Bar();

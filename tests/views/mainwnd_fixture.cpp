@@ -328,24 +328,6 @@ void MainWndDialogTest::ClickControl(CControlUI* control, bool right) {
   PumpPending();
 }
 
-int MainWndDialogTest::AddFolder(int parentId, const std::wstring& title) {
-  CUrlData folder;
-  folder.SetFolder(true);
-  folder.SetTitle(title.c_str());
-  std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &folder));
-  EXPECT_NE(node, nullptr);
-  return node ? node->Data()->GetId() : 0;
-}
-
-int MainWndDialogTest::AddFavorite(int parentId, const std::wstring& title, const std::wstring& url) {
-  CUrlData favorite;
-  favorite.SetTitle(title.c_str());
-  favorite.SetUrl(url.c_str());
-  std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &favorite));
-  EXPECT_NE(node, nullptr);
-  return node ? node->Data()->GetId() : 0;
-}
-
 std::vector<std::wstring> MainWndDialogTest::StoredFavorites() {
   std::vector<std::wstring> rows;
   for (int id = 1; id < 100; ++id) {

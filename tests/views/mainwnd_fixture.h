@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/data/stored_favorites.h"
 #include "tests/support/net/local_service.h"
 #include "tests/support/platform/temp_dir.h"
 #include "tests/views/dialog_driver.h"
@@ -120,9 +121,6 @@ class MainWndDialogTest : public MainWndTest {
   void ClickControl(CControlUI* control, bool right = false);
   void Click(const wchar_t* name) { ClickControl(Control(name)); }
 
-  // Stored through the favourites store; the new row's id.
-  static int AddFolder(int parentId, const std::wstring& title);
-  static int AddFavorite(int parentId, const std::wstring& title, const std::wstring& url);
   // Every favourite row, "title|url|parent id", in id order.
   static std::vector<std::wstring> StoredFavorites();
 };
