@@ -52,6 +52,9 @@ class ITabStrip : public IListener<TabWndListenData> {
   virtual CContainerUI* GetTabBar() = 0;
   // The window that every engine view is a child of (the body bar).
   virtual HWND GetBodyBarWindow() = 0;
+  // The page's state changed: the toolbar shows it when the page is the
+  // active one. A strip without a toolbar has nothing to show.
+  virtual void UpdateToolbar(Page* page) {}
 
  protected:
   ~ITabStrip() = default;
