@@ -76,7 +76,7 @@ template <class Base>
 class CComObject : public Base {
  public:
   CComObject() { _Module.Lock(); }
-  ~CComObject() {
+  virtual ~CComObject() {
     // A release during the last steps must not delete the object again.
     this->m_dwRef = -(LONG_MAX / 2);
     this->FinalRelease();

@@ -9,6 +9,8 @@ namespace {
 
 // The host of an "AtlAxWin" window is kept in its GWLP_USERDATA.
 LRESULT CALLBACK AxWinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Once a control runs here its host answers this itself.
+  if (WM_ATLGETHOST && message == WM_ATLGETHOST) return ::GetWindowLongPtrW(window, GWLP_USERDATA);
   switch (message) {
     case WM_CREATE: {
       const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);

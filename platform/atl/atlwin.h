@@ -103,12 +103,19 @@ struct CWndClassInfo {
 #define DECLARE_WND_CLASS(WndClassName) \
   DECLARE_WND_CLASS_EX(WndClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
 
+// The window property that leads from a window to its object.
+const wchar_t* AtlWindowObjectProperty();
+
 // The message routing shared by every CWindowImpl over the window type TBase.
 template <class TBase = CWindow>
 class CWindowImplBaseT : public TBase, public CMessageMap {
  public:
   CWindowImplBaseT() = default;
-  virtual ~CWindowImplBaseT() = default;
+  // A window that outlives its object no longer reaches it.
+  virtual ~CWindowImplBaseT() {
+    if (this->m_hWnd && ::GetPropW(this->m_hWnd, AtlWindowObjectProperty()) == this)
+      ::RemovePropW(this->m_hWnd, AtlWindowObjectProperty());
+  }
   CWindowImplBaseT(const CWindowImplBaseT&) = delete;
   CWindowImplBaseT& operator=(const CWindowImplBaseT&) = delete;
 
@@ -134,9 +141,6 @@ class CWindowImplBaseT : public TBase, public CMessageMap {
   const MSG* m_pCurrentMsg = nullptr;
   bool m_destroyPending = false;
 };
-
-// The window property that leads from a window to its object.
-const wchar_t* AtlWindowObjectProperty();
 
 template <class TBase>
 LRESULT CALLBACK CWindowImplBaseT<TBase>::StartWindowProc(HWND window, UINT message, WPARAM wParam,
