@@ -4,6 +4,7 @@
 
 #include "base/mainwndmsg.h"
 #include "base/windowmessages.h"
+#include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
 
@@ -86,6 +87,9 @@ TabIeBody* CreateIeTab(HWND parent, const std::wstring& url) {
   ::PostMessageW(parent, WM_ATTACH_IE_BODY, reinterpret_cast<WPARAM>(body->GetHWND()),
                  reinterpret_cast<LPARAM>(body));
   PostToMainWindow(WM_ADD_IE_ACCELERATOR, reinterpret_cast<WPARAM>(body), 0);
-  if (!url.empty()) body->Navigate(url, L"", L"");
+  // The control loads the mirror of a mirrored address (the address shown
+  // stays the source): callers that did not map the address themselves
+  // (a navigation the Chromium engine handed over) must not reach the source.
+  if (!url.empty()) body->Navigate(CBrowserUrl::GetInstance()->Resolve(url).GetRealUrl(), L"", L"");
   return body;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/strconv.h"
 #include "base/windowmessages.h"
 #include "core/browserurl.h"
 #include "core/page.h"
@@ -78,6 +79,30 @@ TEST_F(IeTabLifeTest, ANewTabHoldsItsAddressAtOnceAndTheControlLoadsItFromTheSer
   CComBSTR location;
   ASSERT_EQ(S_OK, body->GetWebBrowser()->get_LocationURL(&location));
   EXPECT_EQ(url, std::wstring(location.m_str ? location.m_str : L""));
+}
+
+TEST_F(IeTabLifeTest, AMirroredAddressShowsTheSourceAndLoadsTheMirror) {
+  LocalService service;
+  ASSERT_TRUE(service.Start()) << service.Error();
+  Json::Value program;
+  program["body"] = "<html><body>mirror</body></html>";
+  program["content_type"] = "text/html; charset=utf-8";
+  ASSERT_TRUE(service.Program("/bank/login.html", program));
+  std::wstring origin = service.Url();
+  origin.pop_back();  // a mirror row names scheme, host and port
+  AddMirror(1, "http://blocked.example.com", WideToUtf8(origin));
+  SetMirrorSwitch(true);
+
+  // As the Chromium engine hands it over: the source address, unmapped.
+  const std::wstring source = L"http://blocked.example.com/bank/login.html";
+  TabIeBody* body = OpenTab(source);
+  ASSERT_NE(nullptr, body);
+  EXPECT_EQ(source, body->GetPage()->GetDisplayUrl());
+  EXPECT_EQ(service.Url(L"bank/login.html"), body->GetPage()->GetCurrentRealUrl());
+  EXPECT_EQ(std::vector<std::wstring>{source + L"|" + service.Url(L"bank/login.html") + L"|1"},
+            HistoryRows());
+  EXPECT_TRUE(Pump([&] { return !service.RequestsTo("/bank/login.html").empty(); }))
+      << "the control did not load the mirror";
 }
 
 TEST_F(IeTabLifeTest, ATabForANewWindowStartsWithoutAnAddress) {

@@ -31,6 +31,7 @@
 #include "core/webclient.h"
 #include "data/database.h"
 #include "include/cef_app.h"
+#include "tests/e2e/program_copy.h"
 #include "tests/support/browser_process.h"
 #include "tests/support/local_service.h"
 #include "tests/support/temp_dir.h"
@@ -46,13 +47,6 @@ std::wstring ExeFolder() {
   return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-Json::Value HtmlPage(const std::string& title) {
-  Json::Value program;
-  program["content_type"] = "text/html; charset=utf-8";
-  program["body"] = "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>";
-  return program;
-}
-
 // The web service with two pages to visit. By default it hands out itself
 // as a mirror; here it is only the site the user visits.
 void StartSite(LocalService* service) {
@@ -64,30 +58,6 @@ void StartSite(LocalService* service) {
   ASSERT_TRUE(service->Program("/road/two.html", HtmlPage("Road Two")));
 }
 
-// The deployment's settings with the web API on the local service.
-bool WriteSettings(const std::wstring& path, const LocalService& service) {
-  Json::Value settings;
-  settings["app/apiurl_pro"] = WideToUtf8(service.Url());
-  settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
-  settings["cipher/key"] = "plumtree_harbor1";
-  settings["cipher/iv"] = "lantern_mosaic42";
-  settings["update/publisher"] = "Vexlo Software";
-  return WriteFileBytes(path, Json::writeString(Json::StreamWriterBuilder(), settings));
-}
-
-std::vector<std::wstring> HistoryUrls() {
-  std::vector<std::wstring> urls;
-  Database::Instance()->Query(
-      "SELECT url FROM history ORDER BY id;",
-      [](int nrow, int ncol, char** table, void* user) {
-        auto* out = static_cast<std::vector<std::wstring>*>(user);
-        for (int row = 1; row <= nrow; ++row)
-          out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
-      },
-      &urls);
-  return urls;
-}
-
 class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,7 +65,7 @@ class RoadTest : public ::testing::Test {
     if (HasFatalFailure()) return;
 
     // The start-up's settings, with the data folder in the test's own.
-    ASSERT_TRUE(WriteSettings(dir.Path() + L"settings.json", service));
+    ASSERT_TRUE(WriteProgramSettings(dir.Path() + L"settings.json", service));
     SetInitConfigSettingsFile(dir.Path() + L"settings.json");
     SetInitConfigAppDataRoot(dir.Path() + L"AppData");
     CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);
@@ -273,57 +243,15 @@ TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
 
 // ---- The program itself ----
 
-bool CopyFiles(const std::wstring& from, const std::wstring& to, const wchar_t* pattern) {
-  CreateDirectoryW(to.c_str(), nullptr);
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((from + pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      ok = ok && CopyFileW((from + data.cFileName).c_str(), (to + data.cFileName).c_str(), FALSE);
-    }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return ok;
-}
-
-// The program and what ships beside it, with the test's settings.
-bool MakeProgramCopy(const std::wstring& folder, const LocalService& service) {
-  const std::wstring bin = TestProgramFolder();
-  return CopyFileW((bin + L"zrbrowser.exe").c_str(), (folder + L"zrbrowser.exe").c_str(), FALSE) &&
-         CopyFileW((bin + L"home.html").c_str(), (folder + L"home.html").c_str(), FALSE) &&
-         CopyFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat") &&
-         CopyFiles(bin + L"lang\\", folder + L"lang\\", L"*.json") &&
-         CopyFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico") &&
-         WriteSettings(folder + L"settings.json", service);
-}
-
-// Waits (seeing nothing of the program's work) until |done| holds.
-bool WaitFor(const std::function<bool()>& done) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
-    if (done()) return true;
-  }
-  return done();
-}
-
 class RoadProgramTest : public ::testing::Test {
  protected:
   void TearDown() override { Database::Instance()->Open(L":memory:"); }
 
   // The text of the program's address bar (a window of another process).
-  std::wstring AddressBar() {
-    wchar_t text[512] = {};
-    SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
-    return text;
-  }
+  std::wstring AddressBar() { return WindowTextOf(edit); }
 
   // Typed into the address bar, then Enter.
-  void Type(const std::wstring& text) {
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
-  }
+  void Type(const std::wstring& text) { TypeAddress(edit, text); }
 
   // A click on a toolbar button at its place in the shipped layout of the
   // window (not maximised): the toolbar starts 42 pixels down, its buttons

@@ -1,0 +1,87 @@
+#include "tests/e2e/program_copy.h"
+
+#include <windows.h>
+
+#include "base/strconv.h"
+#include "data/database.h"
+#include "tests/support/browser_process.h"
+#include "tests/support/local_service.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+bool CopyFiles(const std::wstring& from, const std::wstring& to, const wchar_t* pattern) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((from + pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      ok = ok && CopyFileW((from + data.cFileName).c_str(), (to + data.cFileName).c_str(), FALSE);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return ok;
+}
+
+}  // namespace
+
+Json::Value HtmlPage(const std::string& title) {
+  Json::Value program;
+  program["content_type"] = "text/html; charset=utf-8";
+  program["body"] = "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>";
+  return program;
+}
+
+bool WriteProgramSettings(const std::wstring& path, const LocalService& service) {
+  Json::Value settings;
+  settings["app/apiurl_pro"] = WideToUtf8(service.Url());
+  settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
+  settings["cipher/key"] = "plumtree_harbor1";
+  settings["cipher/iv"] = "lantern_mosaic42";
+  settings["update/publisher"] = "Vexlo Software";
+  return WriteFileBytes(path, Json::writeString(Json::StreamWriterBuilder(), settings));
+}
+
+bool MakeProgramCopy(const std::wstring& folder, const LocalService& service) {
+  const std::wstring bin = TestProgramFolder();
+  return CopyFileW((bin + L"zrbrowser.exe").c_str(), (folder + L"zrbrowser.exe").c_str(), FALSE) &&
+         CopyFileW((bin + L"home.html").c_str(), (folder + L"home.html").c_str(), FALSE) &&
+         CopyFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat") &&
+         CopyFiles(bin + L"lang\\", folder + L"lang\\", L"*.json") &&
+         CopyFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico") &&
+         WriteProgramSettings(folder + L"settings.json", service);
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
+std::vector<std::wstring> HistoryUrls() {
+  std::vector<std::wstring> urls;
+  Database::Instance()->Query(
+      "SELECT url FROM history ORDER BY id;",
+      [](int nrow, int ncol, char** table, void* user) {
+        auto* out = static_cast<std::vector<std::wstring>*>(user);
+        for (int row = 1; row <= nrow; ++row)
+          out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
+      },
+      &urls);
+  return urls;
+}
+
+std::wstring WindowTextOf(HWND window) {
+  wchar_t text[512] = {};
+  SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void TypeAddress(HWND edit, const std::wstring& text) {
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+}

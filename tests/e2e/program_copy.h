@@ -1,0 +1,31 @@
+#pragma once
+
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class LocalService;
+
+// What the end-to-end tests that start the real program share: a copy of
+// the program and what ships beside it, pointed at the local web service.
+
+// An HTML page titled |title| for LocalService::Program.
+Json::Value HtmlPage(const std::string& title);
+// The deployment's settings with the web API on the local service.
+bool WriteProgramSettings(const std::wstring& path, const LocalService& service);
+// The program and what ships beside it in |folder|, with those settings.
+bool MakeProgramCopy(const std::wstring& folder, const LocalService& service);
+// Waits (seeing nothing of the program's work) until |done| holds; false
+// when it does not within a generous time.
+bool WaitFor(const std::function<bool()>& done);
+// The `url` column of the open database's history, oldest first.
+std::vector<std::wstring> HistoryUrls();
+
+// The text of a window, of this or another process.
+std::wstring WindowTextOf(HWND window);
+// |text| put into the program's address bar |edit|, then Enter.
+void TypeAddress(HWND edit, const std::wstring& text);
