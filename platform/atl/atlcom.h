@@ -71,6 +71,30 @@ class CComObjectRootEx {
   return E_NOINTERFACE; \
   }
 
+// Runs a new object's FinalConstruct (holding a reference meanwhile) and
+// hands it out without a reference; a failure deletes it again.
+template <class Object>
+HRESULT AtlFinishCreate(Object* object, Object** pp) {
+  if (!object) return E_OUTOFMEMORY;
+  object->InternalAddRef();
+  HRESULT hr = object->FinalConstruct();
+  object->InternalRelease();
+  if (FAILED(hr)) {
+    delete object;
+    return hr;
+  }
+  *pp = object;
+  return S_OK;
+}
+
+// Drops a reference of an outer object; the last one deletes it.
+template <class Object>
+ULONG AtlReleaseObject(Object* object) {
+  ULONG count = object->InternalRelease();
+  if (count == 0) delete object;
+  return count;
+}
+
 // A standalone object of class Base: its IUnknown is its own.
 template <class Base>
 class CComObject : public Base {
@@ -86,11 +110,7 @@ class CComObject : public Base {
   CComObject& operator=(const CComObject&) = delete;
 
   STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
-  STDMETHOD_(ULONG, Release)() override {
-    ULONG count = this->InternalRelease();
-    if (count == 0) delete this;
-    return count;
-  }
+  STDMETHOD_(ULONG, Release)() override { return AtlReleaseObject(this); }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override {
     return this->_InternalQueryInterface(iid, ppvObject);
   }
@@ -99,17 +119,7 @@ class CComObject : public Base {
   static HRESULT CreateInstance(CComObject<Base>** pp) {
     if (!pp) return E_POINTER;
     *pp = nullptr;
-    CComObject<Base>* object = new (std::nothrow) CComObject<Base>();
-    if (!object) return E_OUTOFMEMORY;
-    object->InternalAddRef();
-    HRESULT hr = object->FinalConstruct();
-    object->InternalRelease();
-    if (FAILED(hr)) {
-      delete object;
-      return hr;
-    }
-    *pp = object;
-    return S_OK;
+    return AtlFinishCreate(new (std::nothrow) CComObject<Base>(), pp);
   }
 };
 
@@ -144,11 +154,7 @@ class CComPolyObject : public IUnknown, public CComObjectRootEx<typename contain
   CComPolyObject& operator=(const CComPolyObject&) = delete;
 
   STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
-  STDMETHOD_(ULONG, Release)() override {
-    ULONG count = this->InternalRelease();
-    if (count == 0) delete this;
-    return count;
-  }
+  STDMETHOD_(ULONG, Release)() override { return AtlReleaseObject(this); }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override {
     if (!ppvObject) return E_POINTER;
     if (::InlineIsEqualGUID(iid, IID_IUnknown)) {
@@ -159,22 +165,14 @@ class CComPolyObject : public IUnknown, public CComObjectRootEx<typename contain
     return m_contained._InternalQueryInterface(iid, ppvObject);
   }
 
+  HRESULT FinalConstruct() { return m_contained.FinalConstruct(); }
+
   // A new object with no reference yet (aggregated into outer when given),
   // or a failure (*pp null).
   static HRESULT CreateInstance(IUnknown* outer, CComPolyObject<contained>** pp) {
     if (!pp) return E_POINTER;
     *pp = nullptr;
-    CComPolyObject<contained>* object = new (std::nothrow) CComPolyObject<contained>(outer);
-    if (!object) return E_OUTOFMEMORY;
-    object->InternalAddRef();
-    HRESULT hr = object->m_contained.FinalConstruct();
-    object->InternalRelease();
-    if (FAILED(hr)) {
-      delete object;
-      return hr;
-    }
-    *pp = object;
-    return S_OK;
+    return AtlFinishCreate(new (std::nothrow) CComPolyObject<contained>(outer), pp);
   }
 
   CComContainedObject<contained> m_contained;

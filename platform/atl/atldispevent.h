@@ -47,24 +47,28 @@ inline VARIANT* Deref(VARIANT* v) {
 template <class A>
 struct Arg;
 
+// A pointer argument of variant type |type|: by value, by reference, or
+// empty (null).
+template <class P>
+bool PointerArg(const VARIANT* v, VARTYPE type, P value, P* ref, P* out) {
+  if (v->vt == type) {
+    *out = value;
+    return true;
+  }
+  if (v->vt == (VT_BYREF | type)) {
+    *out = ref ? *ref : nullptr;
+    return true;
+  }
+  if (v->vt != VT_EMPTY && v->vt != VT_NULL) return false;
+  *out = nullptr;
+  return true;
+}
+
 template <>
 struct Arg<IDispatch*> {
   static bool Get(VARIANT* v, IDispatch** out) {
     v = Deref(v);
-    switch (v->vt) {
-      case VT_DISPATCH:
-        *out = v->pdispVal;
-        return true;
-      case VT_BYREF | VT_DISPATCH:
-        *out = v->ppdispVal ? *v->ppdispVal : nullptr;
-        return true;
-      case VT_EMPTY:
-      case VT_NULL:
-        *out = nullptr;
-        return true;
-      default:
-        return false;
-    }
+    return PointerArg(v, VT_DISPATCH, v->pdispVal, v->ppdispVal, out);
   }
 };
 
@@ -116,20 +120,7 @@ template <>
 struct Arg<BSTR> {
   static bool Get(VARIANT* v, BSTR* out) {
     v = Deref(v);
-    switch (v->vt) {
-      case VT_BSTR:
-        *out = v->bstrVal;
-        return true;
-      case VT_BYREF | VT_BSTR:
-        *out = v->pbstrVal ? *v->pbstrVal : nullptr;
-        return true;
-      case VT_EMPTY:
-      case VT_NULL:
-        *out = nullptr;
-        return true;
-      default:
-        return false;
-    }
+    return PointerArg(v, VT_BSTR, v->bstrVal, v->pbstrVal, out);
   }
 };
 

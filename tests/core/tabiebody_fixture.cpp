@@ -131,50 +131,49 @@ int ThreadWindowCount() {
   return count;
 }
 
-VARIANT DispatchArg(IDispatch* value) {
+namespace {
+
+VARIANT Typed(VARTYPE type) {
   VARIANT v;
   VariantInit(&v);
-  v.vt = VT_DISPATCH;
+  v.vt = type;
+  return v;
+}
+
+}  // namespace
+
+VARIANT DispatchArg(IDispatch* value) {
+  VARIANT v = Typed(VT_DISPATCH);
   v.pdispVal = value;
   return v;
 }
 
 VARIANT TextArg(const wchar_t* text) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
+  VARIANT v = Typed(VT_BSTR);
   v.bstrVal = SysAllocString(text);
   return v;
 }
 
 VARIANT VariantRefArg(VARIANT* target) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BYREF | VT_VARIANT;
+  VARIANT v = Typed(VT_BYREF | VT_VARIANT);
   v.pvarVal = target;
   return v;
 }
 
 VARIANT BoolRefArg(VARIANT_BOOL* target) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BYREF | VT_BOOL;
+  VARIANT v = Typed(VT_BYREF | VT_BOOL);
   v.pboolVal = target;
   return v;
 }
 
 VARIANT DispatchRefArg(IDispatch** target) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BYREF | VT_DISPATCH;
+  VARIANT v = Typed(VT_BYREF | VT_DISPATCH);
   v.ppdispVal = target;
   return v;
 }
 
 VARIANT LongArg(long value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
+  VARIANT v = Typed(VT_I4);
   v.lVal = value;
   return v;
 }

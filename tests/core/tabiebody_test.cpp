@@ -23,20 +23,26 @@ class IeTabLifeTest : public IeTabTest {
     GetWindowTextW(window, text, 64);
     return text;
   }
+  // Starts the service with an HTML page at |path|.
+  void Serve(const std::string& path) {
+    ASSERT_TRUE(service.Start()) << service.Error();
+    Json::Value program;
+    program["body"] = "<html><head><title>Bank</title></head><body>bank</body></html>";
+    program["content_type"] = "text/html; charset=utf-8";
+    ASSERT_TRUE(service.Program(path, program));
+  }
   bool Registered(UINT message, TabIeBody* body) const {
     return std::any_of(
         main.registrations.begin(), main.registrations.end(),
         [&](const IeTestMainWindow::Registration& r) { return r.message == message && r.body == body; });
   }
+
+  LocalService service;
 };
 
 TEST_F(IeTabLifeTest, ANewTabHoldsItsAddressAtOnceAndTheControlLoadsItFromTheService) {
-  LocalService service;
-  ASSERT_TRUE(service.Start()) << service.Error();
-  Json::Value program;
-  program["body"] = "<html><head><title>Bank</title></head><body>bank</body></html>";
-  program["content_type"] = "text/html; charset=utf-8";
-  ASSERT_TRUE(service.Program("/bank.html", program));
+  Serve("/bank.html");
+  if (HasFatalFailure()) return;
   std::wstring url = service.Url(L"bank.html");
 
   TabIeBody* body = OpenTab(url);
@@ -82,12 +88,8 @@ TEST_F(IeTabLifeTest, ANewTabHoldsItsAddressAtOnceAndTheControlLoadsItFromTheSer
 }
 
 TEST_F(IeTabLifeTest, AMirroredAddressShowsTheSourceAndLoadsTheMirror) {
-  LocalService service;
-  ASSERT_TRUE(service.Start()) << service.Error();
-  Json::Value program;
-  program["body"] = "<html><body>mirror</body></html>";
-  program["content_type"] = "text/html; charset=utf-8";
-  ASSERT_TRUE(service.Program("/bank/login.html", program));
+  Serve("/bank/login.html");
+  if (HasFatalFailure()) return;
   std::wstring origin = service.Url();
   origin.pop_back();  // a mirror row names scheme, host and port
   AddMirror(1, "http://blocked.example.com", WideToUtf8(origin));
