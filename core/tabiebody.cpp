@@ -9,7 +9,8 @@
 #include "core/pages.h"
 
 TabIeBody::~TabIeBody() {
-  if (IsWindow()) DestroyWindow();
+  // A body deleted without Close must not stay registered for keys either.
+  if (IsWindow()) Close();
 }
 
 int TabIeBody::Navigate(const std::wstring& url, const std::wstring&, const std::wstring&) {

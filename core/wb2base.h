@@ -103,7 +103,7 @@ class CWebBrowser : public CWindowImpl<CWebBrowser, CAxWindow>,
 class TabIeBody : public CWebBrowser, public IBodyBar, public ITranslateAccelerator {
  public:
   TabIeBody() = default;
-  // Destroys the window when Close has not.
+  // Closes the body when Close has not.
   ~TabIeBody() override;
 
   // IBodyBar

@@ -173,6 +173,22 @@ TEST_F(IeTabLifeTest, CloseUnregistersTheBodyBeforeItStopsHidesAndDestroysIt) {
   EXPECT_TRUE(main.commands.empty());
 }
 
+TEST_F(IeTabLifeTest, ATabDeletedWithoutClosingIsUnregisteredToo) {
+  LONG objects = _Module.GetLockCount();
+  TabIeBody* body = nullptr;
+  {
+    // The pages of a window that goes without closing them first.
+    Pages gone;
+    gone.SetTabWnd(&strip);
+    body = OpenTab(L"");
+    ASSERT_NE(nullptr, body);
+    ASSERT_TRUE(Pump([&] { return Registered(WM_ADD_IE_ACCELERATOR, body); }));
+  }
+  EXPECT_TRUE(Registered(WM_REMOVE_IE_ACCELERATOR, body));
+  EXPECT_EQ(objects, _Module.GetLockCount());
+  EXPECT_FALSE(main.PressThroughManager(WM_KEYUP, VK_F5, main.Handle()));
+}
+
 TEST_F(IeTabLifeTest, ReloadStopAndActivityWorkOnTheControlAndRefuseWithoutIt) {
   TabIeBody* body = OpenTab(L"");
   ASSERT_NE(nullptr, body);

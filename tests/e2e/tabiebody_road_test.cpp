@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,28 @@ BOOL CALLBACK FindShown(HWND window, LPARAM found) {
   return TRUE;
 }
 
+// Does |act|, and again every few seconds while |done| does not hold: the
+// program may miss an early one (an address bar that the page before still
+// rewrites, a page view not laid out yet). False when |done| never holds.
+bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    act();
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(50)) {
+      if (done()) return true;
+    }
+  }
+  return done();
+}
+
 class IeRoadTest : public ::testing::Test {
  protected:
   void TearDown() override { Database::Instance()->Open(L":memory:"); }
 
   // The program with its data in the test's folder, whose database lists
-  // |bankHost| as a bank site when given, started and showing its home page.
-  void Start(const LocalService& service, const char* bankHost) {
+  // |bankHost| as a bank site when given, started with |arguments| and
+  // showing its first page, which the history lists as |firstRow|.
+  void Start(const LocalService& service, const char* bankHost, const std::wstring& arguments,
+             const std::wstring& firstRow) {
     ASSERT_TRUE(MakeProgramCopy(program.Path(), service));
     std::wstring data = appData.Path() + L"VexloBrowser\\";
     CreateDirectoryW(data.c_str(), nullptr);
@@ -68,13 +84,13 @@ class IeRoadTest : public ::testing::Test {
                                               Utf8ToWide(bankHost) + L"', 2);"));
       Database::Instance()->Open(L":memory:");
     }
-    ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", L"", appData.Path()));
+    ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", arguments, appData.Path()));
     window = browser.WaitForWindow(L"ZRMainFrm", 90000);
     ASSERT_NE(nullptr, window) << "no main window";
     edit = FindWindowExW(window, nullptr, L"Address_Edit", nullptr);
     ASSERT_NE(nullptr, edit) << "no address bar";
     ASSERT_EQ(0, Database::Instance()->Open(database));
-    ASSERT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L""}; }));
+    ASSERT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{firstRow}; }));
   }
 
   // A shown window of the program's with the given text and class (null
@@ -119,12 +135,15 @@ TEST_F(IeRoadTest, ABankSiteTypedInAChromiumTabOpensAnIeTab) {
   noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
   ASSERT_TRUE(service.SetState(noMirrors));
   ASSERT_TRUE(service.Program("/bank/login.html", HtmlPage("Bank")));
-  Start(service, "127.0.0.1");
+  Start(service, "127.0.0.1", L"", L"");
   if (HasFatalFailure()) return;
 
+  // Typed into the home page's Chromium tab, without the scheme.
   const std::wstring bank = service.Url(L"bank/login.html");
-  TypeAddress(edit, bank.substr(wcslen(L"http://")));
-  EXPECT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L"", bank}; }));
+  EXPECT_TRUE(RepeatUntil([&] { TypeAddress(edit, bank.substr(wcslen(L"http://"))); },
+                          [&] {
+                            return HistoryUrls() == std::vector<std::wstring>{L"", bank};
+                          }));
   EXPECT_TRUE(WaitFor([&] { return Shown(L"IE_browser") != nullptr; })) << "no IE tab shows";
   EXPECT_TRUE(WaitFor([&] { return WindowTextOf(edit) == bank; })) << WideToUtf8(WindowTextOf(edit));
   EXPECT_TRUE(WaitFor([&] { return LoadedByIe(service, "/bank/login.html"); }))
@@ -149,24 +168,28 @@ TEST_F(IeRoadTest, ALinkToAMirroredHostClickedInAChromiumTabOpensAnIeTabOnTheMir
   for (wchar_t& c : links) {
     if (c == L'\\') c = L'/';
   }
-  Start(service, nullptr);
+  // The page is the program's start page, in a Chromium tab.
+  Start(service, nullptr, L"\"" + links + L"\"", links);
   if (HasFatalFailure()) return;
 
-  TypeAddress(edit, links);
-  ASSERT_TRUE(WaitFor([&] { return HistoryUrls().size() == 2; }));
-  // The Chromium tab's page view: the link covers its top lines.
+  const std::wstring shown = Utf8ToWide(source);
   HWND page = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (page = Shown(nullptr, L"CefBrowserWindow")) != nullptr; }));
   LPARAM onLink = MAKELPARAM(60, 20);
-  PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
-  PostMessageW(page, WM_LBUTTONUP, 0, onLink);
-
-  const std::wstring shown = Utf8ToWide(source);
-  EXPECT_TRUE(WaitFor([&] { return HistoryUrls().size() == 3 && HistoryUrls()[2] == shown; }));
+  EXPECT_TRUE(RepeatUntil(
+      [&] {
+        PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
+        PostMessageW(page, WM_LBUTTONUP, 0, onLink);
+      },
+      [&] {
+        return HistoryUrls() == std::vector<std::wstring>{links, shown};
+      }));
   EXPECT_TRUE(WaitFor([&] { return Shown(L"IE_browser") != nullptr; })) << "no IE tab shows";
   EXPECT_TRUE(WaitFor([&] { return WindowTextOf(edit) == shown; })) << WideToUtf8(WindowTextOf(edit));
   EXPECT_TRUE(WaitFor([&] { return LoadedByIe(service, "/road/ie.html"); }))
       << Json::writeString(Json::StreamWriterBuilder(), service.RequestsTo("/road/ie.html"));
+  // The Chromium tab keeps its page: its view is still there.
+  EXPECT_TRUE(IsWindow(page));
 
   CloseTabs(2);
 }
