@@ -7,10 +7,6 @@
 
 namespace {
 
-// Posted to the body bar itself: a selection or an adoption asked for on
-// another thread (wParam of the adoption: the engine window).
-const UINT WM_BODYBAR_SELECT_REQUESTED = WM_APP + 0x121;
-const UINT WM_BODYBAR_ATTACH_REQUESTED = WM_APP + 0x122;
 // Nothing sends it; the window takes it without effect.
 const UINT WM_BODYBAR_RESERVED = WM_USER + 29;
 
@@ -53,10 +49,6 @@ HWND CBodyBar::CreateIn(HWND parent) {
   return Create(parent, L"bodyBar", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
 }
 
-bool CBodyBar::OnWindowThread() const {
-  return !m_hWnd || ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
-}
-
 RECT CBodyBar::ClientRect() const {
   RECT rc = {0, 0, 0, 0};
   if (m_hWnd) ::GetClientRect(m_hWnd, &rc);
@@ -88,10 +80,6 @@ void CBodyBar::Adopt(HWND window) {
 
 void CBodyBar::AttachWindow(HWND window) {
   if (!::IsWindow(window)) return;
-  if (!OnWindowThread()) {
-    ::PostMessageW(m_hWnd, WM_BODYBAR_ATTACH_REQUESTED, reinterpret_cast<WPARAM>(window), 0);
-    return;
-  }
   if (m_hWnd && ::GetParent(window) != m_hWnd) ::SetParent(window, m_hWnd);
   Adopt(window);
   // Engine windows are created visible; only the selected one may show.
@@ -104,14 +92,6 @@ void CBodyBar::AddBody(IBodyBar* body) {
 
 void CBodyBar::SelectBody(IBodyBar* body) {
   if (!body) return;
-  if (!OnWindowThread()) {
-    {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      m_requestedBody = body;
-    }
-    ::PostMessageW(m_hWnd, WM_BODYBAR_SELECT_REQUESTED, 0, 0);
-    return;
-  }
   HWND window = body->GetHWND();
   if (!window || !m_hWnd) {
     // A Chromium browser whose window is not there yet: its adoption
@@ -156,10 +136,7 @@ int CBodyBar::RemoveBody(IBodyBar* body) {
 }
 
 void CBodyBar::ForgetBody(IBodyBar* body) {
-  if (!body) return;
-  if (m_pendingBody == body) m_pendingBody = nullptr;
-  std::lock_guard<std::mutex> hold(m_mutex);
-  if (m_requestedBody == body) m_requestedBody = nullptr;
+  if (body && m_pendingBody == body) m_pendingBody = nullptr;
 }
 
 LRESULT CBodyBar::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -177,13 +154,6 @@ bool CBodyBar::ProcessWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
     case WM_ATTACH_CEF_BODY:
     case WM_ATTACH_IE_BODY:
       result = OnAttachBody(uMsg, wParam, lParam, handled);
-      break;
-    case WM_BODYBAR_SELECT_REQUESTED:
-      result = OnSelectRequested(uMsg, wParam, lParam, handled);
-      break;
-    case WM_BODYBAR_ATTACH_REQUESTED:
-      AttachWindow(reinterpret_cast<HWND>(wParam));
-      result = 0;
       break;
     case WM_BODYBAR_RESERVED:
       result = 0;
@@ -211,16 +181,5 @@ LRESULT CBodyBar::OnAttachBody(UINT, WPARAM wParam, LPARAM, BOOL&) {
   HWND window = reinterpret_cast<HWND>(wParam);
   AttachWindow(window);
   ShowIfPending(window);
-  return 0;
-}
-
-LRESULT CBodyBar::OnSelectRequested(UINT, WPARAM, LPARAM, BOOL&) {
-  IBodyBar* body = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    body = m_requestedBody;
-    m_requestedBody = nullptr;
-  }
-  if (body) SelectBody(body);
   return 0;
 }

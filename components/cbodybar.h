@@ -12,15 +12,16 @@ class IBodyBar;
 // The native window that holds every engine view (each Chromium browser
 // window and each IE control host) and shows exactly one of them: the active
 // page's. It fills the page area of the main window (CBodyBarUI keeps it
-// there). New engine windows are created as its children; the engine side
-// then posts WM_ATTACH_CEF_BODY or WM_ATTACH_IE_BODY (wParam: the engine
-// window) so that the window is adopted on the main thread.
+// there). New engine windows are created as its children and adopted on the
+// main thread: a Chromium browser's through the tab strip, when the engine
+// client's event arrives there; an IE host's through WM_ATTACH_IE_BODY
+// (WM_ATTACH_CEF_BODY likewise; wParam: the engine window), which any thread
+// may post.
 //
 // Threads. The window and everything it shows belong to the main thread
-// (the thread that created the window). A selection or adoption asked for on
-// another thread is posted to the window and carried out there; the list of
-// adopted windows is also read by that thread and is guarded by a mutex,
-// held only around the list itself.
+// (the thread that created the window). The list of adopted windows is
+// guarded by a mutex, held only around the list itself, so that any thread
+// may read it.
 class CBodyBar : public CWindowWnd {
  public:
   // The process-wide body bar, created on first use without a window and
@@ -49,8 +50,8 @@ class CBodyBar : public CWindowWnd {
   // Takes the body's window out and shows the last adopted window instead;
   // the result of the placement, 0 when there was nothing to do.
   int RemoveBody(IBodyBar* body);
-  // Forgets |body| as the pending (or requested) one: called before a body
-  // goes, so that nothing is ever asked of it afterwards.
+  // Forgets |body| as the pending one: called before a body goes, so that
+  // nothing is ever asked of it afterwards.
   void ForgetBody(IBodyBar* body);
 
   std::vector<HWND> GetWindows();
@@ -68,20 +69,15 @@ class CBodyBar : public CWindowWnd {
   bool ProcessWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   LRESULT OnAttachBody(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
-  LRESULT OnSelectRequested(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
   bool RegisterBodyBarClass();
-  // Whether the caller runs on the window's thread (true while there is no
-  // window: then there is nothing to post to).
-  bool OnWindowThread() const;
   RECT ClientRect() const;
   // Puts |window| in the list once (under the mutex) and sizes it.
   void Adopt(HWND window);
   void EraseWindow(HWND window, bool* found);
 
   std::mutex m_mutex;
-  std::vector<HWND> m_windows;          // guarded by m_mutex
-  IBodyBar* m_requestedBody = nullptr;  // guarded by m_mutex: asked for on another thread
+  std::vector<HWND> m_windows;  // guarded by m_mutex
   // Main thread only.
   IBodyBar* m_pendingBody = nullptr;
   HWND m_currentWindow = nullptr;

@@ -12,7 +12,7 @@ class CBodyBarUI : public CControlUI {
  public:
   // The process-wide body bar.
   CBodyBarUI();
-  // Another body bar (a window of its own, as in tests).
+  // Another body bar, with a window of its own.
   explicit CBodyBarUI(CBodyBar* bar);
   ~CBodyBarUI() override;
 

@@ -27,7 +27,7 @@ std::wstring Lookup(const std::map<std::wstring, std::wstring>& settings, const 
 
 }  // namespace
 
-void SetInitConfigReporter(InitConfigReporter reporter) {
+void SetInitConfigReporterForTesting(InitConfigReporter reporter) {
   g_reporter = reporter;
 }
 void SetInitConfigAppDataRoot(const std::wstring& root) {

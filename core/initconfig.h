@@ -14,10 +14,10 @@
 // file leaves them empty, so the calls that need them fail.
 bool InitConfig();
 
-// How InitConfig shows its error; MessageBoxW unless replaced (tests record
-// the message instead of opening a window). nullptr restores MessageBoxW.
+// Replaces what shows InitConfig's error (MessageBoxW); nullptr restores
+// MessageBoxW.
 using InitConfigReporter = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style);
-void SetInitConfigReporter(InitConfigReporter reporter);
+void SetInitConfigReporterForTesting(InitConfigReporter reporter);
 
 // Where InitConfig looks: the folder that holds the data folder (default: the
 // user's roaming application-data folder) and the settings file (default:

@@ -6,7 +6,6 @@
 #include "base/urlutils.h"
 #include "core/browserurl.h"
 #include "core/pages.h"
-#include "core/pagesdelegate.h"
 #include "core/tabcefbody.h"
 #include "core/tabstrip.h"
 #include "core/wb2base.h"
@@ -41,8 +40,6 @@ Page::Page(ITab* tab, TabIeBody* body)
     : m_tab(tab), m_ieBody(body), m_activeBody(body), m_engineKind(ENGINE_IE) {}
 
 Page::~Page() {
-  // A page deleted without Close must not stay on the favicon listeners.
-  if (m_iconRegistered) GetPagesDelegate()->RemoveIconListener(this);
   delete m_ieBody;
   m_ieBody = nullptr;
 }
@@ -79,7 +76,7 @@ int Page::DoNavigate(const std::wstring& url) {
     if (CBrowserUrl::GetInstance()->GetEngineKind(url) != ENGINE_CEF) {
       // This page keeps its content and its list; the address opens in a
       // tab of the other engine.
-      GetPagesDelegate()->CreateIeTab(BodyBarWindow(), url);
+      CreateIeTab(BodyBarWindow(), url);
       return 0;
     }
     if (ieBody) ieBody->SetActive(false);
@@ -159,11 +156,9 @@ void Page::SetAddress(const std::wstring& url, bool replace) {
 }
 
 void Page::SetFavicon(const std::wstring& iconUrl) {
-  PagesDelegate* delegate = GetPagesDelegate();
-  delegate->AddIconListener(this);
-  m_iconRegistered = true;
+  // Only the address is kept: nothing fetches the icon, and the tab keeps
+  // its default icon.
   m_faviconUrl = iconUrl;
-  delegate->RequestIcon(iconUrl);
 }
 
 bool Page::OnIconReady(std::wstring iconUrl, std::wstring pngPath) {
@@ -190,8 +185,10 @@ void Page::ClearCefBody() {
 }
 
 void Page::AddMapping(const CHistoryItem& item) {
-  m_mappings.emplace_back(UrlHostPort(item.GetUrl()), UrlHostPort(item.GetRealUrl()), item.IsMap(),
-                          item.GetId());
+  CHistoryItem mapping = item;
+  mapping.SetUrl(UrlHostPort(item.GetUrl()));
+  mapping.SetRealUrl(UrlHostPort(item.GetRealUrl()));
+  m_mappings.push_back(std::move(mapping));
 }
 
 bool Page::FindMapping(const std::wstring& url, CHistoryItem* out) const {
@@ -218,10 +215,6 @@ void Page::Close() {
   }
   // A closed page drives no body any more.
   m_activeBody = nullptr;
-  if (m_iconRegistered) {
-    GetPagesDelegate()->RemoveIconListener(this);
-    m_iconRegistered = false;
-  }
 }
 
 void Page::ResetTabIcon() {

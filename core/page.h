@@ -61,6 +61,7 @@ class Page : public INotifyIcon {
   // ---- State the engines report ----
   // A committed main-frame address; |replace| for a redirect.
   void SetAddress(const std::wstring& url, bool replace);
+  // The page's favicon address; the tab keeps its default icon.
   void SetFavicon(const std::wstring& iconUrl);
   void SetTitle(const std::wstring& title);
   void SetLoading(bool loading) { m_loading = loading; }
@@ -96,7 +97,7 @@ class Page : public INotifyIcon {
   void ResumeNavigation() { m_navigationSuppressed = 0; }
 
   // The page is closing: its body is let go (a Chromium browser is asked to
-  // close) and it stops listening for favicons.
+  // close).
   void Close();
 
  private:
@@ -114,6 +115,5 @@ class Page : public INotifyIcon {
   std::vector<CHistoryItem> m_mappings;
   int m_engineKind = 0;
   int m_navigationSuppressed = 0;
-  bool m_iconRegistered = false;
   std::wstring m_extraText;
 };

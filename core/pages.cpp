@@ -3,14 +3,21 @@
 #include <algorithm>
 
 #include "core/browserurl.h"
+#include "core/exitclean.h"
 #include "core/page.h"
-#include "core/pagesdelegate.h"
+#include "core/processend.h"
 #include "core/tabstrip.h"
+#include "core/wb2base.h"
+#include "core/webclient.h"
 #include "platform/duilib/UIlib.h"
 
 namespace {
 
 Pages* g_instance = nullptr;
+
+// How long the main window's close waits for the engine to let go of its
+// browsers before the process ends anyway.
+const DWORD kEngineShutdownWaitMs = 10000;
 
 template <typename Map>
 void EraseValue(Map* map, Page* page) {
@@ -81,11 +88,10 @@ void Pages::Open(const std::wstring& url) {
   std::wstring target = url;
   CHistoryItem item = urls->Resolve(url);
   if (item.IsMap()) target = item.GetRealUrl();
-  PagesDelegate* delegate = GetPagesDelegate();
   if (urls->GetEngineKind(target) == ENGINE_IE)
-    delegate->CreateIeTab(BodyBarWindow(), target);
+    CreateIeTab(BodyBarWindow(), target);
   else
-    delegate->CreateCefBrowser(BodyBarWindow(), target);
+    CreateCefBrowser(BodyBarWindow(), target);
 }
 
 Page* Pages::CreateCefPage(TabCefBody* body) {
@@ -178,7 +184,10 @@ int Pages::Close(Page* page) {
     Follow(next);
   } else {
     Follow(nullptr);
-    GetPagesDelegate()->ShutdownAndQuit();
+    // The closed page has asked the engine to close its browser; the engine
+    // may only be shut down once it has, and on this thread, the one that
+    // started it. The quit message then ends this thread's loop.
+    WebClient::GetInstance()->ShutdownWhenClosed([]() { PostQuitMessage(0); });
   }
   delete page;
   return 0;
@@ -197,6 +206,11 @@ int Pages::CloseAll() {
     m_closed.emplace_back(page);
   }
   if (m_tabWnd) m_tabWnd->Listen(nullptr);
-  GetPagesDelegate()->EndProcess();
+  // The engine holds its cookie, cache and log files until it has shut
+  // down, so the clean-up the user asked for runs after that.
+  WebClient::GetInstance()->ShutdownAndWait(kEngineShutdownWaitMs);
+  CancelVpnConnection();
+  RunExitClean();
+  TerminateBrowserProcess();
   return 0;
 }

@@ -73,11 +73,14 @@ class Pages {
   // pages), in the collection and in the tab bar, and selects its tab.
   void Move(int from, int to);
   // Closes an open page and deletes it; the page active before it becomes
-  // active again. The last close ends the program. 0.
+  // active again. The last close shuts the engine down once its browser has
+  // closed, and then ends the main loop (WM_QUIT). 0.
   int Close(Page* page);
   int CloseAt(int i);
-  // Closes every page and ends the process (the main window closes). 0
-  // when the process goes on (only where the end is stood in for).
+  // The main window closes: closes every page, shuts the engine down (once
+  // its browsers have closed), ends an open VPN connection, clears the
+  // browsing data the user asked to clear at exit and ends the process. 0
+  // when the process goes on (SetProcessEndForTesting).
   int CloseAll();
 
   // The window every engine view is a child of; null without a tab strip.

@@ -4,7 +4,6 @@
 
 #include "base/strconv.h"
 #include "core/webclient.h"
-#include "core/webclientdelegate.h"
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
 #include "net/accountsession.h"
@@ -30,17 +29,20 @@ bool SetProxyPreference(CefRefPtr<CefBrowser> browser, const std::string& mode, 
 }  // namespace
 
 void ConnectVpn::Execute() {
-  WebClientDelegate* delegate = GetWebClientDelegate();
-  std::string server = WideToUtf8(delegate->GetNodeIp() + L":" + delegate->GetNodePort());
+  AccountSession* session = AccountSession::Instance();
+  std::string server = WideToUtf8(session->GetNodeIp() + L":" + session->GetNodePort());
   bool ok = SetProxyPreference(m_browser, "fixed_servers", server);
   m_browser = nullptr;
-  delegate->OnProxySwitched(true, ok);
+  // The engine did not take the node's proxy, so its traffic may go direct:
+  // the connection stops counting as protected (and the engine is asked once
+  // more to drop whatever proxy it still has).
+  if (!ok) session->RemoveProxy();
 }
 
 void DisconnectVpn::Execute() {
-  bool ok = SetProxyPreference(m_browser, std::string(), std::string());
+  // A refused switch leaves the engine where it was; nothing more to undo.
+  SetProxyPreference(m_browser, std::string(), std::string());
   m_browser = nullptr;
-  GetWebClientDelegate()->OnProxySwitched(false, ok);
 }
 
 bool PostConnectVpn() {

@@ -8,9 +8,9 @@
 // browsers share the engine's global request context, so one switch moves
 // every Chromium tab at once. The engine takes preference changes only on
 // its UI thread: the tasks are posted there, or run inline by a handler that
-// already runs there. Each switch reports its outcome to the web client's
-// delegate (OnProxySwitched); a switch that fails leaves the engine's
-// traffic where it was.
+// already runs there. A switch that fails leaves the engine's traffic where
+// it was; a failed switch to the node also takes the connection's proxy off
+// (AccountSession::RemoveProxy), so it is not shown as protected.
 
 // Sets the "proxy" preference to the node's address ("fixed_servers",
 // "<node ip>:<node port>", read from the VPN connection when it runs).

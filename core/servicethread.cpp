@@ -8,7 +8,7 @@ namespace {
 
 // Every step blocks only this thread: without a network the requests fail
 // here, one after another, and nothing else waits for them.
-class RealServiceSteps : public ServiceSteps {
+class NetworkServiceSteps : public ServiceSteps {
  public:
   void LaunchLog() override { Updater().LaunchLog(); }
   void LoadWhiteList() override { AccountSession::Instance()->LoadWhiteList(); }
@@ -32,7 +32,7 @@ void RunServiceSteps(ServiceSteps* steps) {
 }
 
 DWORD WINAPI ServiceThreadProc(LPVOID) {
-  RealServiceSteps steps;
+  NetworkServiceSteps steps;
   RunServiceSteps(&steps);
   return 0;
 }

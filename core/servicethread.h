@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-// The work of the service thread, one call per step. The real steps talk to
-// the web service and measure the mirrors; tests hand in their own.
+// The work of the service thread, one call per step, in the order
+// RunServiceSteps runs them. ServiceThreadProc runs the steps that talk to
+// the web service and measure the mirrors.
 class ServiceSteps {
  public:
   virtual ~ServiceSteps() = default;
@@ -11,8 +12,8 @@ class ServiceSteps {
   virtual void LoadWhiteList() = 0;
   virtual void MeasureMirrors() = 0;
   virtual void UpdateTick() = 0;
-  // Waits between two update ticks; false ends the loop (the real steps
-  // never end it).
+  // Waits between two update ticks; false ends the loop (the service
+  // thread's own steps never end it).
   virtual bool Pause(DWORD milliseconds) = 0;
 };
 
@@ -24,7 +25,8 @@ constexpr DWORD kUpdateIntervalMs = 2000;
 // |steps| ends the loop.
 void RunServiceSteps(ServiceSteps* steps);
 
-// The thread procedure: the real steps, for the life of the process.
+// The thread procedure: the steps that talk to the web service and measure
+// the mirrors, for the life of the process.
 DWORD WINAPI ServiceThreadProc(LPVOID);
 
 // Starts ServiceThreadProc on a thread of its own and lets go of it (it is

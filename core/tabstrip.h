@@ -7,6 +7,7 @@
 class CContainerUI;
 class COptionUI;
 class CControlUI;
+class IBodyBar;
 class Page;
 
 // The page model's view of the tab strip. The strip's controls live in the
@@ -34,7 +35,9 @@ class ITab {
 };
 
 // The tab strip and toolbar controller; also the one listener of the active
-// page's navigation list.
+// page's navigation list. Besides the pages' own calls it takes what the
+// engine client reports and cannot carry out in the core layer itself: an
+// engine window that opens or closes, and a toolbar to refresh.
 class ITabStrip : public IListener<TabWndListenData> {
  public:
   // A new tab with its four parts, not yet in the bar; InsertTab adds it and
@@ -52,9 +55,15 @@ class ITabStrip : public IListener<TabWndListenData> {
   virtual CContainerUI* GetTabBar() = 0;
   // The window that every engine view is a child of (the body bar).
   virtual HWND GetBodyBarWindow() = 0;
-  // The page's state changed: the toolbar shows it when the page is the
-  // active one. A strip without a toolbar has nothing to show.
-  virtual void UpdateToolbar(Page* page) {}
+  // A Chromium browser's window exists for |body|: the body bar adopts it,
+  // and shows it when its page is the one selected meanwhile.
+  virtual void OnBodyWindowCreated(HWND window, IBodyBar* body) = 0;
+  // An engine window has closed: the body bar forgets it (before its body
+  // goes).
+  virtual void OnBodyWindowClosed(HWND window) = 0;
+  // Brings the toolbar in step with |page|; nothing happens unless it is
+  // the active page.
+  virtual void UpdateToolbar(Page* page) = 0;
 
  protected:
   ~ITabStrip() = default;

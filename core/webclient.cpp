@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/mainwndmsg.h"
 #include "base/strconv.h"
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
@@ -11,6 +12,7 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_task.h"
+#include "net/accountsession.h"
 
 namespace {
 
@@ -57,21 +59,23 @@ CefRefPtr<CefBrowser> WebClient::GetFirstBrowser() {
   return self->m_browsers.begin()->second.browser;
 }
 
-void CreateCefBrowser(HWND parent, const std::wstring& url) {
+void WebClient::CreateBrowser(HWND parent, const std::wstring& url) {
+  m_bodyBarWindow = parent;
   CefWindowInfo info;
   // The body bar sizes the window once it adopts it.
   info.SetAsChild(parent, RECT{0, 0, 0, 0});
   CefString address(WideToUtf8(url));
-  CefBrowserHost::CreateBrowser(info, WebClient::GetInstance(), address, CefBrowserSettings(), nullptr);
+  CefBrowserHost::CreateBrowser(info, this, address, CefBrowserSettings(), nullptr);
+}
+
+void CreateCefBrowser(HWND parent, const std::wstring& url) {
+  WebClient::GetInstance()->CreateBrowser(parent, url);
 }
 
 bool WebClient::PostEvent(BrowserEvent* event) {
-  std::unique_ptr<BrowserEvent> owned(event);
-  if (!GetWebClientDelegate()->PostToMainWindow(WM_CEF_BROWSER_EVENT, static_cast<WPARAM>(event->browserId),
-                                                reinterpret_cast<LPARAM>(event)))
-    return false;
-  owned.release();
-  return true;
+  int browserId = event->browserId;
+  return PostObjectInLParamToMainWindow(WM_CEF_BROWSER_EVENT, static_cast<WPARAM>(browserId),
+                                        std::unique_ptr<BrowserEvent>(event));
 }
 
 bool WebClient::IsKnown(int browserId) {
@@ -88,7 +92,7 @@ bool WebClient::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const 
   // Only new tabs and windows become tabs; a download, a current-tab or an
   // off-the-record request is refused.
   if (target_disposition < WOD_NEW_FOREGROUND_TAB || target_disposition > WOD_NEW_WINDOW) return true;
-  if (m_enabled) windowInfo.SetAsChild(GetWebClientDelegate()->GetBodyBarWindow(), RECT{0, 0, 0, 0});
+  if (m_enabled) windowInfo.SetAsChild(m_bodyBarWindow.load(), RECT{0, 0, 0, 0});
   // Same client, same settings: the popup is one more browser of ours and
   // becomes a tab through OnAfterCreated.
   return false;
@@ -96,14 +100,11 @@ bool WebClient::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const 
 
 void WebClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   WEBCLIENT_REQUIRE_UI_THREAD();
-  WebClientDelegate* delegate = GetWebClientDelegate();
   ++m_openBrowsers;
   if (!m_pendingUrl.empty()) {
     if (m_enabled) {
-      std::unique_ptr<std::wstring> url(new std::wstring(m_pendingUrl));
-      if (delegate->PostToMainWindow(WM_NAVIGATE_URL, static_cast<WPARAM>(m_pendingPage),
-                                     reinterpret_cast<LPARAM>(url.get())))
-        url.release();
+      PostObjectInLParamToMainWindow(WM_NAVIGATE_URL, static_cast<WPARAM>(m_pendingPage),
+                                     std::unique_ptr<std::wstring>(new std::wstring(m_pendingUrl)));
     }
     m_pendingUrl.clear();
   }
@@ -173,13 +174,12 @@ void WebClient::OnBeforeClose(CefRefPtr<CefBrowser>) {
 }
 
 void WebClient::InstallKeyboardHook(DWORD thread) {
-  HOOKPROC proc = GetWebClientDelegate()->GetKeyboardHook();
-  if (!proc || !thread) return;
+  if (!thread) return;
   base::AutoLock hold(m_lock);
   // All browser windows of a thread share one hook: a second one would act
   // on every key twice.
   if (m_hooks.count(thread)) return;
-  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, proc, nullptr, thread);
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, KeyboardHookProc, nullptr, thread);
   if (hook) m_hooks[thread] = hook;
 }
 
@@ -212,6 +212,31 @@ void WebClient::ShutdownWhenClosed(std::function<void()> then) {
   if (!posted) RunShutdown();  // the engine does not run: nothing to wait for
 }
 
+bool WebClient::ShutdownAndWait(DWORD timeoutMs) {
+  bool done = false;
+  ShutdownWhenClosed([&done]() { done = true; });
+  HWND main = GetMainWindowHandle();
+  DWORD start = GetTickCount();
+  while (!done) {
+    MSG msg;
+    // Only the engine's events: the main window is closing, and nothing else
+    // it might be asked to do meanwhile (a new tab, a dialog) may run now.
+    // Messages sent from other threads are served while this thread waits.
+    if (main && PeekMessageW(&msg, main, WM_CEF_BROWSER_EVENT, WM_CEF_BROWSER_EVENT, PM_REMOVE)) {
+      HandleBrowserEvent(msg.wParam, msg.lParam);
+      continue;
+    }
+    DWORD waited = GetTickCount() - start;
+    if (!main || waited >= timeoutMs) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - waited, QS_POSTMESSAGE | QS_SENDMESSAGE);
+  }
+  if (!done) {
+    // Nobody runs the engine's last events: the shutdown stays undone.
+    m_afterShutdown = nullptr;
+  }
+  return done;
+}
+
 void WebClient::CheckEngineIdle() {
   if (!m_shutdownPending || m_openBrowsers > 0) return;
   RemoveKeyboardHooks();
@@ -233,20 +258,19 @@ void WebClient::RunShutdown() {
 bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefRequest> request, bool is_redirect) {
   WEBCLIENT_REQUIRE_UI_THREAD();
-  WebClientDelegate* delegate = GetWebClientDelegate();
   std::wstring url = request->GetURL().ToWString();
 
-  if (delegate->GetEngineKind(url) == ENGINE_IE) {
+  if (CBrowserUrl::GetInstance()->GetEngineKind(url) == ENGINE_IE) {
     // The address needs the IE engine: the main window opens it in an IE tab
     // and this browser does not load it, in a sub-frame as in the main frame.
-    std::unique_ptr<std::wstring> copy(new std::wstring(url));
-    if (delegate->PostToMainWindow(WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(copy.get()), 0)) copy.release();
+    PostObjectInWParamToMainWindow(WM_OPEN_IE_URL, std::unique_ptr<std::wstring>(new std::wstring(url)), 0);
     return true;
   }
 
-  if (delegate->IsVpnConnected()) {
+  AccountSession* session = AccountSession::Instance();
+  if (session->IsConnected()) {
     // Run here, not posted: the navigation that follows already uses it.
-    if (delegate->IsInWhiteList(url)) {
+    if (session->IsInWhiteList(url)) {
       CefRefPtr<ConnectVpn> task = new ConnectVpn(browser);
       task->Execute();
     } else {
@@ -267,30 +291,27 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
 bool WebClient::GetAuthCredentials(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, bool isProxy,
                                    const CefString& host, int port, const CefString&, const CefString&,
                                    CefRefPtr<CefAuthCallback> callback) {
-  WebClientDelegate* delegate = GetWebClientDelegate();
-  if (!isProxy || !callback || !delegate->IsVpnConnected()) return false;
+  AccountSession* session = AccountSession::Instance();
+  if (!isProxy || !callback || !session->IsConnected()) return false;
   // The proxy token belongs to the connected node alone: a challenge from any
   // other proxy (or a web server) is never answered with it.
-  std::wstring nodeIp = delegate->GetNodeIp();
-  std::wstring nodePort = delegate->GetNodePort();
+  std::wstring nodeIp = session->GetNodeIp();
+  std::wstring nodePort = session->GetNodePort();
   if (nodeIp.empty() || _wcsicmp(host.ToWString().c_str(), nodeIp.c_str()) != 0) return false;
   if (nodePort.empty() || _wtoi(nodePort.c_str()) != port) return false;
 
   std::wstring user = L"nobody";
-  if (delegate->RestoreLogin()) user = delegate->GetUsername();
-  callback->Continue(user, delegate->GetProxyToken());
+  if (session->RestoreLogin()) user = session->GetUsername();
+  callback->Continue(user, session->GetProxyToken());
   return true;
 }
 
 // ---- Downloads -------------------------------------------------------------------
 
-void WebClient::OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
-                                 const CefString& suggested_name,
-                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
-  GetWebClientDelegate()->OnBeforeDownload(browser, download_item, suggested_name, callback);
+void WebClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>, const CefString&,
+                                 CefRefPtr<CefBeforeDownloadCallback>) {
+  // The callback is not continued: the engine drops the download.
 }
 
-void WebClient::OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
-                                  CefRefPtr<CefDownloadItemCallback> callback) {
-  GetWebClientDelegate()->OnDownloadUpdated(browser, download_item, callback);
-}
+void WebClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
+                                  CefRefPtr<CefDownloadItemCallback>) {}

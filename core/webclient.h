@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "core/webclientdelegate.h"
 #include "include/base/cef_lock.h"
 #include "include/cef_client.h"
 
+class Page;
 class TabCefBody;
 struct BrowserEvent;
 
@@ -36,10 +36,15 @@ enum {
 // controls belong to the main thread. The handlers therefore never touch
 // them: each effect is posted to the main window as a BrowserEvent naming
 // the browser by id (see core/browserevent.h), and HandleBrowserEvent applies
-// it there through the delegate. Bodies are created on the engine's thread
-// but, once handed over, used and deleted only on the main thread. The map of
-// live browsers is shared by both threads and guarded by m_lock, which is
-// held only around the map itself.
+// it there to the page collection (Pages) and, for what only the user
+// interface can do (adopting or forgetting an engine window, refreshing the
+// toolbar), to the pages' tab strip (ITabStrip). On the engine's thread the
+// handlers read only what any thread may read: the engine choice per address
+// (CBrowserUrl), the VPN connection (AccountSession) and the body bar's
+// window. Bodies are created on the engine's thread but, once handed over,
+// used and deleted only on the main thread. The map of live browsers is
+// shared by both threads and guarded by m_lock, which is held only around
+// the map itself.
 //
 // Closing. A browser closes either because its page closed (TabCefBody::Close
 // asks the engine) or by itself (a page script closed its window); in the
@@ -64,10 +69,19 @@ class WebClient : public CefClient,
   // window's wParam and lParam). Main thread; deletes the event.
   static void HandleBrowserEvent(WPARAM wParam, LPARAM lParam);
 
+  // Asks the engine for a new browser showing |url|, as a child window of
+  // |parent| (the body bar), which also becomes the parent of every popup.
+  // The browser arrives later through OnAfterCreated. Main thread.
+  void CreateBrowser(HWND parent, const std::wstring& url);
+
   // Shuts the engine down (CefShutdown) once every browser has closed, then
   // calls |then|. Browsers that still arrive meanwhile are closed at once.
   // Main thread, the thread that initialised the engine.
   void ShutdownWhenClosed(std::function<void()> then);
+  // The same, waiting for it: runs the engine's events for the main window
+  // (and nothing else) until the engine has shut down. False when that has
+  // not happened within |timeoutMs|; the engine is then left running.
+  bool ShutdownAndWait(DWORD timeoutMs);
 
   // CefClient
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
@@ -99,7 +113,8 @@ class WebClient : public CefClient,
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
                             bool canGoForward) override;
 
-  // CefDownloadHandler: handed to the delegate.
+  // CefDownloadHandler: nothing continues a download here, so the engine
+  // drops it.
   void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                         const CefString& suggested_name,
                         CefRefPtr<CefBeforeDownloadCallback> callback) override;
@@ -149,6 +164,8 @@ class WebClient : public CefClient,
   // Main thread: shut down now.
   void RunShutdown();
 
+  // The body bar's window, the parent of popups: read on the engine's thread.
+  std::atomic<HWND> m_bodyBarWindow{nullptr};
   base::Lock m_lock;
   std::map<int, Entry> m_browsers;      // guarded by m_lock
   std::map<int, TabCefBody*> m_closed;  // guarded by m_lock: bodies waiting for the main thread
@@ -164,6 +181,5 @@ class WebClient : public CefClient,
   IMPLEMENT_REFCOUNTING(WebClient);
 };
 
-// Asks the engine for a new browser showing |url|, as a child window of
-// |parent| (the body bar). The browser arrives later through OnAfterCreated.
+// WebClient::CreateBrowser on the process-wide client.
 void CreateCefBrowser(HWND parent, const std::wstring& url);

@@ -1,12 +1,25 @@
 // The main thread's half of WebClient: the events the handlers posted,
-// applied to pages, tabs and the body bar through the delegate.
+// applied to the pages and, through the pages' tab strip, to the body bar
+// and the toolbar.
 
 #include <memory>
 
 #include "base/urlutils.h"
 #include "core/browserevent.h"
+#include "core/page.h"
+#include "core/pages.h"
 #include "core/tabcefbody.h"
+#include "core/tabstrip.h"
 #include "core/webclient.h"
+
+namespace {
+
+ITabStrip* TabStrip() {
+  Pages* pages = Pages::GetInstance();
+  return pages ? pages->GetTabWnd() : nullptr;
+}
+
+}  // namespace
 
 TabCefBody* WebClient::FindBody(int browserId) {
   base::AutoLock hold(m_lock);
@@ -36,41 +49,41 @@ void WebClient::HandleBrowserEvent(WPARAM, LPARAM lParam) {
 }
 
 void WebClient::OnEvent(BrowserEvent* event) {
-  WebClientDelegate* delegate = GetWebClientDelegate();
+  Pages* pages = Pages::GetInstance();
+  ITabStrip* strip = TabStrip();
   switch (event->kind) {
     case BrowserEvent::kCreated: {
       // A browser closed meanwhile is not found; its kClosed event follows.
       TabCefBody* body = FindBody(event->browserId);
       if (!body || m_shutdownPending) return;
-      Page* page = delegate->CreateCefPage(body);
-      body->SetPage(page);
-      delegate->AttachBody(event->window, body);
+      body->SetPage(pages ? pages->CreateCefPage(body) : nullptr);
+      if (strip) strip->OnBodyWindowCreated(event->window, body);
       return;
     }
     case BrowserEvent::kAddress: {
       Page* page = FindPage(event->browserId);
       if (!page) return;
-      delegate->SetAddress(page, event->text, event->flag);
-      delegate->SetFavicon(page, UrlHostPort(event->text) + L"/favicon.ico");
-      delegate->UpdateToolbar(delegate->GetActivePage());
+      page->SetAddress(event->text, event->flag);
+      page->SetFavicon(UrlHostPort(event->text) + L"/favicon.ico");
+      if (strip && pages) strip->UpdateToolbar(pages->GetActive());
       return;
     }
     case BrowserEvent::kTitle: {
       Page* page = FindPage(event->browserId);
-      if (page && !event->text.empty()) delegate->SetTitle(page, event->text);
+      if (page && !event->text.empty()) page->SetTitle(event->text);
       return;
     }
     case BrowserEvent::kFavicons: {
       Page* page = FindPage(event->browserId);
       if (!page) return;
-      for (const std::wstring& url : event->texts) delegate->SetFavicon(page, url);
+      for (const std::wstring& url : event->texts) page->SetFavicon(url);
       return;
     }
     case BrowserEvent::kLoading: {
       Page* page = FindPage(event->browserId);
       if (!page) return;
-      delegate->SetLoading(page, event->flag);
-      delegate->UpdateToolbar(page);
+      page->SetLoading(event->flag);
+      if (strip) strip->UpdateToolbar(page);
       return;
     }
     case BrowserEvent::kClosed: {
@@ -81,11 +94,11 @@ void WebClient::OnEvent(BrowserEvent* event) {
         // tab was open: the page lets go of the body, so that closing it does
         // not close the browser again, and then closes.
         body->SetPage(nullptr);
-        delegate->ClearCefBody(page);
-        delegate->ClosePage(page);
+        page->ClearCefBody();
+        if (pages) pages->Close(page);
       }
       // The body bar forgets the window before the body it shows goes.
-      delegate->RemoveBodyWindow(event->window);
+      if (strip) strip->OnBodyWindowClosed(event->window);
       delete body;
       return;
     }

@@ -103,31 +103,30 @@ void WebClient::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
 bool WebClient::OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                      CefRefPtr<CefContextMenuParams> params, int command_id, EventFlags) {
   if (!params) return false;
-  WebClientDelegate* delegate = GetWebClientDelegate();
   std::wstring link = params->GetLinkUrl().ToWString();
   std::wstring image = params->GetSourceUrl().ToWString();
   switch (command_id) {
     case MENU_ID_OPEN_LINK_IN_NEW_TAB:
-      delegate->PostBusText(kTopicTabOpenUrl, link);
+      PostBusText(kTopicTabOpenUrl, link.c_str());
       return true;
     case MENU_ID_OPEN_LINK_IN_NEW_WINDOW:
     case MENU_ID_OPEN_LINK_IN_INCOGNITO_WINDOW:
-      delegate->PostBusText(kTopicWindowOpenUrl, link);
+      PostBusText(kTopicWindowOpenUrl, link.c_str());
       return true;
     case MENU_ID_SAVE_LINK_AS:
       if (browser && browser->GetHost()) browser->GetHost()->StartDownload(link);
       return true;
     case MENU_ID_ADD_TO_FAVORITES:
-      delegate->PostBusText(kTopicShowFavorWnd, link);
+      PostBusText(kTopicShowFavorWnd, link.c_str());
       return true;
     case MENU_ID_COPY_LINK_ADDRESS:
-      delegate->PostBusText(kTopicCopyUrl, link);
+      PostBusText(kTopicCopyUrl, link.c_str());
       return true;
     case MENU_ID_SAVE_IMAGE_AS:
       if (browser && browser->GetHost()) browser->GetHost()->StartDownload(image);
       return true;
     case MENU_ID_COPY_IMAGE_ADDRESS:
-      delegate->PostBusText(kTopicCopyUrl, image);
+      PostBusText(kTopicCopyUrl, image.c_str());
       return true;
     case MENU_ID_COPY_IMAGE:
       if (frame) frame->ExecuteJavaScript(CopyImageScript(image), frame->GetURL(), 0);

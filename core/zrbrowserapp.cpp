@@ -1,96 +1,163 @@
 #include "core/zrbrowserapp.h"
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <atomic>
+
+#include "base/config.h"
+#include "base/languagemanager.h"
+#include "base/messagebus.h"
+#include "base/taskqueue.h"
+#include "base/windowmessages.h"
 #include "core/commandline.h"
-#include "core/realstartupsteps.h"
+#include "core/enginesettings.h"
+#include "core/exitclean.h"
+#include "core/initconfig.h"
+#include "core/processend.h"
+#include "core/proxytasks.h"
+#include "core/servicethread.h"
+#include "core/webapp.h"
+#include "data/database.h"
+#include "include/cef_cookie.h"
+#include "net/updater.h"
+#include "platform/duilib/uimanager.h"
 
 namespace {
 
-// The text after the last backslash, or the whole text.
-std::wstring FileNameOf(const std::wstring& path) {
-  size_t slash = path.rfind(L'\\');
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
+std::atomic<CZRBrowserApp::MessageBoxFunction> g_messageBox{nullptr};
+std::atomic<void (*)()> g_openDefaultApps{nullptr};
 
 }  // namespace
 
-CZRBrowserApp::CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd, std::unique_ptr<AppStartupSteps> steps)
-    : m_mainWnd(std::move(mainWnd)), m_steps(std::move(steps)) {
-  if (!m_steps) m_steps.reset(new RealStartupSteps());
-}
+CZRBrowserApp::CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd) : m_mainWnd(std::move(mainWnd)) {}
 
 CZRBrowserApp::~CZRBrowserApp() = default;
 
+void CZRBrowserApp::SetMessageBoxForTesting(MessageBoxFunction messageBox) {
+  g_messageBox.store(messageBox);
+}
+
+void CZRBrowserApp::SetDefaultAppsOpenerForTesting(void (*open)()) {
+  g_openDefaultApps.store(open);
+}
+
+void CZRBrowserApp::ShowStartupError(const wchar_t* text) {
+  MessageBoxFunction show = g_messageBox.load();
+  (show ? show : MessageBoxW)(nullptr, text, L"Error", MB_OK);
+}
+
 int CZRBrowserApp::Run() {
-  m_steps->EnableHighDpiSupport();
   // The same executable serves as every engine sub-process.
-  int engineExit = m_steps->ExecuteEngineProcess(m_instance);
+  int engineExit = RunEngineSubProcess();
   if (engineExit >= 0) return engineExit;
-
-  m_steps->InitCommonControls();
-  m_steps->SetUpUiKit();
-
-  // Without its settings the browser has no data folder, database file or
-  // language folder to go on with; the settings step has told the user.
-  if (!m_steps->InitConfig()) return 0;
-
-  if (m_steps->OpenDatabase() < 0) {
-    m_steps->ShowStartupError(kDataFailedText);
-    return 0;
-  }
-  // A half-migrated database is as unusable as one that does not open.
-  if (m_steps->LatestDatabaseVersion() > m_steps->CurrentDatabaseVersion() &&
-      m_steps->MigrateDatabase() < 0) {
-    m_steps->ShowStartupError(kDataFailedText);
-    return 0;
-  }
-  if (m_steps->CurrentLanguage().empty()) {
-    m_steps->ShowStartupError(kLanguageFailedText);
-    return 0;
-  }
-
-  StartupCommandLine args = ParseStartupCommandLine(m_steps->CommandLine().c_str());
-  for (const std::wstring& url : args.startUrls) m_mainWnd->AddStartUrl(url);
-  if (!HandleEarlyExits(args.installPendingUpdate, args.openDefaultApps)) return 0;
-
-  m_steps->StartServiceThread();
-  m_steps->InitializeEngine();
-  m_steps->SetCookieStorage();
-  m_steps->StartTaskWorker();
-  m_steps->InitMessageBus();
-  HACCEL accel = m_steps->LoadMainAccelerators(m_instance);
-
-  m_mainWnd->CreateFrame();
-  m_mainWnd->SetAccelerator(accel);
-  m_mainWnd->OpenStartPages();
-  m_mainWnd->ShowModal(true);
+  if (!SetUpSettingsAndData()) return 0;
+  if (!LoadLanguages()) return 0;
+  if (!HandleCommandLine(GetCommandLineW())) return 0;
+  StartEngineAndThreads();
+  RunMainWindow();
   return 1;
 }
 
-bool CZRBrowserApp::HandleEarlyExits(bool installPendingUpdate, bool openDefaultApps) {
-  if (openDefaultApps) {
-    m_steps->OpenDefaultAppsSettings();
-    m_steps->EndProcess();
+int CZRBrowserApp::RunEngineSubProcess() {
+  CefEnableHighDPISupport();
+  m_engineArgs = CefMainArgs(m_instance);
+  m_engineApp = new WebApp();
+  return CefExecuteProcess(m_engineArgs, m_engineApp, nullptr);
+}
+
+bool CZRBrowserApp::SetUpSettingsAndData() {
+  INITCOMMONCONTROLSEX icc = {};
+  icc.dwSize = sizeof(icc);
+  icc.dwICC = 0xFF;  // every class group from list views to animation controls
+  InitCommonControlsEx(&icc);
+
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath().c_str());
+  CPaintManagerUI::SetResourceZip(L"skin/normal.dat", false);
+
+  // %APPDATA% names the same roaming folder the system does; honouring it
+  // lets the browser run with a data folder of its own.
+  wchar_t root[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableW(L"APPDATA", root, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) SetInitConfigAppDataRoot(root);
+  // Without its settings the browser has no data folder, database file or
+  // language folder to go on with; InitConfig has told the user.
+  if (!InitConfig()) return false;
+
+  Database* db = Database::Instance();
+  if (db->Open() < 0) {
+    ShowStartupError(kDataFailedText);
     return false;
   }
-  std::wstring installer = m_steps->InstallerPath();
-  // An installer of that name already runs: it was started by an earlier
-  // start, and the user goes on with the browser meanwhile.
-  if (m_steps->IsProcessRunning(FileNameOf(installer))) installPendingUpdate = false;
-  if (installPendingUpdate && m_steps->IsUpdateReady() && !installer.empty() &&
-      m_steps->FileExists(installer)) {
-    // Only a verified installer that actually started replaces this start;
-    // otherwise the browser starts as usual.
-    if (m_steps->StartInstaller()) {
-      m_steps->EndProcess();
-      return false;
-    }
+  // A half-migrated database is as unusable as one that does not open.
+  if (Database::LatestVersion() > db->CurrentVersion() && db->Migrate() < 0) {
+    ShowStartupError(kDataFailedText);
+    return false;
   }
   return true;
 }
 
+bool CZRBrowserApp::LoadLanguages() {
+  // The first call loads the language files.
+  if (LanguageManager::Instance()->GetLanguage().empty()) {
+    ShowStartupError(kLanguageFailedText);
+    return false;
+  }
+  return true;
+}
+
+bool CZRBrowserApp::HandleCommandLine(const std::wstring& commandLine) {
+  StartupCommandLine args = ParseStartupCommandLine(commandLine.c_str());
+  for (const std::wstring& url : args.startUrls) m_mainWnd->AddStartUrl(url);
+  if (args.openDefaultApps) {
+    void (*open)() = g_openDefaultApps.load();
+    if (open) {
+      open();
+    } else {
+      Updater().OpenDefaultAppsSettings();
+    }
+    ExitBrowserProcess();
+    return false;
+  }
+  // Only a verified installer that actually started replaces this start;
+  // otherwise the browser starts as usual.
+  if (args.installPendingUpdate && Updater().StartPendingUpdate()) {
+    ExitBrowserProcess();
+    return false;
+  }
+  return true;
+}
+
+void CZRBrowserApp::StartEngineAndThreads() {
+  StartServiceThread();
+
+  CefSettings settings;
+  FillEngineCefSettings(&settings);
+  CefInitialize(m_engineArgs, settings, m_engineApp, nullptr);
+  // From now on a VPN connection can move the engine's traffic.
+  InstallEngineProxySwitch();
+  CefRefPtr<CefCookieManager> cookies = CefCookieManager::GetGlobalManager(nullptr);
+  // Cookies without an expiry date are kept as well.
+  if (cookies) cookies->SetStoragePath(Config::Instance()->Get(L"appdata/cookie"), true, nullptr);
+
+  HANDLE worker = CreateThread(nullptr, 0, TaskWorkerThreadProc, nullptr, 0, nullptr);
+  if (worker) CloseHandle(worker);
+  InitMessageBus();
+}
+
+void CZRBrowserApp::RunMainWindow() {
+  HACCEL accel = LoadAcceleratorsW(m_instance, MAKEINTRESOURCEW(IDR_MAIN_ACCEL));
+  m_mainWnd->CreateFrame();
+  m_mainWnd->SetAccelerator(accel);
+  m_mainWnd->OpenStartPages();
+  m_mainWnd->ShowModal(true);
+}
+
 int CZRBrowserApp::Shutdown() {
-  m_steps->CancelVpnConnection();
-  m_steps->StopTaskQueue();
-  m_steps->CleanOnExit();
+  CancelVpnConnection();
+  TaskQueue::Instance()->Stop();
+  RunExitClean();
   return 0;
 }

@@ -3,19 +3,22 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
-#include "core/appstartupsteps.h"
 #include "core/mainframe.h"
+#include "include/cef_app.h"
 
 // The application: the browser's whole start-up, ending in the main window's
 // modal loop (Run), and the clean-up after that loop (Shutdown). One object
 // per process, built before the entry point runs.
+//
+// Run goes through its stages in order; each is a protected virtual with the
+// browser's own body, and a stage that fails ends the start.
 class CZRBrowserApp {
  public:
   // |mainWnd| is the main window object (no window yet); it lives as long as
-  // the application. |steps| defaults to the real ones.
-  explicit CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd,
-                         std::unique_ptr<AppStartupSteps> steps = nullptr);
+  // the application.
+  explicit CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd);
   virtual ~CZRBrowserApp();
   CZRBrowserApp(const CZRBrowserApp&) = delete;
   CZRBrowserApp& operator=(const CZRBrowserApp&) = delete;
@@ -31,16 +34,49 @@ class CZRBrowserApp {
   void SetInstance(HINSTANCE instance) { m_instance = instance; }
   HINSTANCE GetInstance() const { return m_instance; }
 
-  // The start-up failures the user sees.
+  // The start-up failures the user sees, in a message box captioned "Error".
   static constexpr const wchar_t* kDataFailedText = L"Init browser data failed, please restart!";
   static constexpr const wchar_t* kLanguageFailedText = L"Init browser language data failed, please restart!";
 
+  // Replace what shows those failures (MessageBoxW) and what opens the
+  // system's default-apps settings for "-setasdefault" (the updater's
+  // OpenDefaultAppsSettings); null restores them.
+  using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+  static void SetMessageBoxForTesting(MessageBoxFunction messageBox);
+  static void SetDefaultAppsOpenerForTesting(void (*open)());
+
+ protected:
+  // ---- The stages of Run, in order ----
+
+  // The engine's high-DPI support, its application object and its verdict
+  // on this process: the exit code of an engine sub-process (0 or more),
+  // -1 in the browser process.
+  virtual int RunEngineSubProcess();
+  // Common controls, the UI kit's skin archive, the settings with the data
+  // folders, and the database at the latest schema; false once the user has
+  // been told that the browser cannot go on.
+  virtual bool SetUpSettingsAndData();
+  // The language texts; false once the user has been told that none loaded.
+  virtual bool LoadLanguages();
+  // |commandLine| (the whole line, program first): the start addresses go to
+  // the main window; "-setasdefault" opens the system's default-apps
+  // settings and a pending update installer starts, each ending the
+  // process. False when the process ends.
+  virtual bool HandleCommandLine(const std::wstring& commandLine);
+  // The service thread, the engine (settings, cookie storage, the VPN proxy
+  // switch), the task-queue worker and the topic bus.
+  virtual void StartEngineAndThreads();
+  // The main window with its accelerators and start pages, and its modal
+  // loop until it ends.
+  virtual void RunMainWindow();
+
  private:
-  // Ends the process when the command line or a pending update asks for it;
-  // false then (only tests see it return).
-  bool HandleEarlyExits(bool installPendingUpdate, bool openDefaultApps);
+  void ShowStartupError(const wchar_t* text);
 
   std::shared_ptr<IMainFrame> m_mainWnd;
   HINSTANCE m_instance = nullptr;
-  std::unique_ptr<AppStartupSteps> m_steps;
+  // The engine's arguments and application object, from the sub-process
+  // check to CefInitialize.
+  CefMainArgs m_engineArgs;
+  CefRefPtr<CefApp> m_engineApp;
 };

@@ -11,7 +11,6 @@
 #include "base/sysutils.h"
 #include "net/httprequest.h"
 #include "net/installersignature.h"
-#include "net/sessionapi.h"
 #include "net/webapi.h"
 
 namespace {
@@ -222,26 +221,7 @@ bool Updater::StartReadyInstaller() {
   return started;
 }
 
-bool Updater::PendingUpdateAllowed(const std::vector<std::wstring>& args) {
-  bool allowed = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::wstring& arg = args[i];
-    if (arg == L"-noupdate") {
-      allowed = false;
-    } else if (arg == L"-url") {
-      if (i + 1 < args.size()) {
-        allowed = false;
-        ++i;
-      }
-    } else if (arg != L"-setasdefault") {
-      allowed = false;  // an address to open
-    }
-  }
-  return allowed;
-}
-
-bool Updater::StartPendingUpdate(const std::vector<std::wstring>& args) {
-  if (!PendingUpdateAllowed(args)) return false;
+bool Updater::StartPendingUpdate() {
   std::wstring path = InstallerPath();
   if (path.empty()) return false;
   std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);

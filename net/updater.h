@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // Keeps the browser current and reports launches. The service thread checks
 // the newest version every two seconds; a newer version's installer is
@@ -32,13 +31,10 @@ class Updater {
   // verified, held open in between so it cannot be swapped; true when it
   // runs (the caller then ends the browser).
   bool StartReadyInstaller();
-  // The start-up's part: unless the command line forbids it or an installer
-  // of that name already runs, starts the ready installer. |args| are the
-  // program's arguments after its own name. True when it runs.
-  bool StartPendingUpdate(const std::vector<std::wstring>& args);
-  // "-noupdate", an address ("-url" with one after it, or any argument that
-  // is not a switch) keep a pending update from being installed.
-  static bool PendingUpdateAllowed(const std::vector<std::wstring>& args);
+  // The start-up's part, once its command line allows an update: unless an
+  // installer of that name already runs (an earlier start began installing),
+  // starts the ready installer. True when it runs.
+  bool StartPendingUpdate();
   std::wstring CurrentVersion();
   std::wstring GetUpdateVer();
   std::wstring GetUpdateExeUrl();

@@ -8,37 +8,11 @@
 #include "components/taboption.h"
 #include "core/browserurl.h"
 #include "core/ibodybar.h"
-#include "core/navigationlist.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"
 #include "net/domainlistmanager.h"
 #include "platform/duilib/UIlib.h"
-
-// A message-only window on the main thread that runs the work other threads
-// hand to the controller.
-class TabWndDispatcher : public CWindowWnd {
- public:
-  static const UINT kRunRequests = WM_APP + 0x131;
-
-  explicit TabWndDispatcher(TabWnd* owner) : m_owner(owner) { Create(HWND_MESSAGE, L"", 0, 0, 0, 0, 0, 0); }
-  ~TabWndDispatcher() override {
-    if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-  }
-
- protected:
-  LPCTSTR GetWindowClassName() const override { return L"ZRTabWndDispatch"; }
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uMsg == kRunRequests) {
-      m_owner->RunRequests();
-      return 0;
-    }
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-  }
-
- private:
-  TabWnd* m_owner;
-};
 
 namespace {
 
@@ -83,9 +57,6 @@ TabWnd::~TabWnd() {
 
 void TabWnd::SetTabBar(CControlUI* bar) {
   m_tabbar = bar ? static_cast<CContainerUI*>(bar->GetInterface(L"Container")) : nullptr;
-  // The thread that builds the window owns its controls.
-  m_mainThread = ::GetCurrentThreadId();
-  if (!m_dispatcher) m_dispatcher.reset(new TabWndDispatcher(this));
 }
 
 void TabWnd::SetBodyBar(CControlUI* bodyBar) {
@@ -145,57 +116,20 @@ HWND TabWnd::GetBodyBarWindow() {
   return BodyBar()->GetHWND();
 }
 
-// ---- Threads ----
-
-bool TabWnd::OnMainThread() const {
-  return m_mainThread == 0 || ::GetCurrentThreadId() == m_mainThread;
+void TabWnd::OnBodyWindowCreated(HWND window, IBodyBar*) {
+  CBodyBar* bodyBar = BodyBar();
+  bodyBar->AttachWindow(window);
+  bodyBar->ShowIfPending(window);
 }
 
-bool TabWnd::HandOver(Request::Kind kind, Page* page, const TabWndListenData* data) {
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    auto it = m_serials.find(page);
-    if (it == m_serials.end()) return false;
-    Request request{kind, page, it->second, data ? *data : TabWndListenData()};
-    m_requests.push_back(request);
-  }
-  ::PostMessageW(m_dispatcher->GetHWND(), TabWndDispatcher::kRunRequests, 0, 0);
-  return true;
-}
-
-bool TabWnd::IsSamePage(Page* page, unsigned serial) {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  auto it = m_serials.find(page);
-  return it != m_serials.end() && it->second == serial;
+void TabWnd::OnBodyWindowClosed(HWND window) {
+  // A body still waiting for its window was forgotten when its page closed.
+  BodyBar()->RemoveWindow(window);
 }
 
 bool TabWnd::IsActive(Page* page) const {
   Pages* pages = Pages::GetInstance();
   return page && pages && pages->GetActive() == page;
-}
-
-void TabWnd::RunRequests() {
-  std::vector<Request> requests;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    requests.swap(m_requests);
-  }
-  for (const Request& request : requests) {
-    // A page closed meanwhile (even if another one now has its address) or
-    // no longer active: the request is out of date.
-    if (!IsSamePage(request.page, request.serial) || !IsActive(request.page)) continue;
-    switch (request.kind) {
-      case Request::kToolbar:
-        UpdateToolbar(request.page);
-        break;
-      case Request::kSelect:
-        SelectTab(request.page);
-        break;
-      case Request::kListen:
-        if (GetPublisher() == request.page->GetNavigationList()) ShowListenData(request.data);
-        break;
-    }
-  }
 }
 
 // ---- Tabs ----
@@ -222,16 +156,10 @@ void TabWnd::InsertTab(Page* page, int index) {
   if (addIndex < 0) addIndex = n > 0 ? n - 1 : 0;
   if (index < 0 || index > addIndex) index = addIndex;
   m_tabbar->AddAt(tab->GetControl(), index);
-  std::lock_guard<std::mutex> hold(m_mutex);
-  m_serials[page] = ++m_nextSerial;
 }
 
 int TabWnd::RemoveTab(Page* page) {
   if (!page) return 0;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    m_serials.erase(page);
-  }
   // The page goes after this; its body may go with it or soon after.
   CBodyBar* bodyBar = BodyBar();
   bodyBar->ForgetBody(page->GetBody());
@@ -249,10 +177,6 @@ int TabWnd::RemoveTab(Page* page) {
 
 void TabWnd::SelectTab(Page* page) {
   if (!page) return;
-  if (!OnMainThread()) {
-    HandOver(Request::kSelect, page, nullptr);
-    return;
-  }
   SetPartsSelected(page->GetTab(), true);
   IBodyBar* body = page->GetBody();
   if (body) {
@@ -295,12 +219,7 @@ void TabWnd::ShowFavorite(const std::wstring& url) {
 }
 
 void TabWnd::UpdateToolbar(Page* page) {
-  if (!page) return;
-  if (!OnMainThread()) {
-    HandOver(Request::kToolbar, page, nullptr);
-    return;
-  }
-  if (!IsActive(page)) return;
+  if (!page || !IsActive(page)) return;
   SetEnabledAttribute(m_homebtn, page->CanGoHome());
   SetEnabledAttribute(m_backbtn, page->CanGoBack());
   SetEnabledAttribute(m_forwardbtn, page->CanGoForward());
@@ -318,23 +237,6 @@ void TabWnd::UpdateToolbar(Page* page) {
 }
 
 void TabWnd::OnListen(const TabWndListenData& data) {
-  if (!OnMainThread()) {
-    // The page is the one whose list is listened to.
-    NavigationList* list = GetPublisher();
-    Page* page = nullptr;
-    {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      for (const auto& entry : m_serials) {
-        if (entry.first->GetNavigationList() == list) page = entry.first;
-      }
-    }
-    if (page) HandOver(Request::kListen, page, &data);
-    return;
-  }
-  ShowListenData(data);
-}
-
-void TabWnd::ShowListenData(const TabWndListenData& data) {
   SetEnabledAttribute(m_backbtn, data.canGoBack);
   SetEnabledAttribute(m_forwardbtn, data.canGoForward);
   if (m_protecticon)

@@ -2,11 +2,7 @@
 
 #include <windows.h>
 
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "core/tabstrip.h"
 
@@ -17,7 +13,6 @@ class CControlUI;
 class COptionUI;
 class IBodyBar;
 class Page;
-class TabWndDispatcher;
 
 // The controller of the main window's tab strip and toolbar. It is not a
 // window: it holds the strip's container and the toolbar's controls (found
@@ -27,12 +22,10 @@ class TabWndDispatcher;
 // the toolbar for a page; and the active page's navigation list tells it of
 // every recorded navigation (OnListen).
 //
-// Threads. The controls belong to the main thread (the thread that handed
-// over the tab strip). A toolbar refresh, a navigation report or a tab
-// selection that arrives on another thread is carried to the main thread
-// with the page it is about; there it changes nothing when that page has
-// closed or is no longer the active one, so the toolbar never shows another
-// tab's state. Inserting and removing tabs is main-thread work only.
+// Main thread only, like the controls it holds: the engine's reports reach
+// it there, through the engine client's events. A toolbar refresh for a page
+// that is not the active one changes nothing, so the toolbar never shows
+// another tab's state.
 class TabWnd : public ITabStrip {
  public:
   // The process-wide controller, created empty on first use and kept until
@@ -45,8 +38,7 @@ class TabWnd : public ITabStrip {
   TabWnd& operator=(const TabWnd&) = delete;
 
   // ---- The controls, each handed over once by the main window ----
-  // The container of the tabs ("browser_tabhead"). Called on the main
-  // thread, which it makes the controls' thread.
+  // The container of the tabs ("browser_tabhead").
   void SetTabBar(CControlUI* bar);
   void SetBodyBar(CControlUI* bodyBar);    // "body_bar", a CBodyBarUI
   void SetAddBtn(CControlUI* button);      // "browser_tabadd"
@@ -91,6 +83,12 @@ class TabWnd : public ITabStrip {
   CContainerUI* GetTabBar() override { return m_tabbar; }
   // The body bar's window: the parent of every engine view.
   HWND GetBodyBarWindow() override;
+  // The body bar adopts the window, and shows it when |body| waits for it.
+  void OnBodyWindowCreated(HWND window, IBodyBar* body) override;
+  void OnBodyWindowClosed(HWND window) override;
+  // Brings the toolbar in step with |page|; nothing happens unless it is the
+  // active page.
+  void UpdateToolbar(Page* page) override;
 
   // The parts of the page's tab lose their selection.
   void DeselectTab(Page* page);
@@ -98,9 +96,6 @@ class TabWnd : public ITabStrip {
   void AttachBody(IBodyBar* body);
 
   // ---- The toolbar ----
-  // Brings the toolbar in step with |page|; nothing happens unless it is the
-  // active page.
-  void UpdateToolbar(Page* page);
   // A navigation recorded by the list listened to (the active page's).
   void OnListen(const TabWndListenData& data) override;
   // The favourites bar shows only on the new-tab page (an empty address)
@@ -108,28 +103,11 @@ class TabWnd : public ITabStrip {
   // with a command.
   void UpdateFavorBarVisibility(const std::wstring& url);
 
-  // Runs the requests that other threads handed over (the dispatcher's
-  // window procedure calls it on the main thread).
-  void RunRequests();
-
  private:
-  struct Request {
-    enum Kind { kToolbar, kListen, kSelect } kind;
-    Page* page;
-    unsigned serial;
-    TabWndListenData data;
-  };
-
-  bool OnMainThread() const;
-  // Queues a request for the main thread; false when |page| is not open.
-  bool HandOver(Request::Kind kind, Page* page, const TabWndListenData* data);
-  // Whether |page| is still the open page that got |serial|.
-  bool IsSamePage(Page* page, unsigned serial);
   bool IsActive(Page* page) const;
   void CancelDrags();
   CBodyBar* BodyBar() const;
 
-  void ShowListenData(const TabWndListenData& data);
   void SetEnabledAttribute(CControlUI* control, bool enabled);
   void ShowHttpsIcon(const std::wstring& url);
   void ShowFavorite(const std::wstring& url);
@@ -153,13 +131,4 @@ class TabWnd : public ITabStrip {
   // goes, even once the page itself has let go of the body.
   Page* m_selectedPage = nullptr;
   IBodyBar* m_selectedBody = nullptr;
-
-  DWORD m_mainThread = 0;
-  std::unique_ptr<TabWndDispatcher> m_dispatcher;
-  // Guards the members below, which other threads read when they hand
-  // work over.
-  std::mutex m_mutex;
-  std::map<Page*, unsigned> m_serials;  // every page with a tab in the strip
-  unsigned m_nextSerial = 0;
-  std::vector<Request> m_requests;
 };

@@ -247,26 +247,29 @@ TEST_F(BodyBarTest, RemovingABodyShowsTheLastAdoptedWindow) {
   EXPECT_TRUE(bar.GetWindows().empty());
 }
 
-TEST_F(BodyBarTest, ASelectionFromAnotherThreadIsCarriedOutOnTheWindowsThread) {
-  EngineBody a, b;
-  a.window = NewEngineWindow();
-  b.window = NewEngineWindow();
-  bar.SelectBody(&a);
-  std::thread([&] { bar.SelectBody(&b); }).join();
-  // Nothing changed yet on the engine's thread.
-  EXPECT_TRUE(Shown(a.window));
-  EXPECT_EQ(a.window, bar.GetCurrentWindow());
-  PumpPendingMessages();
-  EXPECT_TRUE(Shown(b.window));
-  EXPECT_FALSE(Shown(a.window));
-
-  // A request whose body goes before it runs changes nothing.
-  std::thread([&] { bar.SelectBody(&a); }).join();
-  bar.ForgetBody(&a);
-  a.gone = true;
-  PumpPendingMessages();
-  EXPECT_TRUE(Shown(b.window));
-  EXPECT_EQ(b.window, bar.GetCurrentWindow());
+TEST_F(BodyBarTest, AnAdoptionPostedFromAnotherThreadIsCarriedOutOnTheWindowsThread) {
+  EngineBody shown;
+  shown.window = NewEngineWindow();
+  bar.SelectBody(&shown);
+  for (UINT message : {WM_ATTACH_CEF_BODY, WM_ATTACH_IE_BODY}) {
+    SCOPED_TRACE(message);
+    // Selected before its window exists, the body waits for it.
+    EngineBody waiting;
+    bar.SelectBody(&waiting);
+    waiting.window = NewEngineWindow(host.GetHWND());
+    std::thread([&] {
+      ::PostMessageW(bar.GetHWND(), message, reinterpret_cast<WPARAM>(waiting.window), 0);
+    }).join();
+    // Nothing changes until the window's own thread takes the message.
+    EXPECT_EQ(host.GetHWND(), ::GetParent(waiting.window));
+    EXPECT_TRUE(Shown(shown.window));
+    PumpPendingMessages();
+    EXPECT_EQ(bar.GetHWND(), ::GetParent(waiting.window));
+    EXPECT_TRUE(Shown(waiting.window));
+    EXPECT_FALSE(Shown(shown.window));
+    EXPECT_EQ(nullptr, bar.GetPendingBody());
+    bar.SelectBody(&shown);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "base/urlutils.h"
 #include "core/settingsfile.h"
 #include "net/accountsession.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class InitConfigTest : public testing::Test {
  protected:
   void SetUp() override {
     g_reports.clear();
-    SetInitConfigReporter(RecordReport);
+    SetInitConfigReporterForTesting(RecordReport);
     SetInitConfigAppDataRoot(temp_.Path());
     settings_ = temp_.File(L"settings.json");
     ASSERT_TRUE(WriteFileBytes(settings_, kSettings));
@@ -59,7 +59,7 @@ class InitConfigTest : public testing::Test {
     AccountSession::Instance()->SetWhiteListEnabled(true);
   }
   void TearDown() override {
-    SetInitConfigReporter(nullptr);
+    SetInitConfigReporterForTesting(nullptr);
     SetInitConfigAppDataRoot(L"");
     SetInitConfigSettingsFile(L"");
   }

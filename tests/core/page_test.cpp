@@ -21,8 +21,9 @@ class PageTest : public PageModelTest {
   }
 
   // What a page's navigation did: "cef <url>" (its Chromium body loaded
-  // it), "ie <url>" (its IE body did) or "new ie tab <url>".
-  std::vector<std::wstring> Loads(const FakeCefBody* cef, const FakeIeBody* ie, size_t ieTabsBefore = 0) {
+  // it) or "ie <url>" (its IE body did). Nothing for an address that opens
+  // in a new IE tab (CreateIeTab).
+  std::vector<std::wstring> Loads(const FakeCefBody* cef, const FakeIeBody* ie) {
     std::vector<std::wstring> out;
     if (cef) {
       for (const std::wstring& entry : cef->log)
@@ -31,10 +32,6 @@ class PageTest : public PageModelTest {
     if (ie) {
       for (const std::wstring& entry : ie->log)
         if (entry.compare(0, 9, L"navigate ") == 0) out.push_back(L"ie " + entry.substr(9));
-    }
-    for (size_t i = ieTabsBefore; i < delegate.ieTabs.size(); ++i) {
-      EXPECT_EQ(strip.GetBodyBarWindow(), delegate.ieTabs[i].first);
-      out.push_back(L"new ie tab " + delegate.ieTabs[i].second);
     }
     return out;
   }
@@ -75,26 +72,23 @@ TEST_F(PageTest, NavigateCompletesTheTypedAddress) {
     // Recording waits for the engine's report.
     EXPECT_EQ(0, page.GetNavigationList()->Count());
   }
-  EXPECT_TRUE(delegate.ieTabs.empty());
 }
 
 TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
   struct Case {
     const wchar_t* typed;
     bool switchOn;
-    const wchar_t* inCef;  // what a Chromium page does
+    const wchar_t* inCef;  // what a Chromium page loads; null: it opens a new IE tab instead
     const wchar_t* inIe;   // what an IE page does
   } cases[] = {
       {L"www.example.org/", true, L"cef http://www.example.org/", L"ie http://www.example.org/"},
       {L"www.example.org/", false, L"cef http://www.example.org/", L"ie http://www.example.org/"},
-      {L"https://www.icbc.com.cn/", true, L"new ie tab https://www.icbc.com.cn/",
-       L"ie https://www.icbc.com.cn/"},
-      {L"https://www.icbc.com.cn/", false, L"new ie tab https://www.icbc.com.cn/",
-       L"ie https://www.icbc.com.cn/"},
-      {L"blocked.example.com/a", true, L"new ie tab http://m1.mirror.net/a", L"ie http://m1.mirror.net/a"},
+      {L"https://www.icbc.com.cn/", true, nullptr, L"ie https://www.icbc.com.cn/"},
+      {L"https://www.icbc.com.cn/", false, nullptr, L"ie https://www.icbc.com.cn/"},
+      {L"blocked.example.com/a", true, nullptr, L"ie http://m1.mirror.net/a"},
       {L"blocked.example.com/a", false, L"cef http://blocked.example.com/a",
        L"ie http://blocked.example.com/a"},
-      {L"http://m1.mirror.net/a", true, L"new ie tab http://m1.mirror.net/a", L"ie http://m1.mirror.net/a"},
+      {L"http://m1.mirror.net/a", true, nullptr, L"ie http://m1.mirror.net/a"},
       {L"http://uc.ucmirror.org/login", true, L"cef http://uc.ucmirror.org/login",
        L"ie http://uc.ucmirror.org/login"},
       {L"http://uc.ucmirror.org/login", false, L"cef http://uc.ucmirror.org/login",
@@ -107,9 +101,9 @@ TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
     FakeCefBody cefBody;
     Page cefPage(nullptr, &cefBody);
     cefPage.SetAddress(L"http://start.test/", false);
-    size_t before = delegate.ieTabs.size();
     cefPage.Navigate(c.typed);
-    EXPECT_EQ(std::vector<std::wstring>{c.inCef}, Loads(&cefBody, nullptr, before));
+    EXPECT_EQ(c.inCef ? std::vector<std::wstring>{c.inCef} : std::vector<std::wstring>(),
+              Loads(&cefBody, nullptr));
     // A Chromium page keeps its content and its list when another tab opens.
     EXPECT_EQ(L"http://start.test/", cefPage.GetDisplayUrl());
     EXPECT_EQ(1, cefPage.GetNavigationList()->Count());
@@ -118,9 +112,8 @@ TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
     FakeIeBody* ieBody = new FakeIeBody(&deletions);
     {
       Page iePage(nullptr, ieBody);
-      before = delegate.ieTabs.size();
       iePage.Navigate(c.typed);
-      EXPECT_EQ(std::vector<std::wstring>{c.inIe}, Loads(nullptr, ieBody, before));
+      EXPECT_EQ(std::vector<std::wstring>{c.inIe}, Loads(nullptr, ieBody));
       EXPECT_EQ(L"active", ieBody->log.front());
     }
     EXPECT_EQ(1, deletions);
@@ -153,9 +146,9 @@ TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
   cefPage.Navigate(L"http://blocked.example.com/b");
   EXPECT_EQ((std::vector<std::wstring>{L"ie http://m1.mirror.net/a", L"ie http://m1.mirror.net/b",
                                        L"ie http://m1.mirror.net/c", L"ie http://img.example.com/d"}),
-            Loads(nullptr, ieBody, delegate.ieTabs.size()));
-  EXPECT_EQ((std::vector<std::wstring>{L"cef http://m1.mirror.net/b", L"new ie tab http://m1.mirror.net/a"}),
-            Loads(&cefBody, nullptr));
+            Loads(nullptr, ieBody));
+  // The Chromium page's first address went to a new IE tab.
+  EXPECT_EQ((std::vector<std::wstring>{L"cef http://m1.mirror.net/b"}), Loads(&cefBody, nullptr));
 }
 
 TEST_F(PageTest, BackForwardHomeAndReloadFollowTheList) {
@@ -261,9 +254,9 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
 
   page.SetFavicon(L"http://a.test/favicon.ico");
   page.SetFavicon(L"http://a.test/icon.png");
-  EXPECT_EQ((std::vector<INotifyIcon*>{&page, &page}), delegate.iconListeners);
-  EXPECT_EQ((std::vector<std::wstring>{L"http://a.test/favicon.ico", L"http://a.test/icon.png"}),
-            delegate.iconRequests);
+  EXPECT_EQ(L"http://a.test/icon.png", page.GetFaviconUrl());
+  // Nothing fetches it: the tab keeps its default icon.
+  EXPECT_EQ(kDefaultIcon, std::wstring(tab->GetIcon()->GetNormalImage()));
 
   // Only the icon the page asked for last is taken.
   EXPECT_FALSE(page.OnIconReady(L"http://a.test/favicon.ico", L"C:\\cache\\a.test.png"));
@@ -278,7 +271,6 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
   EXPECT_EQ(kDefaultSelectedIcon, std::wstring(tab->GetIcon()->GetSelectedImage()));
 
   page.Close();
-  EXPECT_TRUE(delegate.iconListeners.empty());
 }
 
 }  // namespace

@@ -1,191 +1,211 @@
-// The page model with the real engine behind it: pages open, record their
-// navigations and close through the engine client, whose reports reach them
-// on this (the main) thread.
+// The page model with the real engine behind it: pages open in the engine
+// their address needs, record their navigations and close through the engine
+// client, whose reports reach them on this (the main) thread; the main
+// window's close ends everything in order.
 
 #include <windows.h>
 
-#include <memory>
+#include <json/json.h>
+
 #include <string>
 
 #include "base/config.h"
-#include "core/browserevent.h"
-#include "core/enginesettings.h"
-#include "core/page.h"
-#include "core/pages.h"
-#include "core/webapp.h"
-#include "core/webclient.h"
-#include "core/webclientdelegate.h"
-#include "include/cef_app.h"
+#include "core/browserurl.h"
+#include "core/processend.h"
+#include "data/database.h"
+#include "include/cef_cookie.h"
+#include "net/accountsession.h"
 #include "platform/cef/engine/engine_testing.h"
-#include "tests/core/pages_fixture.h"
-#include "tests/support/mini_http_server.h"
+#include "tests/core/webclient_fixture.h"
+#include "tests/support/net/local_service.h"
 
 namespace {
 
-const wchar_t kMainClass[] = L"ZRPagesEngineTestMain";
+int g_processEnds = 0;
 
-// The main window's part in the road: the client's events run here.
-LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CEF_BROWSER_EVENT) {
-    WebClient::HandleBrowserEvent(wParam, lParam);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
+void RecordProcessEnd() {
+  ++g_processEnds;
 }
 
-// The engine client's view of the browser, wired to the real pages.
-class PagesClientDelegate : public WebClientDelegate {
+class NothingTask : public CefTask {
  public:
-  PagesClientDelegate(HWND main, HWND bodyBar) : m_main(main), m_bodyBar(bodyBar) {}
-
-  bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) override {
-    return PostMessageW(m_main, message, wParam, lParam) != FALSE;
-  }
-  bool PostBusText(const wchar_t*, const std::wstring&) override { return false; }
-  int GetEngineKind(const std::wstring&) override { return 1; }
-  HWND GetBodyBarWindow() override { return m_bodyBar; }
-  HOOKPROC GetKeyboardHook() override { return nullptr; }
-  bool IsVpnConnected() override { return false; }
-  bool IsInWhiteList(const std::wstring&) override { return true; }
-  std::wstring GetNodeIp() override { return std::wstring(); }
-  std::wstring GetNodePort() override { return std::wstring(); }
-  bool RestoreLogin() override { return false; }
-  std::wstring GetUsername() override { return std::wstring(); }
-  std::wstring GetProxyToken() override { return std::wstring(); }
-  void OnProxySwitched(bool, bool) override {}
-
-  Page* CreateCefPage(TabCefBody* body) override { return Pages::GetInstance()->CreateCefPage(body); }
-  void AttachBody(HWND, TabCefBody*) override {}
-  void RemoveBodyWindow(HWND) override {}
-  void ClearCefBody(Page* page) override { page->ClearCefBody(); }
-  void ClosePage(Page* page) override { Pages::GetInstance()->Close(page); }
-  Page* GetActivePage() override { return Pages::GetInstance()->GetActive(); }
-  void SetAddress(Page* page, const std::wstring& url, bool replace) override {
-    page->SetAddress(url, replace);
-  }
-  void SetFavicon(Page* page, const std::wstring& iconUrl) override { page->SetFavicon(iconUrl); }
-  void SetTitle(Page* page, const std::wstring& title) override { page->SetTitle(title); }
-  void SetLoading(Page* page, bool loading) override { page->SetLoading(loading); }
-  void UpdateToolbar(Page*) override {}
-
- private:
-  HWND m_main;
-  HWND m_bodyBar;
+  void Execute() override {}
+  IMPLEMENT_REFCOUNTING(NothingTask);
 };
 
-class PagesEngineTest : public PageModelTest {
+class PagesEngineTest : public WebClientTest {
  protected:
   void SetUp() override {
-    PageModelTest::SetUp();
+    WebClientTest::SetUp();
     if (HasFatalFailure()) return;
-    // The browser's own delegate: real browsers, the real shutdown.
-    SetPagesDelegate(nullptr);
-    EngineResetFaults();
-    Config::Instance()->Set(L"appdata/cache", dir.File(L"Cache\\"));
-    Config::Instance()->Set(L"appdata/log/cef.file", dir.File(L"Log\\chromium.log"));
-    CreateDirectoryW(dir.File(L"Cache").c_str(), nullptr);
-    CreateDirectoryW(dir.File(L"Log").c_str(), nullptr);
-
-    server.reset(new MiniHttpServer([](const MiniHttpRequest& request) {
-      if (request.Path() == "/a") return MiniHttpResponse::Html("<title>Page A</title><p>a</p>");
-      if (request.Path() == "/b") return MiniHttpResponse::Html("<title>Page B</title><p>b</p>");
-      return MiniHttpResponse::Status(404, "<title>missing</title>");
-    }));
-    ASSERT_TRUE(server->Start());
-
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kMainClass;
-    RegisterClassW(&wc);
-    main = CreateWindowExW(0, kMainClass, L"main", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(nullptr, main);
-    client.reset(new PagesClientDelegate(main, strip.GetBodyBarWindow()));
-    SetWebClientDelegate(client.get());
-    pages.SetTabWnd(&strip);
-
-    CefSettings settings;
-    FillEngineCefSettings(&settings);
-    CefRefPtr<CefApp> app = new WebApp();
-    ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), settings, app, nullptr));
+    AddPage("/a", "<title>Page A</title><p>a</p>");
+    AddPage("/b", "<title>Page B</title><p>b</p>");
   }
-
-  void TearDown() override {
-    EXPECT_EQ(0, EngineFaultCount()) << EngineLastFault();
-    SetWebClientDelegate(nullptr);
-    if (main) DestroyWindow(main);
-    if (server) server->Stop();
-    PageModelTest::TearDown();
-  }
-
-  // Runs this thread's messages until |done| holds or the quit message
-  // comes; the generous time-out only keeps a failure from hanging.
-  bool Pump(const std::function<bool()>& done) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > 20000) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-          quit = true;
-          return done();
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
+  MiniHttpResponse Serve(const MiniHttpRequest& request) override {
+    if (request.Path() == "/cookie") {
+      MiniHttpResponse response = MiniHttpResponse::Html("<title>cookie</title>");
+      // No expiry date: a session cookie.
+      response.headers.emplace_back("Set-Cookie", "visit=1; Path=/");
+      return response;
     }
-    return true;
+    return WebClientTest::Serve(request);
   }
-
-  bool Loaded(Page* page, const std::wstring& url) {
-    return page->GetDisplayUrl() == url && !page->IsLoading() && !page->GetTitle().empty();
+  bool Loaded(Page* page, const std::wstring& title) {
+    return page->GetTitle() == title && !page->IsLoading();
   }
-
-  FakeTabStrip strip;
-  Pages pages;
-  std::unique_ptr<MiniHttpServer> server;
-  std::unique_ptr<PagesClientDelegate> client;
-  HWND main = nullptr;
-  bool quit = false;
 };
 
 TEST_F(PagesEngineTest, TypedAddressesAreVisitedAndTheLastCloseEndsTheEngineFirst) {
-  std::wstring a = server->WUrl("/a");
-  std::wstring b = server->WUrl("/b");
-  pages.Open(a);
-  ASSERT_TRUE(Pump([&]() { return pages.Count() == 1; })) << "no page for the new browser";
-  Page* page = pages.GetActive();
+  std::wstring a = Url("/a");
+  std::wstring b = Url("/b");
+  m_pages.Open(a);
+  ASSERT_TRUE(Pump([&]() { return m_pages.Count() == 1; })) << "no page for the new browser";
+  Page* page = m_pages.GetActive();
   ASSERT_NE(nullptr, page);
   ASSERT_NE(nullptr, page->GetCefBody());
-  ASSERT_TRUE(Pump([&]() { return Loaded(page, a); }));
-  EXPECT_EQ(L"Page A", page->GetTitle());
+  ASSERT_TRUE(Pump([&]() { return page->GetDisplayUrl() == a && Loaded(page, L"Page A"); }));
   EXPECT_EQ(L"Page A", std::wstring(page->GetTab()->GetLabel()->GetText()));
 
   // Typed without its scheme, as in the address bar.
   page->Navigate(b.substr(7));
-  ASSERT_TRUE(Pump([&]() { return Loaded(page, b) && page->GetTitle() == L"Page B"; }));
+  ASSERT_TRUE(Pump([&]() { return page->GetDisplayUrl() == b && Loaded(page, L"Page B"); }));
   EXPECT_TRUE(page->CanGoBack());
-  ASSERT_EQ(1u, strip.heard.size());
-  EXPECT_EQ(b, strip.heard[0].url);
+  ASSERT_EQ(1u, m_strip->heard.size());
+  EXPECT_EQ(b, m_strip->heard[0].url);
 
   page->GoBack();
-  ASSERT_TRUE(Pump([&]() { return page->GetTitle() == L"Page A" && !page->IsLoading(); }));
+  ASSERT_TRUE(Pump([&]() { return Loaded(page, L"Page A"); }));
   EXPECT_EQ(a, page->GetDisplayUrl());
   EXPECT_TRUE(page->CanGoForward());
   page->GoForward();
-  ASSERT_TRUE(Pump([&]() { return page->GetTitle() == L"Page B" && !page->IsLoading(); }));
+  ASSERT_TRUE(Pump([&]() { return Loaded(page, L"Page B"); }));
   EXPECT_EQ(2, page->GetNavigationList()->Count());
   EXPECT_EQ((std::vector<std::wstring>{a + L"|" + a + L"|0", b + L"|" + b + L"|0"}), HistoryRows());
 
   // The last close: the engine is shut down only once the browser has
   // closed (a shutdown with a browser open is an engine fault), then the
   // main loop is told to end.
-  pages.Close(page);
-  EXPECT_EQ(0, pages.Count());
-  EXPECT_FALSE(quit);
-  EXPECT_TRUE(Pump([&]() { return quit; })) << "the main loop was never told to end";
+  m_pages.Close(page);
+  EXPECT_EQ(0, m_pages.Count());
+  EXPECT_FALSE(m_quit);
+  EXPECT_TRUE(Pump([&]() { return m_quit; })) << "the main loop was never told to end";
+  EXPECT_EQ(EngineFaultCount(), 0) << EngineLastFault();
 }
+
+TEST_F(PagesEngineTest, OpenChoosesTheEngineAndLoadsTheMirror) {
+  std::string port = std::to_string(m_server->Port());
+  AddMirror(1, "http://localhost:" + port, "http://m1.mirror.net");
+  AddMirror(2, "vexlo://usercenter", "http://127.0.0.1:" + port);
+  struct Case {
+    std::wstring url;
+    bool switchOn;
+    std::wstring loaded;  // empty: an IE tab, nothing in Chromium
+  } cases[] = {
+      {Url("/a"), false, Url("/a")},
+      {L"https://www.icbc.com.cn/", true, L""},
+      {L"https://www.icbc.com.cn/", false, L""},
+      {LocalhostUrl("/a"), true, L""},  // its mirror needs the IE engine
+      {LocalhostUrl("/a"), false, LocalhostUrl("/a")},
+      {L"http://m1.mirror.net/a", true, L""},
+      {L"vexlo://usercenter/b", true, Url("/b")},  // the user centre's mirror stays in Chromium
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url.begin(), c.url.end()) + (c.switchOn ? " (on)" : " (off)"));
+    SetMirrorSwitch(c.switchOn);
+    int before = m_pages.Count();
+    m_pages.Open(c.url);
+    // An address that opens nothing in Chromium is followed by one that
+    // does: the next page to arrive is that one.
+    std::wstring expected = c.loaded;
+    if (expected.empty()) {
+      expected = Url("/marker" + std::to_string(++n));
+      m_pages.Open(expected);
+    }
+    ASSERT_TRUE(Pump([&]() { return m_pages.Count() > before; }));
+    Page* page = m_pages.GetLast();
+    ASSERT_TRUE(Pump([&]() { return !page->GetCurrentRealUrl().empty(); }));
+    EXPECT_EQ(expected, page->GetCurrentRealUrl());
+    EXPECT_EQ(ENGINE_CEF, page->GetEngineKind());
+    OnUiThread([]() {});
+    PumpPending();
+    EXPECT_EQ(before + 1, m_pages.Count());
+  }
+}
+
+// The main window closes, with the browsing data the user asked to clear at
+// exit on or off, and a VPN connection open.
+class PagesCloseAllTest : public PagesEngineTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    PagesEngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    g_processEnds = 0;
+    SetProcessEndForTesting(&RecordProcessEnd);
+    UseWebService(&m_service);
+    if (HasFatalFailure()) return;
+    // As the start-up keeps the engine's cookies.
+    CefCookieManager::GetGlobalManager(nullptr)->SetStoragePath(Config::Instance()->Get(L"appdata/cookie"),
+                                                                true, nullptr);
+  }
+  void TearDown() override {
+    SetProcessEndForTesting(nullptr);
+    PagesEngineTest::TearDown();
+    m_service.Stop();
+  }
+  // Every file in the data folder |name|.
+  std::vector<std::wstring> FilesIn(const wchar_t* name) {
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(dir.File(std::wstring(name) + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return files;
+  }
+
+  LocalService m_service;
+};
+
+TEST_P(PagesCloseAllTest, TheEngineShutsDownThenTheVpnEndsTheDataGoesAndTheProcessEnds) {
+  const bool exitClean = GetParam();
+  Database* db = Database::Instance();
+  ASSERT_EQ(db->SetExitClean(exitClean), 0);
+  Page* first = OpenPage(Url("/cookie"));
+  Page* second = OpenPage(Url("/a"));
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(WaitLoaded(first));
+  ASSERT_TRUE(WaitLoaded(second));
+  ASSERT_TRUE(WriteFileBytes(dir.File(L"Cache\\data_0"), "cached"));
+  ASSERT_EQ(FilesIn(L"Cookie"), std::vector<std::wstring>{L"Cookies"});
+  ASSERT_FALSE(FilesIn(L"Log").empty());
+  AccountSession* session = AccountSession::Instance();
+  ASSERT_EQ(0, session->ConnectAnonymous());
+  std::wstring proxyToken = session->GetProxyToken();
+  std::string token(proxyToken.begin(), proxyToken.end());
+
+  EXPECT_EQ(0, m_pages.CloseAll());
+
+  EXPECT_EQ(1, g_processEnds);
+  EXPECT_EQ(0, m_pages.Count());
+  // The engine had closed its browsers and shut down before the end.
+  EXPECT_EQ(EngineFaultCount(), 0) << EngineLastFault();
+  EXPECT_EQ(2u, m_strip->closedWindows.size());
+  EXPECT_FALSE(CefPostTask(TID_UI, new NothingTask()));
+  EXPECT_FALSE(session->IsConnected());
+  Json::Value cancels = m_service.RequestsTo("/app/v1.0/no_login_cancel_connection");
+  ASSERT_EQ(1u, cancels.size());
+  EXPECT_NE(cancels[0].toStyledString().find(token), std::string::npos);
+  // The engine's files go only when the user asked for it, and then for
+  // good: the engine wrote its cookies and log last while shutting down.
+  for (const wchar_t* folder : {L"Cookie", L"Cache", L"Log"}) {
+    EXPECT_EQ(FilesIn(folder).empty(), exitClean) << folder;
+  }
+  EXPECT_EQ(db->CountHistory() == 0, exitClean);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitClean, PagesCloseAllTest, ::testing::Values(false, true));
 
 }  // namespace

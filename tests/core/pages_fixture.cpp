@@ -1,7 +1,5 @@
 #include "tests/core/pages_fixture.h"
 
-#include <algorithm>
-
 #include "base/aescipher.h"
 #include "base/config.h"
 #include "base/strconv.h"
@@ -39,12 +37,63 @@ void FakeTab::SetDefaultIcon() {
 
 // ---- FakeTabStrip ----
 
-FakeTabStrip::FakeTabStrip() : m_bar(new CHorizontalLayoutUI), m_add(new CButtonUI) {
+FakeTabStrip::FakeTabStrip(HWND parent)
+    : m_bar(new CHorizontalLayoutUI), m_add(new CButtonUI), m_thread(GetCurrentThreadId()) {
   m_add->SetName(L"browser_tabadd");
   m_bar->Add(m_add);
   m_manager.AttachDialog(m_bar);
-  m_bodyBar =
-      CreateWindowExW(0, L"STATIC", L"bodyBar", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  if (parent) {
+    m_bodyBar = CreateWindowExW(0, L"STATIC", L"bodyBar", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 800,
+                                600, parent, nullptr, nullptr, nullptr);
+  } else {
+    m_bodyBar = CreateWindowExW(0, L"STATIC", L"bodyBar", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+  }
+}
+
+void FakeTabStrip::CheckThread() const {
+  EXPECT_EQ(GetCurrentThreadId(), m_thread) << "the tab strip was called off the main thread";
+}
+
+void FakeTabStrip::OnListen(const TabWndListenData& data) {
+  CheckThread();
+  heard.push_back(data);
+}
+
+void FakeTabStrip::OnBodyWindowCreated(HWND window, IBodyBar* body) {
+  CheckThread();
+  createdWindows.push_back(window);
+  RECT rc = {};
+  GetClientRect(m_bodyBar, &rc);
+  MoveWindow(window, 0, 0, rc.right, rc.bottom, TRUE);
+  if (body) body->SetVisible(true);
+}
+
+void FakeTabStrip::OnBodyWindowClosed(HWND window) {
+  CheckThread();
+  closedWindows.push_back(window);
+}
+
+void FakeTabStrip::UpdateToolbar(Page* page) {
+  CheckThread();
+  if (page) toolbar.push_back({page, page->GetDisplayUrl(), page->IsLoading()});
+}
+
+int FakeTabStrip::LoadEnds(const Page* page) const {
+  int ends = 0;
+  bool loading = false;
+  for (const ToolbarUpdate& update : toolbar) {
+    if (update.page != page) continue;
+    if (loading && !update.loading) ++ends;
+    loading = update.loading;
+  }
+  return ends;
+}
+
+int FakeTabStrip::ToolbarUpdates(const Page* page) const {
+  int count = 0;
+  for (const ToolbarUpdate& update : toolbar) count += update.page == page ? 1 : 0;
+  return count;
 }
 
 FakeTabStrip::~FakeTabStrip() {
@@ -52,6 +101,7 @@ FakeTabStrip::~FakeTabStrip() {
 }
 
 void FakeTabStrip::InsertTab(Page* page, int index) {
+  CheckThread();
   calls.emplace_back(L"insert", page);
   // In front of the add button, wherever it is: during a drag the bar also
   // holds the dragged tab's floating copy after it.
@@ -61,12 +111,14 @@ void FakeTabStrip::InsertTab(Page* page, int index) {
 }
 
 int FakeTabStrip::RemoveTab(Page* page) {
+  CheckThread();
   calls.emplace_back(L"remove", page);
   m_bar->Remove(page->GetTab()->GetControl());
   return 0;
 }
 
 void FakeTabStrip::SelectTab(Page* page) {
+  CheckThread();
   calls.emplace_back(L"select", page);
   if (!page) return;
   ITab* tab = page->GetTab();
@@ -149,21 +201,6 @@ void FakeIeBody::SetActive(bool active) {
   log.push_back(active ? L"active" : L"inactive");
 }
 
-// ---- FakePagesDelegate ----
-
-void FakePagesDelegate::CreateCefBrowser(HWND parent, const std::wstring& url) {
-  cefBrowsers.emplace_back(parent, url);
-}
-
-TabIeBody* FakePagesDelegate::CreateIeTab(HWND parent, const std::wstring& url) {
-  ieTabs.emplace_back(parent, url);
-  return nullptr;
-}
-
-void FakePagesDelegate::RemoveIconListener(INotifyIcon* listener) {
-  iconListeners.erase(std::remove(iconListeners.begin(), iconListeners.end(), listener), iconListeners.end());
-}
-
 // ---- PageModelTest ----
 
 void PageModelTest::SetUp() {
@@ -176,11 +213,9 @@ void PageModelTest::SetUp() {
   config->Set(L"app/lang", GetExeFolder() + L"lang\\");
   ASSERT_EQ(0, Database::Instance()->Open(dir.File(L"zr.dat")));
   ASSERT_EQ(0, Database::Instance()->Migrate());
-  SetPagesDelegate(&delegate);
 }
 
 void PageModelTest::TearDown() {
-  SetPagesDelegate(nullptr);
   // Lets go of the file, so that the folder can go.
   Database::Instance()->Open(L":memory:");
 }

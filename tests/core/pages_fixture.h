@@ -11,16 +11,15 @@
 
 #include "core/page.h"
 #include "core/pages.h"
-#include "core/pagesdelegate.h"
 #include "core/tabcefbody.h"
 #include "core/tabstrip.h"
 #include "core/wb2base.h"
 #include "platform/duilib/UIlib.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
-// The page model among real neighbours where they exist (settings, a SQLite
-// file, the mirror list, the UI kit's controls) and recording stand-ins for
-// the engine views, the tab strip controller and the rest of the browser.
+// The page model among real neighbours (settings, a SQLite file, the mirror
+// list, the UI kit's controls), with a recording tab strip controller and,
+// where no engine runs, recording engine bodies.
 
 // The new-tab page's address in these tests (the "newpage" setting).
 extern const wchar_t kTestNewPage[];
@@ -51,10 +50,14 @@ class FakeTab : public CHorizontalLayoutUI, public ITab {
 };
 
 // The tab strip controller: a real tab bar (ending with its add button) in
-// a paint manager, and a log of what the pages asked of it.
+// a paint manager, a body-bar window, and a log of what the pages and the
+// engine client asked of it. Every call must come on the thread that made
+// it (the main thread).
 class FakeTabStrip : public ITabStrip {
  public:
-  FakeTabStrip();
+  // The body bar is a shown child of |parent|, or a hidden window of its
+  // own without one.
+  explicit FakeTabStrip(HWND parent = nullptr);
   ~FakeTabStrip();
 
   ITab* CreateTab() override { return new FakeTab(); }
@@ -63,21 +66,42 @@ class FakeTabStrip : public ITabStrip {
   void SelectTab(Page* page) override;
   CContainerUI* GetTabBar() override { return m_bar; }
   HWND GetBodyBarWindow() override { return m_bodyBar; }
-  void OnListen(const TabWndListenData& data) override { heard.push_back(data); }
+  void OnListen(const TabWndListenData& data) override;
+  // As the body bar does: the window fills it and shows.
+  void OnBodyWindowCreated(HWND window, IBodyBar* body) override;
+  void OnBodyWindowClosed(HWND window) override;
+  void UpdateToolbar(Page* page) override;
 
   CControlUI* AddButton() const { return m_add; }
   // The pages of the bar's tabs, in bar order (the add button and any other
   // item are left out).
   std::vector<Page*> BarPages(const std::vector<Page*>& known) const;
+  // How often |page|'s loading ended, as the toolbar saw it.
+  int LoadEnds(const Page* page) const;
+  // How often the toolbar was brought in step with |page|.
+  int ToolbarUpdates(const Page* page) const;
+
+  // A toolbar refresh, with the page's state at the time.
+  struct ToolbarUpdate {
+    Page* page;
+    std::wstring url;
+    bool loading;
+  };
 
   std::vector<std::pair<std::wstring, Page*>> calls;  // "insert", "remove", "select"
   std::vector<TabWndListenData> heard;
+  std::vector<HWND> createdWindows;
+  std::vector<HWND> closedWindows;
+  std::vector<ToolbarUpdate> toolbar;
 
  private:
+  void CheckThread() const;
+
   CPaintManagerUI m_manager;
   CHorizontalLayoutUI* m_bar;
   CButtonUI* m_add;
   HWND m_bodyBar;
+  DWORD m_thread;
 };
 
 // A Chromium body without a browser that records what it is asked.
@@ -116,27 +140,8 @@ class FakeIeBody : public TabIeBody {
   int* m_deletions;
 };
 
-// The rest of the browser as the pages see it.
-class FakePagesDelegate : public PagesDelegate {
- public:
-  void CreateCefBrowser(HWND parent, const std::wstring& url) override;
-  TabIeBody* CreateIeTab(HWND parent, const std::wstring& url) override;
-  void AddIconListener(INotifyIcon* listener) override { iconListeners.push_back(listener); }
-  void RemoveIconListener(INotifyIcon* listener) override;
-  void RequestIcon(const std::wstring& iconUrl) override { iconRequests.push_back(iconUrl); }
-  void ShutdownAndQuit() override { ++shutdowns; }
-  void EndProcess() override { ++processEnds; }
-
-  std::vector<std::pair<HWND, std::wstring>> cefBrowsers;
-  std::vector<std::pair<HWND, std::wstring>> ieTabs;
-  std::vector<INotifyIcon*> iconListeners;
-  std::vector<std::wstring> iconRequests;
-  int shutdowns = 0;
-  int processEnds = 0;
-};
-
-// Settings as the browser sets them, a fresh database file at the latest
-// schema, and the stand-in delegate in place.
+// Settings as the browser sets them and a fresh database file at the latest
+// schema.
 class PageModelTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -151,5 +156,4 @@ class PageModelTest : public ::testing::Test {
   static std::vector<std::wstring> HistoryRows();
 
   TempDir dir;
-  FakePagesDelegate delegate;
 };

@@ -5,9 +5,22 @@
 #include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
+#include "core/processend.h"
 #include "tests/core/pages_fixture.h"
 
 namespace {
+
+int g_processEnds = 0;
+
+void RecordProcessEnd() {
+  ++g_processEnds;
+}
+
+// Takes a quit message out of this thread's queue: true when there was one.
+bool QuitPosted() {
+  MSG msg;
+  return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
 
 class PagesTest : public PageModelTest {
  protected:
@@ -75,46 +88,6 @@ class PagesTest : public PageModelTest {
   std::map<wchar_t, Page*> byName;
   std::map<Page*, wchar_t> nameOf;
 };
-
-TEST_F(PagesTest, OpenChoosesTheEngineAndLoadsTheMirror) {
-  AddMirror(1, "http://blocked.example.com", "http://m1.mirror.net");
-  AddMirror(2, "vexlo://usercenter", "http://uc.ucmirror.org");
-  struct Case {
-    const wchar_t* url;
-    bool switchOn;
-    const wchar_t* opened;
-  } cases[] = {
-      // Opened as given: no scheme is added and nothing is completed.
-      {L"www.example.org", true, L"cef www.example.org"},
-      {L"", true, L"cef "},
-      {L"http://www.example.org/", false, L"cef http://www.example.org/"},
-      {L"https://www.icbc.com.cn/", true, L"ie https://www.icbc.com.cn/"},
-      {L"https://www.icbc.com.cn/", false, L"ie https://www.icbc.com.cn/"},
-      {L"http://blocked.example.com/a", true, L"ie http://m1.mirror.net/a"},
-      {L"http://blocked.example.com/a", false, L"cef http://blocked.example.com/a"},
-      {L"http://m1.mirror.net/a", true, L"ie http://m1.mirror.net/a"},
-      {L"vexlo://usercenter/login", true, L"cef http://uc.ucmirror.org/login"},
-      {L"vexlo://usercenter/login", false, L"cef vexlo://usercenter/login"},
-  };
-  for (const Case& c : cases) {
-    SetMirrorSwitch(c.switchOn);
-    delegate.cefBrowsers.clear();
-    delegate.ieTabs.clear();
-    pages.Open(c.url);
-    std::vector<std::wstring> opened;
-    for (auto& call : delegate.cefBrowsers) {
-      EXPECT_EQ(strip.GetBodyBarWindow(), call.first);
-      opened.push_back(L"cef " + call.second);
-    }
-    for (auto& call : delegate.ieTabs) {
-      EXPECT_EQ(strip.GetBodyBarWindow(), call.first);
-      opened.push_back(L"ie " + call.second);
-    }
-    EXPECT_EQ(std::vector<std::wstring>{c.opened}, opened) << c.url << (c.switchOn ? " (on)" : " (off)");
-  }
-  // The pages arrive later, from the engine or the IE tab.
-  EXPECT_EQ(0, pages.Count());
-}
 
 TEST_F(PagesTest, NewPagesGoLastAndBecomeActive) {
   EXPECT_EQ(nullptr, pages.GetActive());
@@ -197,15 +170,16 @@ TEST_F(PagesTest, ClosingReturnsToThePageActiveBefore) {
   EXPECT_EQ(L"aa", History());
   EXPECT_EQ(L"a", Active());
   EXPECT_EQ(L"-b*a", StripCalls());
-  EXPECT_EQ(0, delegate.shutdowns);
+  EXPECT_FALSE(QuitPosted());
 
-  // The last page: the program ends, and the toolbar follows no list.
+  // The last page: the engine (not running here) is shut down and the main
+  // loop is told to end; the toolbar follows no list.
   pages.Close(P('a'));
   EXPECT_EQ(0, pages.Count());
   EXPECT_EQ(nullptr, pages.GetActive());
   EXPECT_EQ(L"-a*-", StripCalls());
   EXPECT_EQ(L"-", Followed());
-  EXPECT_EQ(1, delegate.shutdowns);
+  EXPECT_TRUE(QuitPosted());
   EXPECT_EQ(L"", Bar());
   EXPECT_EQ(1, strip.GetTabBar()->GetCount());
 }
@@ -223,7 +197,7 @@ TEST_F(PagesTest, PagesThatAreNotOpenAreLeftAlone) {
   EXPECT_EQ(0, pages.Close(nullptr));
   EXPECT_EQ(L"", StripCalls());
   EXPECT_EQ(L"b", History());
-  EXPECT_EQ(0, delegate.shutdowns);
+  EXPECT_FALSE(QuitPosted());
   // Adding a page twice keeps one.
   pages.Add(P('b'), -1);
   EXPECT_EQ(1, pages.Count());
@@ -281,14 +255,17 @@ TEST_F(PagesTest, MoveAfterADragFindsTheTabByIdentity) {
 TEST_F(PagesTest, CloseAllClosesEveryPageAndEndsTheProcess) {
   OpenPages(L"abc");
   StripCalls();
+  SetProcessEndForTesting(&RecordProcessEnd);
   EXPECT_EQ(0, pages.CloseAll());
+  SetProcessEndForTesting(nullptr);
   EXPECT_EQ(0, pages.Count());
   EXPECT_EQ(nullptr, pages.GetActive());
   // No page is selected on the way.
   EXPECT_EQ(L"-a-b-c", StripCalls());
   for (auto& body : bodies) EXPECT_EQ(nullptr, body->GetPage());
-  EXPECT_EQ(1, delegate.processEnds);
-  EXPECT_EQ(0, delegate.shutdowns);
+  EXPECT_EQ(1, g_processEnds);
+  // The process ends instead of the main loop.
+  EXPECT_FALSE(QuitPosted());
   EXPECT_EQ(L"-", Followed());
 }
 

@@ -1,11 +1,18 @@
-// The VPN proxy switch: the tasks that point the engine at the connected
+// The VPN proxy switch with the real VPN connection behind it, made through
+// the local web service: the tasks that point the engine at the connected
 // node's proxy and back, the switch before every navigation while connected,
-// and the proxy's challenge answered for the connected node alone.
+// the proxy's challenge answered for the connected node alone, and a switch
+// the engine refuses.
 
+#include <json/json.h>
+
+#include "core/processend.h"
 #include "core/proxytasks.h"
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
+#include "net/accountsession.h"
 #include "tests/core/webclient_fixture.h"
+#include "tests/support/net/local_service.h"
 
 namespace {
 
@@ -13,26 +20,71 @@ class ProxyTasksTest : public WebClientTest {
  protected:
   void SetUp() override {
     WebClientTest::SetUp();
-    for (const char* path : {"/start", "/listed/a", "/listed/b", "/other", "/listed/inner"})
+    if (HasFatalFailure()) return;
+    UseWebService(&m_service);
+    if (HasFatalFailure()) return;
+
+    for (const char* path : {"/start", "/listed/a", "/listed/b", "/other", "/inner"})
       AddPage(path, std::string("<title>direct ") + path + "</title>");
-    AddPage("/listed/framed", "<title>framed</title><iframe src=\"/listed/inner\"></iframe>");
     m_proxy.reset(new MiniHttpServer([this](const MiniHttpRequest& r) {
-      std::string expected = m_expectedAuth;
-      if (!expected.empty() && r.Header("proxy-authorization") != expected) {
+      std::string auth = r.Header("proxy-authorization");
+      std::string expected;
+      {
+        std::lock_guard<std::mutex> hold(m_authLock);
+        m_lastAuth = auth;
+        expected = m_expectedAuth;
+      }
+      if (!expected.empty() && auth != expected) {
         MiniHttpResponse challenge = MiniHttpResponse::Status(407, "<title>proxy says no</title>");
         challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"zr-node\"");
         return challenge;
       }
-      std::string frame = r.Path() == "/listed/framed" ? "<iframe src=\"/listed/inner\"></iframe>" : "";
+      std::string frame =
+          r.Path() == "/listed/framed" ? "<iframe src=\"" + m_server->Url("/inner") + "\"></iframe>" : "";
       return MiniHttpResponse::Html("<title>proxy " + r.Path() + "</title>" + frame);
     }));
     ASSERT_TRUE(m_proxy->Start());
+    // Every node is this proxy.
+    Json::Value state;
+    state["anonymous_nodes"].append(Node(31, "127.0.0.1", m_proxy->Port()));
+    state["nodes"].append(Node(11, "127.0.0.1", m_proxy->Port()));
+    state["white_list"].append("localhost");
+    ASSERT_TRUE(m_service.SetState(state));
+
+    AccountSession::Instance()->SetWhiteListEnabled(false);  // as the start-up leaves it
+    InstallEngineProxySwitch();
   }
   void TearDown() override {
     WebClientTest::TearDown();
-    m_proxy->Stop();
+    AccountSession::Instance()->SetProxySwitch(nullptr);
+    if (m_proxy) m_proxy->Stop();
+    m_service.Stop();
   }
-  std::wstring ProxyPort() const { return std::to_wstring(m_proxy->Port()); }
+
+  static Json::Value Node(int id, const std::string& ip, int port) {
+    Json::Value node;
+    node["id"] = id;
+    node["country_id"] = 3;
+    node["country"] = "韩国";
+    node["ip"] = ip;
+    node["area"] = "首尔";
+    node["port"] = port;
+    node["status"] = 1;
+    return node;
+  }
+  // A tab showing the server's start page.
+  Page* OpenStartPage() {
+    Page* page = OpenPage(Url("/start"));
+    return page && WaitLoaded(page) ? page : nullptr;
+  }
+  // An anonymous connection to the node, with the engine's traffic on it.
+  void ConnectToTheNode() {
+    AccountSession* session = AccountSession::Instance();
+    ASSERT_EQ(0, session->ConnectAnonymous());
+    ASSERT_EQ(0, session->ApplyProxy());
+    ASSERT_TRUE(session->IsProxyApplied());
+  }
+  std::string ProxyAddress() const { return "127.0.0.1:" + std::to_string(m_proxy->Port()); }
   // The engine's "proxy" preference as "mode|server".
   std::string ProxyPreference() {
     std::string out = "unset";
@@ -43,102 +95,144 @@ class ProxyTasksTest : public WebClientTest {
     });
     return out;
   }
-  // Loads |path| in |page| and gives the title it got.
-  std::wstring Load(FakePage* page, const std::string& path) {
-    size_t before = page->titles.size();
-    page->body->Navigate(Url(path), L"", L"");
-    if (!PumpUntil([&]() { return page->titles.size() > before && !page->loading.back(); }))
-      return L"(timeout)";
-    return page->titles.back();
+  // Loads |url| in |page| and gives the title it got.
+  std::wstring Load(Page* page, const std::wstring& url) {
+    int ends = m_strip->LoadEnds(page);
+    page->GetCefBody()->Navigate(url, L"", L"");
+    if (!WaitLoaded(page, ends + 1)) return L"(timeout)";
+    return page->GetTitle();
   }
-  size_t SwitchCount() { return m_world->ProxySwitches().size(); }
+  void ExpectAuth(const std::string& user, const std::wstring& token) {
+    std::lock_guard<std::mutex> hold(m_authLock);
+    m_expectedAuth = "Basic " + Base64(user + ":" + std::string(token.begin(), token.end()));
+  }
+  std::string LastAuth() {
+    std::lock_guard<std::mutex> hold(m_authLock);
+    return m_lastAuth;
+  }
 
+  LocalService m_service;
   std::unique_ptr<MiniHttpServer> m_proxy;
+  std::mutex m_authLock;
   std::string m_expectedAuth;  // empty: the proxy asks for nothing
+  std::string m_lastAuth;
 };
 
 TEST_F(ProxyTasksTest, PostedSwitchesMoveTrafficToTheNodeAndBack) {
   EXPECT_FALSE(PostConnectVpn());  // no browser yet: nothing to switch through
-  FakePage* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
-  m_world->SetVpn(false, L"127.0.0.1", ProxyPort(), L"token");
+  // A node known, no connection open: only the posted switches move traffic.
+  AccountSession* session = AccountSession::Instance();
+  session->SetNodeIp(L"127.0.0.1");
+  session->SetNodePort(std::to_wstring(m_proxy->Port()));
 
   ASSERT_TRUE(PostConnectVpn());
-  ASSERT_TRUE(PumpUntil([&]() { return SwitchCount() == 1; }));
-  EXPECT_EQ(m_world->ProxySwitches().back(), std::make_pair(true, true));
-  EXPECT_EQ(ProxyPreference(), "fixed_servers|127.0.0.1:" + std::to_string(m_proxy->Port()));
-  EXPECT_EQ(Load(page, "/other"), L"proxy /other");
-
+  EXPECT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
+  EXPECT_EQ(Load(page, Url("/other")), L"proxy /other");
   // Running it twice sets the same preference again.
   ASSERT_TRUE(PostConnectVpn());
-  ASSERT_TRUE(PumpUntil([&]() { return SwitchCount() == 2; }));
-  EXPECT_EQ(ProxyPreference(), "fixed_servers|127.0.0.1:" + std::to_string(m_proxy->Port()));
+  EXPECT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
 
   ASSERT_TRUE(PostDisconnectVpn());
-  ASSERT_TRUE(PumpUntil([&]() { return SwitchCount() == 3; }));
-  EXPECT_EQ(m_world->ProxySwitches().back(), std::make_pair(false, true));
   EXPECT_EQ(ProxyPreference(), "|");
-  EXPECT_EQ(Load(page, "/listed/a"), L"direct /listed/a");
+  EXPECT_EQ(Load(page, Url("/listed/a")), L"direct /listed/a");
   EXPECT_EQ(m_proxy->CountPath("/listed/a"), 0);
 }
 
-TEST_F(ProxyTasksTest, SwitchOffTheEngineThreadIsRefusedAndReported) {
-  FakePage* page = OpenPage(Url("/start"));
+TEST_F(ProxyTasksTest, ConnectingMovesTheTabsOntoTheNodeAndCancellingBringsThemBack) {
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
-  m_world->SetVpn(false, L"127.0.0.1", ProxyPort(), L"token");
-  std::string before = ProxyPreference();
+  ASSERT_NO_FATAL_FAILURE(ConnectToTheNode());
+  AccountSession* session = AccountSession::Instance();
+  std::wstring token = session->GetProxyToken();
+  ASSERT_FALSE(token.empty());
+  ExpectAuth("nobody", token);
+  // The node's challenge is answered with the connection's token, for
+  // nobody: no account is signed in.
+  EXPECT_EQ(Load(page, Url("/anywhere")), L"proxy /anywhere");
+  EXPECT_EQ(LastAuth(), m_expectedAuth);
+  EXPECT_EQ(m_server->CountPath("/anywhere"), 0);
 
+  ASSERT_EQ(0, session->CancelAnonymousConnection());
+  EXPECT_FALSE(session->IsProxyApplied());
+  // The disconnect is queued on the engine's thread; the next load is direct.
+  EXPECT_EQ(ProxyPreference(), "|");
+  EXPECT_EQ(Load(page, Url("/other")), L"direct /other");
+  EXPECT_EQ(m_proxy->CountPath("/other"), 0);
+}
+
+TEST_F(ProxyTasksTest, SwitchTheEngineRefusesIsNotShownAsProtected) {
+  Page* page = OpenStartPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ConnectToTheNode());
+  AccountSession* session = AccountSession::Instance();
+  ASSERT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
+
+  // Off the engine's thread the engine refuses the preference: the
+  // connection stays, but no longer counts as protected, and the engine is
+  // told to drop the proxy.
   CefRefPtr<ConnectVpn> task = new ConnectVpn(BrowserOf(page));
-  task->Execute();  // on the main thread: the engine does not take it
-  ASSERT_EQ(SwitchCount(), 1u);
-  EXPECT_EQ(m_world->ProxySwitches().back(), std::make_pair(true, false));
-  EXPECT_EQ(ProxyPreference(), before);
+  task->Execute();
+  EXPECT_FALSE(session->IsProxyApplied());
+  EXPECT_TRUE(session->IsConnected());
+  EXPECT_EQ(ProxyPreference(), "|");
 
   // Without a browser to reach the engine through, nothing changes either.
+  ASSERT_EQ(0, session->ApplyProxy());
+  ASSERT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
   OnUiThread([]() {
     CefRefPtr<ConnectVpn> orphan = new ConnectVpn(nullptr);
     orphan->Execute();
   });
-  EXPECT_EQ(m_world->ProxySwitches().back(), std::make_pair(true, false));
-  EXPECT_EQ(ProxyPreference(), before);
-  EXPECT_EQ(Load(page, "/other"), L"direct /other");
+  EXPECT_FALSE(session->IsProxyApplied());
+  ASSERT_EQ(0, session->CancelAnonymousConnection());
 }
 
 TEST_F(ProxyTasksTest, WhileConnectedEveryNavigationFollowsTheWhiteList) {
-  FakePage* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
-  EXPECT_EQ(SwitchCount(), 0u);  // not connected: no switch at all
+  AccountSession* session = AccountSession::Instance();
+  session->SetWhiteListEnabled(true);
+  ASSERT_EQ(0, session->LoadWhiteList());
+  // Not connected: no navigation switches, not even for an unlisted address.
+  session->SetNodeIp(L"127.0.0.1");
+  session->SetNodePort(std::to_wstring(m_proxy->Port()));
+  ASSERT_TRUE(PostConnectVpn());
+  EXPECT_EQ(Load(page, Url("/before")), L"proxy /before");
+  EXPECT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
+  ASSERT_TRUE(PostDisconnectVpn());
 
-  m_expectedAuth = "Basic " + Base64("nobody:tok-123");
-  m_world->SetVpn(true, L"127.0.0.1", ProxyPort(), L"tok-123");
-  m_world->inWhiteList = [](const std::wstring& url) { return url.find(L"/listed/") != std::wstring::npos; };
-
-  EXPECT_EQ(Load(page, "/listed/a"), L"proxy /listed/a");
-  EXPECT_EQ(m_world->ProxySwitches().back(), std::make_pair(true, true));
-  EXPECT_EQ(Load(page, "/other"), L"direct /other");
-  EXPECT_EQ(m_world->ProxySwitches().back(), std::make_pair(false, true));
-  EXPECT_EQ(Load(page, "/listed/b"), L"proxy /listed/b");
+  ASSERT_EQ(0, session->ConnectAnonymous());
+  ExpectAuth("nobody", session->GetProxyToken());
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/a")), L"proxy /listed/a");
+  EXPECT_EQ(Load(page, Url("/other")), L"direct /other");
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/b")), L"proxy /listed/b");
   EXPECT_EQ(m_proxy->CountPath("/other"), 0);
   EXPECT_EQ(m_server->CountPath("/listed/b"), 0);
 
-  // A sub-frame is checked as well: one switch per frame.
-  size_t before = SwitchCount();
-  EXPECT_EQ(Load(page, "/listed/framed"), L"proxy /listed/framed");
-  EXPECT_TRUE(PumpUntil([&]() { return m_proxy->CountPath("/listed/inner") >= 1; }));
-  EXPECT_EQ(SwitchCount(), before + 2);
+  // A sub-frame is checked on its own: a listed page's unlisted frame goes
+  // direct.
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/framed")), L"proxy /listed/framed");
+  EXPECT_TRUE(Pump([&]() { return m_server->CountPath("/inner") >= 1; }));
+  EXPECT_EQ(m_proxy->CountPath("/inner"), 0);
+  ASSERT_EQ(0, session->CancelAnonymousConnection());
 }
 
 TEST_F(ProxyTasksTest, SignedInUserAnswersTheNodeWithItsName) {
-  FakePage* page = OpenPage(Url("/start"));
+  Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitLoaded(page));
-  m_expectedAuth = "Basic " + Base64("alice:tok-9");
-  m_world->SetVpn(true, L"127.0.0.1", ProxyPort(), L"tok-9");
-  m_world->SetLogin(true, L"alice");
-  EXPECT_EQ(Load(page, "/other"), L"proxy /other");
+  AccountSession* session = AccountSession::Instance();
+  session->SetUsername(L"tester");
+  session->SetPassword(L"secret123");
+  ASSERT_EQ(0, session->Login());
+  ASSERT_EQ(0, session->FetchNodeList());
+  ASSERT_EQ(0, session->ConnectFirstNode());
+  ASSERT_EQ(0, session->ApplyProxy());
+  ExpectAuth("tester", session->GetProxyToken());
+  EXPECT_EQ(Load(page, Url("/other")), L"proxy /other");
+  EXPECT_EQ(LastAuth(), m_expectedAuth);
+  ASSERT_EQ(0, session->CancelConnection());
 }
 
 // Writes down how a challenge was answered.
@@ -153,6 +247,11 @@ class RecordingAuth : public CefAuthCallback {
 };
 
 TEST_F(ProxyTasksTest, ChallengeIsAnsweredOnlyForTheConnectedNode) {
+  Json::Value state;
+  state["anonymous_nodes"].append(Node(31, "10.0.0.7", 8080));
+  state["nodes"].append(Node(11, "10.0.0.7", 8080));
+  ASSERT_TRUE(m_service.SetState(state));
+  AccountSession* session = AccountSession::Instance();
   struct Case {
     const char* name;
     bool connected;
@@ -160,23 +259,32 @@ TEST_F(ProxyTasksTest, ChallengeIsAnsweredOnlyForTheConnectedNode) {
     const wchar_t* host;
     int port;
     bool login;
-    const wchar_t* answer;  // null: refused
+    const wchar_t* user;  // null: refused
   } cases[] = {
       {"not connected", false, true, L"10.0.0.7", 8080, false, nullptr},
       {"web server", true, false, L"10.0.0.7", 8080, false, nullptr},
       {"other proxy host", true, true, L"10.0.0.8", 8080, false, nullptr},
       {"other proxy port", true, true, L"10.0.0.7", 8081, false, nullptr},
-      {"the node", true, true, L"10.0.0.7", 8080, false, L"nobody:tok"},
-      {"the node, signed in", true, true, L"10.0.0.7", 8080, true, L"bob:tok"},
+      {"the node", true, true, L"10.0.0.7", 8080, false, L"nobody"},
+      {"the node, signed in", true, true, L"10.0.0.7", 8080, true, L"tester"},
   };
   for (const Case& c : cases) {
-    m_world->SetVpn(c.connected, L"10.0.0.7", L"8080", L"tok");
-    m_world->SetLogin(c.login, L"bob");
+    SCOPED_TRACE(c.name);
+    if (c.login) {
+      session->SetUsername(L"tester");
+      session->SetPassword(L"secret123");
+      ASSERT_EQ(0, session->Login());
+      ASSERT_EQ(0, session->FetchNodeList());
+      ASSERT_EQ(0, session->ConnectFirstNode());
+    } else if (c.connected) {
+      ASSERT_EQ(0, session->ConnectAnonymous());
+    }
     CefRefPtr<RecordingAuth> auth = new RecordingAuth();
     bool answered = WebClient::GetInstance()->GetAuthCredentials(nullptr, nullptr, c.isProxy, c.host, c.port,
                                                                  "zr-node", "basic", auth.get());
-    EXPECT_EQ(answered, c.answer != nullptr) << c.name;
-    EXPECT_EQ(auth->answer, c.answer ? c.answer : L"") << c.name;
+    EXPECT_EQ(answered, c.user != nullptr);
+    EXPECT_EQ(auth->answer, c.user ? std::wstring(c.user) + L":" + session->GetProxyToken() : L"");
+    if (session->IsConnected()) CancelVpnConnection();
   }
 }
 

@@ -1,132 +1,71 @@
-// The application's start-up and shutdown sequence. The steps that would
-// take over the test process (engine, threads, message boxes, ending the
-// process) are recorded instead; settings, database, languages, the
-// accelerator table and the exit clean-up are the real ones, on files in a
-// temporary folder.
+// The application's start-up and shutdown, stage by stage, on real parts: the
+// settings from a settings file and a data folder in a temporary folder (the
+// program's %APPDATA%), real SQLite files, the shipped language files, the
+// program's own accelerator table, the engine, the threads, the local web
+// service and, for a pending update, a signed installer. The registry of this
+// test process is a key of its own. What would take the screen or end the
+// process (the error boxes, the system's default-apps settings, the end
+// itself) is recorded instead; the main window is a recording one.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/config.h"
-#include "core/realstartupsteps.h"
+#include "base/messagebus.h"
+#include "base/strconv.h"
+#include "base/sysutils.h"
+#include "base/taskqueue.h"
+#include "core/initconfig.h"
+#include "core/processend.h"
 #include "core/zrbrowserapp.h"
 #include "data/database.h"
-#include "tests/support/temp_dir.h"
+#include "include/cef_app.h"
+#include "include/cef_cookie.h"
+#include "net/accountsession.h"
+#include "net/updater.h"
+#include "tests/net/code_signing.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 
 using Log = std::vector<std::wstring>;
 
-class RecordingSteps : public RealStartupSteps {
- public:
-  RecordingSteps(Log* log, const TempDir& dir) : m_log(log), m_dir(dir) {}
-
-  // What the test arranges.
-  int engineExit = -1;
-  bool configOk = true;
-  std::wstring database;  // the database file; default: zr.dat in the folder
-  bool languageFiles = true;
-  std::wstring commandLine = L"zrbrowser.exe";
-  std::wstring installerPath;
-  bool installerRunning = false;
-  bool updateReady = false;
-  bool installerExists = true;
-  bool installerStarts = true;
-
-  // What happened.
-  std::vector<std::wstring> errors;
-  std::wstring processLookedUp;
-
-  void EnableHighDpiSupport() override { Add(L"high-dpi"); }
-  int ExecuteEngineProcess(HINSTANCE) override {
-    Add(L"engine-process");
-    return engineExit;
+struct Message {
+  std::wstring text;
+  std::wstring caption;
+  UINT type;
+  bool operator==(const Message& other) const {
+    return text == other.text && caption == other.caption && type == other.type;
   }
-  void InitCommonControls() override { Add(L"common-controls"); }
-  void SetUpUiKit() override { Add(L"ui-kit"); }
-  bool InitConfig() override {
-    Add(L"config");
-    if (!configOk) return false;
-    Config* config = Config::Instance();
-    std::wstring data = m_dir.Path() + L"VexloBrowser\\";
-    for (const wchar_t* sub : {L"", L"Cookie\\", L"Cache\\", L"Log\\", L"lang\\"}) {
-      CreateDirectoryW((data + sub).c_str(), nullptr);
-    }
-    config->Set(L"appdata/path", data);
-    config->Set(L"appdata/cookie", data + L"Cookie\\");
-    config->Set(L"appdata/cache", data + L"Cache\\");
-    config->Set(L"appdata/log", data + L"Log\\");
-    config->Set(L"appdata/db", database.empty() ? data + L"zr.dat" : database);
-    // The shipped language files lie beside the test program.
-    config->Set(L"app/lang", languageFiles ? ExeFolder() + L"lang\\" : data + L"lang\\");
-    return true;
-  }
-  int OpenDatabase() override {
-    Add(L"database");
-    return RealStartupSteps::OpenDatabase();
-  }
-  int MigrateDatabase() override {
-    Add(L"migrate");
-    return RealStartupSteps::MigrateDatabase();
-  }
-  std::wstring CurrentLanguage() override {
-    Add(L"language");
-    return RealStartupSteps::CurrentLanguage();
-  }
-  void ShowStartupError(const std::wstring& text) override {
-    Add(L"error");
-    errors.push_back(text);
-  }
-  std::wstring CommandLine() override { return commandLine; }
-  void OpenDefaultAppsSettings() override { Add(L"default-apps"); }
-  void EndProcess() override { Add(L"end-process"); }
-  std::wstring InstallerPath() override { return installerPath; }
-  bool IsProcessRunning(const std::wstring& exeName) override {
-    processLookedUp = exeName;
-    return installerRunning;
-  }
-  bool IsUpdateReady() override { return updateReady; }
-  bool FileExists(const std::wstring&) override { return installerExists; }
-  bool StartInstaller() override {
-    Add(L"installer");
-    return installerStarts;
-  }
-  void StartServiceThread() override { Add(L"service-thread"); }
-  void InitializeEngine() override { Add(L"engine"); }
-  void SetCookieStorage() override { Add(L"cookies"); }
-  void StartTaskWorker() override { Add(L"task-worker"); }
-  void InitMessageBus() override { Add(L"bus"); }
-  HACCEL LoadMainAccelerators(HINSTANCE instance) override {
-    Add(L"accelerators");
-    return RealStartupSteps::LoadMainAccelerators(instance);
-  }
-  void CancelVpnConnection() override { Add(L"cancel-vpn"); }
-  void StopTaskQueue() override { Add(L"stop-tasks"); }
-  void CleanOnExit() override {
-    Add(L"clean");
-    RealStartupSteps::CleanOnExit();
-  }
-
-  static std::wstring ExeFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.rfind(L'\\') + 1);
-  }
-
- private:
-  void Add(const wchar_t* step) { m_log->push_back(step); }
-
-  Log* m_log;
-  const TempDir& m_dir;
 };
+
+std::vector<Message> g_messages;
+int g_processEnds = 0;
+int g_defaultApps = 0;
+
+int WINAPI RecordMessage(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  EXPECT_EQ(owner, nullptr);
+  g_messages.push_back({text, caption, type});
+  return IDOK;
+}
+
+void RecordProcessEnd() {
+  ++g_processEnds;
+}
+
+void RecordDefaultApps() {
+  ++g_defaultApps;
+}
 
 class RecordingFrame : public IMainFrame {
  public:
@@ -153,199 +92,344 @@ class RecordingFrame : public IMainFrame {
   Log* m_log;
 };
 
-class StartupAppTest : public testing::Test {
+// The application with each stage logged before the browser's own body runs
+// it; the command line is the test's, and a test may replace what a stage
+// needs to.
+class TestApp : public CZRBrowserApp {
+ public:
+  TestApp(std::shared_ptr<RecordingFrame> frame, Log* log) : CZRBrowserApp(frame), m_log(log) {
+    SetInstance(GetModuleHandleW(nullptr));
+  }
+
+  std::wstring commandLine = L"zrbrowser.exe";
+  // 0 or more: this process is an engine sub-process with that result.
+  int engineExit = -1;
+  // Whether the engine and the threads really start (else only logged).
+  bool startEngine = false;
+  // Not empty: where the language files are looked for.
+  std::wstring languageFolder;
+
  protected:
-  StartupAppTest() {
-    auto steps = std::make_unique<RecordingSteps>(&m_log, m_dir);
-    m_steps = steps.get();
-    m_frame = std::make_shared<RecordingFrame>(&m_log);
-    m_app = std::make_unique<CZRBrowserApp>(m_frame, std::move(steps));
-    m_app->SetInstance(GetModuleHandleW(nullptr));
+  int RunEngineSubProcess() override {
+    Add(L"engine-process");
+    return engineExit >= 0 ? engineExit : CZRBrowserApp::RunEngineSubProcess();
+  }
+  bool SetUpSettingsAndData() override {
+    Add(L"settings-and-data");
+    bool ok = CZRBrowserApp::SetUpSettingsAndData();
+    if (!languageFolder.empty()) Config::Instance()->Set(L"app/lang", languageFolder);
+    return ok;
+  }
+  bool LoadLanguages() override {
+    Add(L"languages");
+    return CZRBrowserApp::LoadLanguages();
+  }
+  bool HandleCommandLine(const std::wstring&) override {
+    Add(L"command-line");
+    return CZRBrowserApp::HandleCommandLine(commandLine);
+  }
+  void StartEngineAndThreads() override {
+    Add(L"engine-and-threads");
+    if (startEngine) CZRBrowserApp::StartEngineAndThreads();
+  }
+  void RunMainWindow() override {
+    Add(L"main-window");
+    CZRBrowserApp::RunMainWindow();
   }
 
-  // What the entry point does.
-  int RunAndShutdown() {
-    int result = m_app->Run();
-    EXPECT_EQ(m_app->Shutdown(), 0);
-    return result;
-  }
-
-  static Log Steps(std::initializer_list<const wchar_t*> steps) { return Log(steps.begin(), steps.end()); }
-
-  TempDir m_dir;
-  Log m_log;
-  RecordingSteps* m_steps;
-  std::shared_ptr<RecordingFrame> m_frame;
-  std::unique_ptr<CZRBrowserApp> m_app;
+ private:
+  void Add(const wchar_t* stage) { m_log->push_back(stage); }
+  Log* m_log;
 };
 
-const Log kShutdown = {L"cancel-vpn", L"stop-tasks", L"clean"};
-
-Log Concat(Log a, const Log& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+Log Steps(std::initializer_list<const wchar_t*> steps) {
+  return Log(steps.begin(), steps.end());
 }
 
-TEST_F(StartupAppTest, StartsTheBrowserWithTheCommandLineAddresses) {
-  m_steps->commandLine = L"zrbrowser.exe -url http://a.example/ b.example";
-  EXPECT_EQ(RunAndShutdown(), 1);
+const Log kStart = Steps({L"engine-process", L"settings-and-data", L"languages", L"command-line"});
+const Log kBrowser =
+    Steps({L"engine-process", L"settings-and-data", L"languages", L"command-line", L"engine-and-threads",
+           L"main-window", L"create-frame", L"set-accelerator", L"start-pages", L"modal-loop"});
 
-  EXPECT_EQ(m_log, Concat(Steps({L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config",
-                                 L"database", L"migrate", L"language", L"service-thread", L"engine",
-                                 L"cookies", L"task-worker", L"bus", L"accelerators", L"create-frame",
-                                 L"set-accelerator", L"start-pages", L"modal-loop"}),
-                          kShutdown));
-  EXPECT_TRUE(m_steps->errors.empty());
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 1200; ++i) {
+    if (done()) return true;
+    Sleep(50);
+  }
+  return done();
+}
+
+class StartupAppTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_messages.clear();
+    g_processEnds = 0;
+    g_defaultApps = 0;
+    CZRBrowserApp::SetMessageBoxForTesting(&RecordMessage);
+    SetInitConfigReporterForTesting(&RecordMessage);
+    CZRBrowserApp::SetDefaultAppsOpenerForTesting(&RecordDefaultApps);
+    SetProcessEndForTesting(&RecordProcessEnd);
+    // The registry values the browser reads and writes (language, update)
+    // land in a key of this process's own, beside (not below) the keys of
+    // the tests that let the browser create "Software\\ZRBrowserTest" as a
+    // volatile key, under which no lasting key may be made.
+    m_registryKey = L"Software\\ZRBrowserTest-startup" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, m_registryKey.c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &m_registry, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_CURRENT_USER, m_registry));
+
+    ASSERT_TRUE(m_service.Start()) << m_service.Error();
+    Json::Value settings;
+    settings["app/apiurl_pro"] = WideToUtf8(m_service.Url());
+    settings["cipher/key"] = "plumtree_harbor1";
+    settings["cipher/iv"] = "lantern_mosaic42";
+    settings["update/publisher"] = "Vexlo Software";
+    ASSERT_TRUE(WriteFileBytes(m_settings.File(L"settings.json"),
+                               Json::writeString(Json::StreamWriterBuilder(), settings)));
+    SetInitConfigSettingsFile(m_settings.File(L"settings.json"));
+    UseAppData(m_appData);
+  }
+
+  void TearDown() override {
+    Database::Instance()->Open(L":memory:");
+    SetInitConfigSettingsFile(L"");
+    SetInitConfigAppDataRoot(L"");
+    SetInitConfigReporterForTesting(nullptr);
+    CZRBrowserApp::SetMessageBoxForTesting(nullptr);
+    CZRBrowserApp::SetDefaultAppsOpenerForTesting(nullptr);
+    SetProcessEndForTesting(nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (m_registry) RegCloseKey(m_registry);
+    RegDeleteTreeW(HKEY_CURRENT_USER, m_registryKey.c_str());
+    m_service.Stop();
+  }
+
+  // The program's %APPDATA%: its data folder goes in |dir|.
+  static void UseAppData(const TempDir& dir) { SetEnvironmentVariableW(L"APPDATA", dir.Path().c_str()); }
+  static std::wstring DataFolder(const TempDir& dir) { return dir.Path() + L"VexloBrowser\\"; }
+
+  std::unique_ptr<TestApp> MakeApp(Log* log) {
+    m_frame = std::make_shared<RecordingFrame>(log);
+    return std::make_unique<TestApp>(m_frame, log);
+  }
+
+  TempDir m_appData;
+  TempDir m_settings;
+  LocalService m_service;
+  std::shared_ptr<RecordingFrame> m_frame;
+  std::wstring m_registryKey;
+  HKEY m_registry = nullptr;
+};
+
+TEST_F(StartupAppTest, StartsTheBrowserWithTheCommandLineAddresses) {
+  Log log;
+  std::unique_ptr<TestApp> app = MakeApp(&log);
+  app->commandLine = L"zrbrowser.exe -url http://a.example/ b.example";
+  app->startEngine = true;
+  EXPECT_EQ(app->Run(), 1);
+
+  EXPECT_EQ(log, kBrowser);
+  EXPECT_TRUE(g_messages.empty());
   EXPECT_EQ(m_frame->urls, (std::vector<std::wstring>{L"http://a.example/", L"b.example"}));
   // The table of the program's resources reaches the window.
   EXPECT_NE(m_frame->accel, nullptr);
-  // A new database is brought to the latest schema.
+  // A new database in the data folder, brought to the latest schema.
+  EXPECT_EQ(Config::Instance()->Get(L"appdata/db"), DataFolder(m_appData) + L"zr.dat");
   EXPECT_EQ(Database::Instance()->CurrentVersion(), Database::LatestVersion());
+  // The service thread reports the launch to the web service.
+  EXPECT_TRUE(WaitFor([this]() { return m_service.RequestsTo("/app/v1.0/log_client_launch").size() > 0; }));
+  // The task-queue worker runs the work it is given.
+  static std::atomic<bool> worked{false};
+  TaskQueue::Instance()->PushWork({[](void*) { worked = true; }, nullptr, nullptr});
+  EXPECT_TRUE(WaitFor([]() { return worked.load(); }));
+  // The topic bus takes posts.
+  EXPECT_EQ(0, PostBusInt(kTopicHideFavorBar, 1));
+  // The engine keeps its cookies in the data folder's "Cookie", those
+  // without an expiry date too.
+  CefCookie cookie;
+  CefString(&cookie.name).FromASCII("session");
+  CefString(&cookie.value).FromASCII("kept");
+  ASSERT_TRUE(CefCookieManager::GetGlobalManager(nullptr)->SetCookie("http://a.example/", cookie, nullptr));
+  std::string stored = ReadFileBytes(DataFolder(m_appData) + L"Cookie\\Cookies");
+  EXPECT_EQ(stored.find("session\tkept\ta.example\t/\t"), 0u) << stored;
+  CefShutdown();
+
+  EXPECT_EQ(app->Shutdown(), 0);
+  EXPECT_TRUE(TaskQueue::Instance()->IsStopped());
 }
 
 TEST_F(StartupAppTest, AnEngineSubProcessEndsWithTheEnginesResult) {
   for (int exitCode : {0, 3}) {
-    m_log.clear();
-    m_steps->engineExit = exitCode;
-    EXPECT_EQ(RunAndShutdown(), exitCode);
-    // Nothing of the browser ran; the shutdown finds no data to clear.
-    EXPECT_EQ(m_log, Concat(Steps({L"high-dpi", L"engine-process"}), kShutdown));
+    Log log;
+    std::unique_ptr<TestApp> app = MakeApp(&log);
+    app->engineExit = exitCode;
+    EXPECT_EQ(app->Run(), exitCode);
+    EXPECT_EQ(app->Shutdown(), 0);
+    // Nothing of the browser ran, and the shutdown found no data to clear.
+    EXPECT_EQ(log, Steps({L"engine-process"}));
     EXPECT_TRUE(m_frame->urls.empty());
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_FALSE(PathFileExistsW(DataFolder(m_appData).c_str()));
   }
 }
 
 TEST_F(StartupAppTest, EachStartupFailureShowsItsMessageAndEndsTheStart) {
+  const Message kDataFailed{CZRBrowserApp::kDataFailedText, L"Error", MB_OK};
   struct FailureCase {
     const char* what;
-    void (*arrange)(RecordingSteps* steps, const TempDir& dir);
-    const wchar_t* message;  // null: none from the start-up itself
-    Log steps;
+    // Prepares the data folder |data| (or what stands where it should be).
+    void (*arrange)(const std::wstring& data);
+    bool noLanguages;
+    Message message;
+    Log stages;
   };
+  // The languages load once per process: the case that finds none comes
+  // last, after cases that never get to them.
   const FailureCase cases[] = {
-      {"the settings cannot be made",
-       [](RecordingSteps* s, const TempDir&) { s->configOk = false; },
-       nullptr,
-       {L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config"}},
+      {"the data folder cannot be made",
+       [](const std::wstring& data) { WriteFileBytes(data.substr(0, data.size() - 1), "a file, no folder"); },
+       false,
+       {L"Can't create browser data, please reinstall!", L"Error", MB_HELP},
+       Steps({L"engine-process", L"settings-and-data"})},
       {"the database cannot be opened",
-       [](RecordingSteps* s, const TempDir& dir) {
+       [](const std::wstring& data) {
          // A folder where the database file should be.
-         s->database = dir.Path() + L"folder.dat";
-         CreateDirectoryW(s->database.c_str(), nullptr);
+         CreateDirectoryW(data.c_str(), nullptr);
+         CreateDirectoryW((data + L"zr.dat").c_str(), nullptr);
        },
-       CZRBrowserApp::kDataFailedText,
-       {L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config", L"database", L"error"}},
+       false, kDataFailed, Steps({L"engine-process", L"settings-and-data"})},
       {"the database file is not a database",
-       [](RecordingSteps* s, const TempDir& dir) {
-         s->database = dir.Path() + L"garbage.dat";
-         WriteFileBytes(s->database, std::string(4096, 'x'));
+       [](const std::wstring& data) {
+         CreateDirectoryW(data.c_str(), nullptr);
+         WriteFileBytes(data + L"zr.dat", std::string(4096, 'x'));
        },
-       CZRBrowserApp::kDataFailedText,
-       {L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config", L"database", L"migrate",
-        L"error"}},
+       false, kDataFailed, Steps({L"engine-process", L"settings-and-data"})},
       {"the migration fails half-way",
-       [](RecordingSteps* s, const TempDir& dir) {
+       [](const std::wstring& data) {
          // A file of a foreign program: the first step's tables clash.
-         s->database = dir.Path() + L"foreign.dat";
+         CreateDirectoryW(data.c_str(), nullptr);
          Database foreign;
-         ASSERT_EQ(foreign.Open(s->database), 0);
+         ASSERT_EQ(foreign.Open(data + L"zr.dat"), 0);
          ASSERT_GE(foreign.Exec(L"create table info (key varchar(128), value varchar(256));"), 0);
        },
-       CZRBrowserApp::kDataFailedText,
-       {L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config", L"database", L"migrate",
-        L"error"}},
-      {"no language file can be loaded",
-       [](RecordingSteps* s, const TempDir&) { s->languageFiles = false; },
-       CZRBrowserApp::kLanguageFailedText,
-       {L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config", L"database", L"migrate",
-        L"language", L"error"}},
+       false, kDataFailed, Steps({L"engine-process", L"settings-and-data"})},
+      {"no language file can be loaded", [](const std::wstring&) {}, true,
+       Message{CZRBrowserApp::kLanguageFailedText, L"Error", MB_OK},
+       Steps({L"engine-process", L"settings-and-data", L"languages"})},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
+    g_messages.clear();
+    TempDir appData;
+    TempDir emptyLanguages;
+    UseAppData(appData);
+    c.arrange(DataFolder(appData));
     Log log;
-    TempDir dir;
-    auto steps = std::make_unique<RecordingSteps>(&log, dir);
-    RecordingSteps* recorded = steps.get();
-    c.arrange(recorded, dir);
-    auto frame = std::make_shared<RecordingFrame>(&log);
-    CZRBrowserApp app(frame, std::move(steps));
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_EQ(app.Shutdown(), 0);
-    EXPECT_EQ(log, Concat(c.steps, kShutdown));
-    if (c.message) {
-      EXPECT_EQ(recorded->errors, std::vector<std::wstring>{c.message});
-    } else {
-      EXPECT_TRUE(recorded->errors.empty());
+    std::unique_ptr<TestApp> app = MakeApp(&log);
+    if (c.noLanguages) app->languageFolder = emptyLanguages.Path();
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(app->Shutdown(), 0);
+    EXPECT_EQ(log, c.stages);
+    EXPECT_EQ(g_messages, std::vector<Message>{c.message});
+    if (c.noLanguages) {
+      // The database was opened and migrated before the languages failed.
+      EXPECT_EQ(Database::Instance()->CurrentVersion(), Database::LatestVersion());
     }
+    Database::Instance()->Open(L":memory:");
   }
-  // The texts the user sees.
-  EXPECT_STREQ(CZRBrowserApp::kDataFailedText, L"Init browser data failed, please restart!");
-  EXPECT_STREQ(CZRBrowserApp::kLanguageFailedText, L"Init browser language data failed, please restart!");
 }
 
 TEST_F(StartupAppTest, SetAsDefaultEndsBeforeAnyThreadOrWindow) {
-  m_steps->commandLine = L"zrbrowser.exe http://a.example/ -setasdefault -noupdate";
-  m_app->Run();
-  EXPECT_EQ(m_log, Steps({L"high-dpi", L"engine-process", L"common-controls", L"ui-kit", L"config",
-                          L"database", L"migrate", L"language", L"default-apps", L"end-process"}));
+  Log log;
+  std::unique_ptr<TestApp> app = MakeApp(&log);
+  app->commandLine = L"zrbrowser.exe http://a.example/ -setasdefault -noupdate";
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_EQ(log, kStart);
+  EXPECT_EQ(g_defaultApps, 1);
+  EXPECT_EQ(g_processEnds, 1);
+  EXPECT_EQ(m_frame->urls, std::vector<std::wstring>{L"http://a.example/"});
 }
 
-TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenAllowedAndStarted) {
+TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllowsIt) {
+  // A newer version, announced and downloaded: its installer, signed by the
+  // accepted publisher, lies in the data folder.
+  TempDir signing;
+  TestCodeSigner signer(signing);
+  ASSERT_TRUE(signer.MakeCertificate("vendor", "Vexlo Software")) << signer.Error();
+  ASSERT_TRUE(signer.Trust("vendor")) << signer.Error();
+  std::wstring installer = DataFolder(m_appData) + L"5.6.0.exe";
+  ASSERT_TRUE(CreateDirectoryW(DataFolder(m_appData).c_str(), nullptr));
+  ASSERT_TRUE(signer.Sign("vendor", FakeInstallerPath(), installer)) << signer.Error();
+  ASSERT_EQ(0, Updater().SetUpdateVer(L"5.6.0"));
+  std::wstring ran = installer + L".ran";
+
   struct UpdateCase {
-    const char* what;
     const wchar_t* commandLine;
-    const wchar_t* installer;
-    bool running, ready, exists, starts;
-    bool installerTried, endsProcess;
-  };
-  const wchar_t* kInstaller = L"C:\\data\\VexloBrowser\\5.6.0.exe";
-  const UpdateCase cases[] = {
-      {"ready", L"zr.exe", kInstaller, false, true, true, true, true, true},
-      {"-noupdate", L"zr.exe -noupdate", kInstaller, false, true, true, true, false, false},
-      {"an address", L"zr.exe a.example", kInstaller, false, true, true, true, false, false},
-      {"-url with an address", L"zr.exe -url a.example", kInstaller, false, true, true, true, false, false},
-      {"-url alone", L"zr.exe -url", kInstaller, false, true, true, true, true, true},
-      {"the installer already runs", L"zr.exe", kInstaller, true, true, true, true, false, false},
-      {"nothing verified is ready", L"zr.exe", kInstaller, false, false, true, true, false, false},
-      {"no installer path", L"zr.exe", L"", false, true, true, true, false, false},
-      {"the file is gone", L"zr.exe", kInstaller, false, true, false, true, false, false},
-      {"the installer does not start", L"zr.exe", kInstaller, false, true, true, false, true, false},
+    bool installs;
+  } cases[] = {
+      {L"zr.exe", true},
+      {L"zr.exe -url", true},  // "-url" without an address adds nothing
+      {L"zr.exe -noupdate", false},
+      {L"zr.exe a.example", false},
+      {L"zr.exe -url a.example", false},
   };
   for (const UpdateCase& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.commandLine, c.commandLine + wcslen(c.commandLine)));
+    g_processEnds = 0;
     Log log;
-    TempDir dir;
-    auto steps = std::make_unique<RecordingSteps>(&log, dir);
-    RecordingSteps* s = steps.get();
-    s->commandLine = c.commandLine;
-    s->installerPath = c.installer;
-    s->installerRunning = c.running;
-    s->updateReady = c.ready;
-    s->installerExists = c.exists;
-    s->installerStarts = c.starts;
-    CZRBrowserApp app(std::make_shared<RecordingFrame>(&log), std::move(steps));
-    int result = app.Run();
-    auto has = [&log](const wchar_t* step) { return std::find(log.begin(), log.end(), step) != log.end(); };
-    EXPECT_EQ(has(L"installer"), c.installerTried);
-    EXPECT_EQ(has(L"end-process"), c.endsProcess);
-    // Otherwise the browser starts as usual.
-    EXPECT_EQ(has(L"modal-loop"), !c.endsProcess);
-    EXPECT_EQ(result, c.endsProcess ? 0 : 1);
-    if (*c.installer) {
-      EXPECT_EQ(s->processLookedUp, L"5.6.0.exe");
+    std::unique_ptr<TestApp> app = MakeApp(&log);
+    app->commandLine = c.commandLine;
+    int result = app->Run();
+    if (c.installs) {
+      EXPECT_TRUE(WaitFor([&]() { return FileExists(ran); })) << "the installer never ran";
+      // A running installer of that name would keep the next start from
+      // installing.
+      EXPECT_TRUE(WaitFor([]() { return FindProcessId(L"5.6.0.exe") == 0; }));
+      EXPECT_EQ(g_processEnds, 1);
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(log, kStart);
+    } else {
+      // Otherwise the browser starts as usual.
+      EXPECT_FALSE(FileExists(ran));
+      EXPECT_EQ(g_processEnds, 0);
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(log, kBrowser);
     }
+    DeleteFileW(ran.c_str());
+    Database::Instance()->Open(L":memory:");
   }
+  signer.Untrust("vendor");
+
+  // Without an announced version nothing is installed.
+  ASSERT_EQ(0, Updater().SetUpdateVer(L""));
+  Log log;
+  std::unique_ptr<TestApp> app = MakeApp(&log);
+  EXPECT_EQ(app->Run(), 1);
+  EXPECT_EQ(log, kBrowser);
+  EXPECT_FALSE(FileExists(ran));
 }
 
-TEST_F(StartupAppTest, ShutdownClearsBrowsingDataOnlyWhenTheUserAskedForIt) {
-  for (bool exitClean : {false, true}) {
-    SCOPED_TRACE(exitClean ? "exit-clean on" : "exit-clean off");
-    m_log.clear();
-    m_steps->engineExit = -1;
-    ASSERT_EQ(m_app->Run(), 1);
+TEST_F(StartupAppTest, ShutdownEndsTheVpnConnectionAndClearsDataOnlyWhenAsked) {
+  struct ShutdownCase {
+    const char* what;
+    bool signedIn;
+    bool exitClean;
+    const char* cancelEndpoint;
+  } cases[] = {
+      {"anonymous, exit-clean off", false, false, "/app/v1.0/no_login_cancel_connection"},
+      {"signed in, exit-clean on", true, true, "/app/v1.0/cancel_connection"},
+  };
+  for (const ShutdownCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir appData;
+    UseAppData(appData);
+    Log log;
+    std::unique_ptr<TestApp> app = MakeApp(&log);
+    ASSERT_EQ(app->Run(), 1);
     Database* db = Database::Instance();
-    ASSERT_EQ(db->SetExitClean(exitClean), 0);
+    ASSERT_EQ(db->SetExitClean(c.exitClean), 0);
     ASSERT_EQ(db->AddHistoryUrl(L"http://visited.example/"), 0);
-    ASSERT_EQ(db->AddSearchText(exitClean ? L"typed on" : L"typed off"), 0);
+    ASSERT_EQ(db->AddSearchText(L"typed"), 0);
     Config* config = Config::Instance();
     std::vector<std::wstring> files;
     for (const wchar_t* key : {L"appdata/cookie", L"appdata/cache", L"appdata/log"}) {
@@ -353,21 +437,38 @@ TEST_F(StartupAppTest, ShutdownClearsBrowsingDataOnlyWhenTheUserAskedForIt) {
       ASSERT_TRUE(WriteFileBytes(file, "bytes"));
       files.push_back(file);
     }
-    std::wstring outside = m_dir.Path() + L"VexloBrowser\\zr_keep.txt";
+    std::wstring outside = DataFolder(appData) + L"zr_keep.txt";
     ASSERT_TRUE(WriteFileBytes(outside, "kept"));
+    AccountSession* session = AccountSession::Instance();
+    session->SetAutoMeasurePings(false);
+    if (c.signedIn) {
+      session->SetUsername(L"tester");
+      session->SetPassword(L"secret123");
+      ASSERT_EQ(0, session->Login());
+      ASSERT_EQ(0, session->FetchNodeList());
+      ASSERT_EQ(0, session->ConnectFirstNode());
+    } else {
+      ASSERT_EQ(0, session->ConnectAnonymous());
+    }
+    std::wstring token = session->GetProxyToken();
+    ASSERT_TRUE(m_service.ClearRequests());
 
-    EXPECT_EQ(m_app->Shutdown(), 0);
+    EXPECT_EQ(app->Shutdown(), 0);
 
+    Json::Value cancels = m_service.RequestsTo(c.cancelEndpoint);
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_NE(cancels[0].toStyledString().find(WideToUtf8(token)), std::string::npos);
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_TRUE(TaskQueue::Instance()->IsStopped());
     std::vector<std::wstring> typed;
     db->SearchTextSuggestions(&typed, L"typed");
-    EXPECT_EQ(db->CountHistory() == 0, exitClean);
-    EXPECT_EQ(typed.empty(), exitClean);
-    for (const std::wstring& file : files) EXPECT_EQ(FileExists(file), !exitClean);
+    EXPECT_EQ(db->CountHistory() == 0, c.exitClean);
+    EXPECT_EQ(typed.empty(), c.exitClean);
+    for (const std::wstring& file : files) EXPECT_EQ(FileExists(file), !c.exitClean);
     // Only the three folders are emptied; they stay themselves.
     EXPECT_TRUE(FileExists(outside));
     EXPECT_TRUE(PathIsDirectoryW(config->Get(L"appdata/cookie").c_str()));
-    db->ClearHistory();
-    db->ClearSearchText();
+    Database::Instance()->Open(L":memory:");
   }
 }
 

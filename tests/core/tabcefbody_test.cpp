@@ -12,69 +12,70 @@ class TabCefBodyTest : public WebClientTest {
     for (const char* path : {"/a", "/b", "/c"})
       AddPage(path, std::string("<title>") + path + "</title><p>text of " + path + "</p>");
   }
-  double ZoomLevel(FakePage* page) {
+  double ZoomLevel(Page* page) {
     double level = 1234;
     CefRefPtr<CefBrowser> browser = BrowserOf(page);
     OnUiThread([&]() { level = browser->GetHost()->GetZoomLevel(); });
     return level;
   }
   bool WaitVisible(HWND window, bool visible) {
-    return PumpUntil([&]() { return (IsWindowVisible(window) != FALSE) == visible; });
+    return Pump([&]() { return (IsWindowVisible(window) != FALSE) == visible; });
   }
 };
 
 TEST_F(TabCefBodyTest, ZoomStopsAtItsBounds) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  page->body->ZoomIn();
+  page->GetCefBody()->ZoomIn();
   EXPECT_DOUBLE_EQ(ZoomLevel(page), 0.2);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(page->body->ZoomIn(), 0);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(page->GetCefBody()->ZoomIn(), 0);
   EXPECT_DOUBLE_EQ(ZoomLevel(page), 9.0);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(page->body->ZoomOut(), 0);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(page->GetCefBody()->ZoomOut(), 0);
   EXPECT_DOUBLE_EQ(ZoomLevel(page), -8.0);
 }
 
 TEST_F(TabCefBodyTest, InactiveBodyRefusesToLoadAndHides) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  HWND window = page->body->GetHWND();
+  HWND window = page->GetCefBody()->GetHWND();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(WaitVisible(window, true));
 
-  page->body->SetActive(false);
-  EXPECT_FALSE(page->body->IsActive());
-  EXPECT_FALSE(page->body->IsVisible());
-  EXPECT_EQ(page->body->Navigate(Url("/b"), L"", L""), -1);
-  EXPECT_EQ(page->body->Reload(), -1);
+  page->GetCefBody()->SetActive(false);
+  EXPECT_FALSE(page->GetCefBody()->IsActive());
+  EXPECT_FALSE(page->GetCefBody()->IsVisible());
+  EXPECT_EQ(page->GetCefBody()->Navigate(Url("/b"), L"", L""), -1);
+  EXPECT_EQ(page->GetCefBody()->Reload(), -1);
   EXPECT_TRUE(WaitVisible(window, false));
 
   // Active again it loads; whatever was refused before never went out.
-  page->body->SetActive(true);
+  page->GetCefBody()->SetActive(true);
   EXPECT_TRUE(WaitVisible(window, true));
-  EXPECT_EQ(page->body->Navigate(Url("/c"), L"", L""), 0);
+  EXPECT_EQ(page->GetCefBody()->Navigate(Url("/c"), L"", L""), 0);
   ASSERT_TRUE(WaitLoaded(page, 2));
   EXPECT_EQ(m_server->CountPath("/b"), 0);
   EXPECT_EQ(m_server->CountPath("/a"), 1);
-  EXPECT_EQ(page->addresses, (std::vector<std::wstring>{Url("/a"), Url("/c")}));
+  EXPECT_EQ(page->GetNavigationList()->Count(), 2);
+  EXPECT_EQ(page->GetDisplayUrl(), Url("/c"));
 }
 
 TEST_F(TabCefBodyTest, VisibilityAndPlacementReachTheEngineWindow) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
-  HWND window = page->body->GetHWND();
+  HWND window = page->GetCefBody()->GetHWND();
   ASSERT_TRUE(WaitVisible(window, true));
 
-  page->body->SetVisible(false);
+  page->GetCefBody()->SetVisible(false);
   EXPECT_TRUE(WaitVisible(window, false));
-  EXPECT_FALSE(page->body->IsVisible());
-  page->body->SetVisible(true);
+  EXPECT_FALSE(page->GetCefBody()->IsVisible());
+  page->GetCefBody()->SetVisible(true);
   EXPECT_TRUE(WaitVisible(window, true));
-  EXPECT_TRUE(page->body->IsVisible());
+  EXPECT_TRUE(page->GetCefBody()->IsVisible());
 
-  page->body->SetPos(10, 20, 310, 220);
-  EXPECT_TRUE(PumpUntil([&]() {
+  page->GetCefBody()->SetPos(10, 20, 310, 220);
+  EXPECT_TRUE(Pump([&]() {
     RECT r = {};
     GetWindowRect(window, &r);
     return r.right - r.left == 300 && r.bottom - r.top == 200;
@@ -82,13 +83,13 @@ TEST_F(TabCefBodyTest, VisibilityAndPlacementReachTheEngineWindow) {
 }
 
 TEST_F(TabCefBodyTest, EveryOperationIsHarmlessAfterClose) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  TabCefBody* body = page->body;
+  TabCefBody* body = page->GetCefBody();
   // The page closes; its body stays until the engine has closed the browser,
   // and calls may still reach it meanwhile.
-  m_world->UserClosesPage(page);
+  m_pages.Close(page);
   EXPECT_EQ(body->GetBrowser(), nullptr);
   EXPECT_EQ(body->GetHWND(), nullptr);
   EXPECT_FALSE(body->IsActive());
@@ -111,9 +112,9 @@ TEST_F(TabCefBodyTest, EveryOperationIsHarmlessAfterClose) {
   body->Close();
 
   // The engine finishes the close and the client lets the body go.
-  EXPECT_TRUE(PumpUntil([&]() { return m_world->shutDown; }));
+  EXPECT_TRUE(Pump([&]() { return m_quit; }));
   EXPECT_EQ(m_server->CountPath("/b"), 0);
-  EXPECT_EQ(m_world->closedPages, 0);  // the user closed it: not closed again by the client
+  EXPECT_EQ(m_strip->closedWindows.size(), 1u);
 }
 
 }  // namespace

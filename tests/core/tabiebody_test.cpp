@@ -7,7 +7,7 @@
 #include "core/browserurl.h"
 #include "core/page.h"
 #include "tests/core/tabiebody_fixture.h"
-#include "tests/support/local_service.h"
+#include "tests/support/net/local_service.h"
 
 namespace {
 

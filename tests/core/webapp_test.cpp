@@ -15,7 +15,7 @@
 #include "core/webapp.h"
 #include "include/cef_app.h"
 #include "tests/core/webclient_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ class EngineSettingsTest : public WebClientTest {
 };
 
 TEST_F(EngineSettingsTest, RequestsLogAndSwitchesFollowTheSettings) {
-  FakePage* page = OpenPage(Url("/"));
+  Page* page = OpenPage(Url("/"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
   {
@@ -169,7 +169,7 @@ TEST_F(EngineSettingsTest, RequestsLogAndSwitchesFollowTheSettings) {
     EXPECT_EQ(m_agent, std::string(kEngineUserAgent));
     EXPECT_EQ(m_language.rfind("zh-CN", 0), 0u) << m_language;
   }
-  EXPECT_TRUE(FileExists(m_dir.File(L"Log\\chromium.log")));
+  EXPECT_TRUE(FileExists(dir.File(L"Log\\chromium.log")));
 
   // The browser process's own command line got the same switches.
   CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();

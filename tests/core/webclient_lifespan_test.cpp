@@ -2,6 +2,7 @@
 // window, the user closing tabs, the engine's shutdown after the last close,
 // the key hook per engine thread, and the first browser for the proxy tasks.
 
+#include "base/windowmessages.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/core/webclient_fixture.h"
 
@@ -17,7 +18,7 @@ class WebClientLifeSpanTest : public WebClientTest {
     for (const char* path : {"/a", "/b", "/tab", "/win"})
       AddPage(path, std::string("<title>") + path + "</title>");
   }
-  bool Click(FakePage* page, const std::wstring& text) {
+  bool Click(Page* page, const std::wstring& text) {
     CefRefPtr<CefBrowser> browser = BrowserOf(page);
     POINT p;
     if (!browser || !EngineTextPoint(browser, text, &p)) return false;
@@ -26,9 +27,17 @@ class WebClientLifeSpanTest : public WebClientTest {
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     return true;
   }
+  // How often the tab strip was asked to take |page|'s tab out.
+  int Removals(Page* page) {
+    int n = 0;
+    for (auto& call : m_strip->calls) n += call.first == L"remove" && call.second == page ? 1 : 0;
+    return n;
+  }
 };
 
 TEST_F(WebClientLifeSpanTest, PopupDispositionsDecideWhatBecomesATab) {
+  // The body bar the pages open their browsers in is the popups' parent.
+  ASSERT_NE(OpenPage(Url("/a")), nullptr);
   struct Case {
     cef_window_open_disposition_t disposition;
     bool refused;
@@ -49,125 +58,122 @@ TEST_F(WebClientLifeSpanTest, PopupDispositionsDecideWhatBecomesATab) {
                                                 CefPopupFeatures(), info, client, settings, &noScript);
     EXPECT_EQ(refused, c.refused) << c.disposition;
     // An allowed popup is a child of the body bar, with the same client.
-    EXPECT_EQ(info.parent_window, c.refused ? nullptr : m_world->BodyBar()) << c.disposition;
+    EXPECT_EQ(info.parent_window, c.refused ? nullptr : BodyBar()) << c.disposition;
     EXPECT_EQ((info.style & WS_CHILD) != 0, !c.refused) << c.disposition;
     EXPECT_EQ(client.get(), static_cast<CefClient*>(WebClient::GetInstance()));
   }
 }
 
 TEST_F(WebClientLifeSpanTest, LinksAndScriptsThatOpenWindowsOpenTabs) {
-  FakePage* first = OpenPage(Url("/links"));
+  Page* first = OpenPage(Url("/links"));
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(WaitLoaded(first));
 
   ASSERT_TRUE(Click(first, L"blank link"));
-  ASSERT_TRUE(PumpUntil([&]() { return m_world->Pages().size() == 2; }));
-  FakePage* fromLink = m_world->Pages()[1];
+  ASSERT_TRUE(Pump([&]() { return m_pages.Count() == 2; }));
+  Page* fromLink = m_pages.GetAt(1);
   ASSERT_TRUE(WaitLoaded(fromLink));
-  EXPECT_EQ(fromLink->addresses, std::vector<std::wstring>{Url("/tab")});
-  HWND window = fromLink->body->GetHWND();
-  EXPECT_EQ(GetParent(window), m_world->BodyBar());
+  EXPECT_EQ(fromLink->GetDisplayUrl(), Url("/tab"));
+  EXPECT_EQ(fromLink->GetNavigationList()->Count(), 1);
+  EXPECT_EQ(m_pages.GetActive(), fromLink);
+  HWND window = fromLink->GetBodyHwnd();
+  EXPECT_EQ(GetParent(window), BodyBar());
   EXPECT_NE(GetWindowThreadProcessId(window, nullptr), GetCurrentThreadId());
 
   BrowserOf(first)->GetMainFrame()->ExecuteJavaScript("window.open('/win', 'w', 'width=300,height=200');",
                                                       Url("/links"), 0);
-  ASSERT_TRUE(PumpUntil([&]() { return m_world->Pages().size() == 3; }));
-  FakePage* fromScript = m_world->Pages()[2];
+  ASSERT_TRUE(Pump([&]() { return m_pages.Count() == 3; }));
+  Page* fromScript = m_pages.GetAt(2);
   ASSERT_TRUE(WaitLoaded(fromScript));
-  EXPECT_EQ(fromScript->titles, std::vector<std::wstring>{L"/win"});
-  EXPECT_EQ(m_world->AttachedWindows().size(), 3u);
+  EXPECT_EQ(fromScript->GetTitle(), L"/win");
+  EXPECT_EQ(m_strip->createdWindows.size(), 3u);
 }
 
 TEST_F(WebClientLifeSpanTest, PageThatClosesItsWindowClosesItsTabOnce) {
-  FakePage* other = OpenPage(Url("/a"));
-  FakePage* closing = OpenPage(Url("/links"));
+  Page* other = OpenPage(Url("/a"));
+  Page* closing = OpenPage(Url("/links"));
   ASSERT_TRUE(other && closing);
   ASSERT_TRUE(WaitLoaded(closing));
-  HWND window = closing->body->GetHWND();
+  HWND window = closing->GetBodyHwnd();
 
   ASSERT_TRUE(Click(closing, L"close me"));
-  ASSERT_TRUE(PumpUntil([&]() { return m_world->closedPages == 1; }));
-  EXPECT_EQ(closing->closes, 1);
-  EXPECT_EQ(closing->body, nullptr);  // the page let go of its body before closing
-  EXPECT_EQ(m_world->RemovedWindows(), std::vector<HWND>{window});
-  EXPECT_TRUE(PumpUntil([&]() { return !IsWindow(window); }));
-  // The other tab goes on as before.
-  EXPECT_EQ(m_world->Pages(), std::vector<FakePage*>{other});
-  EXPECT_FALSE(m_world->shutDown);
+  ASSERT_TRUE(Pump([&]() { return !m_pages.Contains(closing); }));
+  EXPECT_EQ(Removals(closing), 1);
+  EXPECT_EQ(m_strip->closedWindows, std::vector<HWND>{window});
+  EXPECT_TRUE(Pump([&]() { return !IsWindow(window); }));
+  // The other tab goes on as before, and is the active one again.
+  EXPECT_EQ(m_pages.Count(), 1);
+  EXPECT_EQ(m_pages.GetActive(), other);
+  EXPECT_FALSE(m_quit);
   EXPECT_NE(WebClient::GetFirstBrowser(), nullptr);
 }
 
 TEST_F(WebClientLifeSpanTest, LastTabClosingByItselfShutsTheEngineDownAfterItsBrowser) {
-  FakePage* page = OpenPage(Url("/links"));
+  Page* page = OpenPage(Url("/links"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
   ASSERT_TRUE(Click(page, L"close me"));
   // TearDown's fault check proves that the shutdown came after the close.
-  EXPECT_TRUE(PumpUntil([&]() { return m_world->shutDown; }));
-  EXPECT_EQ(page->closes, 1);
+  EXPECT_TRUE(Pump([&]() { return m_quit; }));
+  EXPECT_EQ(m_pages.Count(), 0);
+  EXPECT_EQ(Removals(page), 1);
 }
 
 TEST_F(WebClientLifeSpanTest, UserClosingTheLastTabWaitsForTheEngine) {
-  FakePage* first = OpenPage(Url("/a"));
-  FakePage* second = OpenPage(Url("/b"));
+  Page* first = OpenPage(Url("/a"));
+  Page* second = OpenPage(Url("/b"));
   ASSERT_TRUE(first && second);
-  HWND windows[] = {first->body->GetHWND(), second->body->GetHWND()};
-  m_world->UserClosesPage(first);
-  m_world->UserClosesPage(second);
+  HWND windows[] = {first->GetBodyHwnd(), second->GetBodyHwnd()};
+  m_pages.Close(first);
+  m_pages.Close(second);
   // Nothing may shut the engine down while its browsers are still closing.
-  EXPECT_FALSE(m_world->shutDown);
-  EXPECT_TRUE(PumpUntil([&]() { return m_world->shutDown; }));
-  EXPECT_EQ(m_world->closedPages, 0);  // closed by the user, not again by the client
-  EXPECT_EQ(m_world->RemovedWindows().size(), 2u);
+  EXPECT_FALSE(m_quit);
+  EXPECT_TRUE(Pump([&]() { return m_quit; }));
+  // Closed by the user, not again by the client.
+  EXPECT_EQ(Removals(first), 1);
+  EXPECT_EQ(Removals(second), 1);
+  EXPECT_EQ(m_strip->closedWindows.size(), 2u);
   for (HWND window : windows) EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(WebClientLifeSpanTest, BrowserArrivingDuringShutdownGetsNoTab) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   // A new tab is asked for, and the last tab closes before it arrives.
-  CreateCefBrowser(m_world->BodyBar(), Url("/b"));
-  m_world->UserClosesPage(page);
-  EXPECT_TRUE(PumpUntil([&]() { return m_world->shutDown; }));
-  EXPECT_TRUE(m_world->Pages().empty());
-  EXPECT_EQ(m_world->AttachedWindows().size(), 1u);  // the late browser was never shown
+  CreateCefBrowser(BodyBar(), Url("/b"));
+  m_pages.Close(page);
+  EXPECT_TRUE(Pump([&]() { return m_quit; }));
+  EXPECT_EQ(m_pages.Count(), 0);
+  EXPECT_EQ(m_strip->createdWindows.size(), 1u);  // the late browser was never shown
 }
 
-// Counts each sighting of the test's marker message, then passes it on.
-std::atomic<int> g_hookSightings{0};
-const UINT kMarker = WM_APP + 77;
-LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
-  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-  if (code == HC_ACTION && wParam == PM_REMOVE && msg && msg->message == kMarker) ++g_hookSightings;
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-TEST_F(WebClientLifeSpanTest, OneKeyHookPerEngineThread) {
-  m_world->keyboardHook = CountingHook;
-  FakePage* pages[] = {OpenPage(Url("/a")), OpenPage(Url("/b")), OpenPage(Url("/links"))};
-  for (FakePage* page : pages) ASSERT_NE(page, nullptr);
-  HWND window = pages[1]->body->GetHWND();
-  ASSERT_EQ(GetWindowThreadProcessId(window, nullptr),
-            GetWindowThreadProcessId(pages[0]->body->GetHWND(), nullptr));
-  g_hookSightings = 0;
-  PostMessageW(window, kMarker, 0, 0);
-  ASSERT_TRUE(PumpUntil([]() { return g_hookSightings.load() > 0; }));
-  // A chain of hooks runs within the one call that took the message; a task
-  // run afterwards sees the final count.
+TEST_F(WebClientLifeSpanTest, KeysInEveryBrowserWindowBecomeOneCommandEach) {
+  Page* pages[] = {OpenPage(Url("/a")), OpenPage(Url("/b")), OpenPage(Url("/links"))};
+  for (Page* page : pages) ASSERT_NE(page, nullptr);
+  // The browsers share the engine's thread, and its one key hook.
+  ASSERT_EQ(GetWindowThreadProcessId(pages[1]->GetBodyHwnd(), nullptr),
+            GetWindowThreadProcessId(pages[0]->GetBodyHwnd(), nullptr));
+  // F5 released in each browser window: the main window gets its command.
+  for (Page* page : pages) PostMessageW(page->GetBodyHwnd(), WM_KEYUP, VK_F5, 0xC0000001);
+  ASSERT_TRUE(Pump([&]() { return Commands().size() >= 3; }));
+  // The engine's thread has taken every key once a task run after them is
+  // done; what its hooks posted is then in this thread's queue.
   OnUiThread([]() {});
-  EXPECT_EQ(g_hookSightings.load(), 1);
+  PumpPending();
+  EXPECT_EQ(Commands(), (std::vector<UINT>{ID_RELOAD, ID_RELOAD, ID_RELOAD}));
 }
 
 TEST_F(WebClientLifeSpanTest, FirstBrowserIsTheOldestOpenOne) {
   EXPECT_EQ(WebClient::GetFirstBrowser(), nullptr);
-  FakePage* first = OpenPage(Url("/a"));
-  FakePage* second = OpenPage(Url("/b"));
+  Page* first = OpenPage(Url("/a"));
+  Page* second = OpenPage(Url("/b"));
   ASSERT_TRUE(first && second);
+  int firstId = BrowserOf(first)->GetIdentifier();
   int secondId = BrowserOf(second)->GetIdentifier();
   ASSERT_NE(WebClient::GetFirstBrowser(), nullptr);
-  EXPECT_EQ(WebClient::GetFirstBrowser()->GetIdentifier(), BrowserOf(first)->GetIdentifier());
-  m_world->UserClosesPage(first);
-  EXPECT_TRUE(PumpUntil([&]() {
+  EXPECT_EQ(WebClient::GetFirstBrowser()->GetIdentifier(), firstId);
+  m_pages.Close(first);
+  EXPECT_TRUE(Pump([&]() {
     CefRefPtr<CefBrowser> b = WebClient::GetFirstBrowser();
     return b && b->GetIdentifier() == secondId;
   }));

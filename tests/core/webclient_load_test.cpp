@@ -1,5 +1,5 @@
 // Display and load reports of a real page reaching its tab's page on the main
-// thread: address, favicon addresses, title, loading state.
+// thread: address, favicon address, title, loading state.
 
 #include "tests/core/webclient_fixture.h"
 
@@ -9,15 +9,22 @@ class WebClientLoadTest : public WebClientTest {};
 
 TEST_F(WebClientLoadTest, PageLoadReachesItsTabInOrder) {
   AddPage("/a", "<html><head><title>Page A</title></head><body>hello</body></html>");
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  EXPECT_EQ(page->addresses, std::vector<std::wstring>{Url("/a")});
-  EXPECT_EQ(page->titles, std::vector<std::wstring>{L"Page A"});
-  EXPECT_EQ(page->loading, (std::vector<bool>{true, false}));
-  // The favicon from the address first, then the page's default icon.
-  ASSERT_GE(page->favicons.size(), 1u);
-  EXPECT_EQ(page->favicons.front(), Url("/favicon.ico"));
+  EXPECT_EQ(page->GetDisplayUrl(), Url("/a"));
+  EXPECT_EQ(page->GetNavigationList()->Count(), 1);
+  EXPECT_EQ(page->GetTitle(), L"Page A");
+  EXPECT_EQ(std::wstring(page->GetTab()->GetLabel()->GetText()), L"Page A");
+  // The toolbar saw the address first, then the load start and its end.
+  std::vector<std::wstring> seen;
+  for (const FakeTabStrip::ToolbarUpdate& update : m_strip->toolbar) {
+    if (update.page == page) seen.push_back(update.url + (update.loading ? L" loading" : L" loaded"));
+  }
+  EXPECT_EQ(seen, (std::vector<std::wstring>{Url("/a") + L" loaded", Url("/a") + L" loading",
+                                             Url("/a") + L" loaded"}));
+  // The favicon from the address, as the page has no icon of its own.
+  EXPECT_EQ(page->GetFaviconUrl(), Url("/favicon.ico"));
 }
 
 }  // namespace

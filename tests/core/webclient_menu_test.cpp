@@ -278,9 +278,9 @@ TEST(WebClientMenu, TextsBecomeStringLiteralsThatDecodeToThemselves) {
 
 class WebClientMenuCommandTest : public WebClientTest {};
 
-TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsDownloadsAndScripts) {
+TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsAndScripts) {
   AddPage("/gallery", "<title>gallery</title><p>pictures</p>");
-  FakePage* page = OpenPage(Url("/gallery"));
+  Page* page = OpenPage(Url("/gallery"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
   CefRefPtr<CefBrowser> browser = BrowserOf(page);
@@ -290,6 +290,8 @@ TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsDownloadsAndScripts) {
   params->source = Url("/pic.png?a=\"1\"&b=\\2");
 
   typedef std::pair<std::wstring, std::wstring> Post;
+  const wchar_t* kTopics[] = {L"mainwnd/tab/openurl", L"mainwnd/window/openurl", L"mainwnd/showfavorwnd",
+                              L"clipboard/copyurl"};
   struct Case {
     int id;
     bool handled;
@@ -310,21 +312,24 @@ TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsDownloadsAndScripts) {
       {MENU_ID_UNDO, false, {}},
   };
   for (const Case& c : cases) {
-    size_t before = m_world->BusPosts().size();
     bool handled = false;
     OnUiThread([&]() {
       handled = WebClient::GetInstance()->OnContextMenuCommand(browser, frame.get(), params.get(), c.id,
                                                                EVENTFLAG_NONE);
     });
     EXPECT_EQ(handled, c.handled) << c.id;
-    std::vector<Post> all = m_world->BusPosts();
-    EXPECT_EQ(std::vector<Post>(all.begin() + before, all.end()), c.posts) << c.id;
+    std::vector<Post> posts;
+    for (const wchar_t* topic : kTopics) {
+      for (const std::wstring& text : BusTexts(topic)) posts.emplace_back(topic, text);
+    }
+    EXPECT_EQ(posts, c.posts) << c.id;
   }
 
-  // "Save target as" and "save image as" start downloads of their addresses.
-  EXPECT_TRUE(PumpUntil([&]() { return m_world->Downloads().size() == 2; }));
-  EXPECT_EQ(m_world->Downloads()[0], params->link);
-  EXPECT_EQ(m_world->Downloads()[1].rfind(Url("/pic.png?a="), 0), 0u);  // as the engine normalised it
+  // "Save target as" and "save image as" hand their addresses to the
+  // engine's download, which nothing continues: nothing is fetched.
+  OnUiThread([]() {});
+  EXPECT_EQ(m_server->CountPath("/linked.zip"), 0);
+  EXPECT_EQ(m_server->CountPath("/pic.png"), 0);
 
   // The two image scripts ran in the frame, with the image address inside a
   // string literal that gives back exactly that address.

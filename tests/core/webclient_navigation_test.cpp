@@ -2,6 +2,8 @@
 // (main frame and sub-frames), redirects, favicon and title reports, and
 // reports that arrive for a page that has closed meanwhile.
 
+#include "base/strconv.h"
+#include "data/database.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/core/webclient_fixture.h"
 
@@ -11,13 +13,15 @@ class WebClientNavigationTest : public WebClientTest {
  protected:
   void SetUp() override {
     WebClientTest::SetUp();
-    // Addresses under /bank belong to the IE engine.
-    m_world->engineKind = [](const std::wstring& url) {
-      return url.find(L"/bank") != std::wstring::npos ? 2 : 1;
-    };
+    if (HasFatalFailure()) return;
+    // The bank-site table names "localhost": the server's pages under that
+    // name belong to the IE engine, under 127.0.0.1 to Chromium.
+    ASSERT_GE(Database::Instance()->Exec(L"insert into domain_type (domain, type) values ('localhost', 2);"),
+              0);
     for (const char* path : {"/a", "/c", "/new", "/bank/login", "/bank/frame"})
       AddPage(path, std::string("<title>") + path + "</title>");
-    AddPage("/framed", "<title>framed</title><p>outer</p><iframe src=\"/bank/frame\"></iframe>");
+    AddPage("/framed", "<title>framed</title><p>outer</p><iframe src=\"" +
+                           WideToUtf8(LocalhostUrl("/bank/frame")) + "\"></iframe>");
   }
   MiniHttpResponse Serve(const MiniHttpRequest& request) override {
     if (request.Path() == "/old") return MiniHttpResponse::Redirect("/new");
@@ -26,98 +30,106 @@ class WebClientNavigationTest : public WebClientTest {
 };
 
 TEST_F(WebClientNavigationTest, IeAddressInTheMainFrameOpensAnIeTabInstead) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  EXPECT_EQ(page->body->Navigate(Url("/bank/login"), L"", L""), 0);
-  ASSERT_TRUE(PumpUntil([&]() { return !m_world->IeUrls().empty(); }));
-  EXPECT_EQ(m_world->IeUrls(), std::vector<std::wstring>{Url("/bank/login")});
+  EXPECT_EQ(page->GetCefBody()->Navigate(LocalhostUrl("/bank/login"), L"", L""), 0);
+  ASSERT_TRUE(Pump([&]() { return !IeUrls().empty(); }));
+  EXPECT_EQ(IeUrls(), std::vector<std::wstring>{LocalhostUrl("/bank/login")});
 
   // The tab keeps its page; the next address loads as usual.
-  page->body->Navigate(Url("/c"), L"", L"");
-  ASSERT_TRUE(PumpUntil([&]() { return page->addresses.size() == 2 && page->titles.size() == 2; }));
-  EXPECT_EQ(page->addresses, (std::vector<std::wstring>{Url("/a"), Url("/c")}));
+  page->GetCefBody()->Navigate(Url("/c"), L"", L"");
+  ASSERT_TRUE(Pump([&]() { return page->GetTitle() == L"/c" && !page->IsLoading(); }));
+  EXPECT_EQ(page->GetNavigationList()->Count(), 2);
+  EXPECT_EQ(HistoryRows(), (std::vector<std::wstring>{Url("/a") + L"|" + Url("/a") + L"|0",
+                                                      Url("/c") + L"|" + Url("/c") + L"|0"}));
   EXPECT_EQ(m_server->CountPath("/bank/login"), 0);
 }
 
 TEST_F(WebClientNavigationTest, IeAddressInASubFrameIsCancelledWhileThePageStays) {
-  FakePage* page = OpenPage(Url("/framed"));
+  Page* page = OpenPage(Url("/framed"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  EXPECT_EQ(m_world->IeUrls(), std::vector<std::wstring>{Url("/bank/frame")});
+  EXPECT_EQ(IeUrls(), std::vector<std::wstring>{LocalhostUrl("/bank/frame")});
   EXPECT_EQ(m_server->CountPath("/bank/frame"), 0);
   // Sub-frames never change the tab's address.
-  EXPECT_EQ(page->addresses, std::vector<std::wstring>{Url("/framed")});
-  EXPECT_EQ(page->titles, std::vector<std::wstring>{L"framed"});
+  EXPECT_EQ(page->GetDisplayUrl(), Url("/framed"));
+  EXPECT_EQ(page->GetNavigationList()->Count(), 1);
+  EXPECT_EQ(page->GetTitle(), L"framed");
 }
 
 TEST_F(WebClientNavigationTest, RedirectReplacesTheAddressItCameFrom) {
-  FakePage* page = OpenPage(Url("/old"));
+  Page* page = OpenPage(Url("/old"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  EXPECT_EQ(page->addresses, (std::vector<std::wstring>{Url("/old"), L"R:" + Url("/new")}));
-  EXPECT_EQ(page->titles, std::vector<std::wstring>{L"/new"});
-  // Each address asks for its site's icon; the toolbar followed each one.
-  EXPECT_EQ(page->favicons.front(), Url("/favicon.ico"));
-  EXPECT_GE(page->toolbarUpdates, 2 + 2);
+  // One entry, the address redirected to; both were visited.
+  EXPECT_EQ(page->GetNavigationList()->Count(), 1);
+  EXPECT_EQ(page->GetDisplayUrl(), Url("/new"));
+  EXPECT_EQ(HistoryRows(), (std::vector<std::wstring>{Url("/old") + L"|" + Url("/old") + L"|0",
+                                                      Url("/new") + L"|" + Url("/new") + L"|0"}));
+  EXPECT_EQ(page->GetTitle(), L"/new");
+  // Each address asks for its site's icon; the toolbar followed each one
+  // and the loading state.
+  EXPECT_EQ(page->GetFaviconUrl(), Url("/favicon.ico"));
+  EXPECT_GE(m_strip->ToolbarUpdates(page), 2 + 2);
 }
 
-TEST_F(WebClientNavigationTest, OnlyIcoFaviconsReachThePageInTheirOrder) {
+TEST_F(WebClientNavigationTest, OnlyIcoFaviconsReachThePageAndTheLastOneStays) {
   std::wstring origin = Url("");
   struct Case {
     const char* links;
-    std::vector<std::wstring> taken;  // after the site's default icon
+    std::wstring favicon;
   } cases[] = {
-      {"<link rel=icon href=\"/i.png\"><link rel=icon href=\"/f.ico\">", {origin + L"/f.ico"}},
-      {"<link rel=icon href=\"/one.ico\"><link rel=icon href=\"/two.ico\">",
-       {origin + L"/one.ico", origin + L"/two.ico"}},
-      {"<link rel=icon href=\"/caps.ICO\"><link rel=icon href=\"/v.svg\">", {}},
+      {"<link rel=icon href=\"/i.png\"><link rel=icon href=\"/f.ico\">", origin + L"/f.ico"},
+      {"<link rel=icon href=\"/one.ico\"><link rel=icon href=\"/two.ico\">", origin + L"/two.ico"},
+      // None taken: the site's default icon stays.
+      {"<link rel=icon href=\"/caps.ICO\"><link rel=icon href=\"/v.svg\">", origin + L"/favicon.ico"},
   };
   int n = 0;
   for (const Case& c : cases) {
     std::string path = "/icons" + std::to_string(++n);
     AddPage(path, std::string("<title>icons</title>") + c.links);
-    FakePage* page = OpenPage(Url(path));
+    Page* page = OpenPage(Url(path));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitLoaded(page)) << c.links;
-    std::vector<std::wstring> expected = {origin + L"/favicon.ico"};
-    expected.insert(expected.end(), c.taken.begin(), c.taken.end());
-    EXPECT_EQ(page->favicons, expected) << c.links;
+    EXPECT_EQ(page->GetFaviconUrl(), c.favicon) << c.links;
   }
 
   // Shorter than ".ico" itself, or the bare suffix: only whole matches count.
-  FakePage* page = m_world->Pages().back();
-  size_t before = page->favicons.size();
+  Page* page = m_pages.GetLast();
   CefRefPtr<CefBrowser> browser = BrowserOf(page);
   OnUiThread([&]() {
     WebClient::GetInstance()->OnFaviconURLChange(browser,
                                                  {CefString("ico"), CefString(".ico"), CefString("x.icon")});
   });
-  ASSERT_TRUE(PumpUntil([&]() { return page->favicons.size() > before; }));
-  EXPECT_EQ(page->favicons.back(), L".ico");
-  EXPECT_EQ(page->favicons.size(), before + 1);
+  ASSERT_TRUE(Pump([&]() { return page->GetFaviconUrl() == L".ico"; }));
 }
 
 TEST_F(WebClientNavigationTest, EmptyTitleLeavesTheTabTitleAlone) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
   CefRefPtr<CefBrowser> browser = BrowserOf(page);
   OnUiThread([&]() {
     WebClient::GetInstance()->OnTitleChange(browser, CefString(""));
-    WebClient::GetInstance()->OnTitleChange(browser, CefString("later"));
+    WebClient::GetInstance()->OnLoadingStateChange(browser, true, false, false);
   });
-  ASSERT_TRUE(PumpUntil([&]() { return page->titles.size() == 2; }));
-  EXPECT_EQ(page->titles, (std::vector<std::wstring>{L"/a", L"later"}));
+  // The loading report came after the empty title.
+  ASSERT_TRUE(Pump([&]() { return page->IsLoading(); }));
+  EXPECT_EQ(page->GetTitle(), L"/a");
+  EXPECT_EQ(std::wstring(page->GetTab()->GetLabel()->GetText()), L"/a");
+  OnUiThread([&]() { WebClient::GetInstance()->OnTitleChange(browser, CefString("later")); });
+  ASSERT_TRUE(Pump([&]() { return page->GetTitle() == L"later"; }));
 }
 
 TEST_F(WebClientNavigationTest, ReportsForAClosedPageAreDropped) {
-  FakePage* closing = OpenPage(Url("/a"));
-  FakePage* staying = OpenPage(Url("/c"));
+  Page* closing = OpenPage(Url("/a"));
+  Page* staying = OpenPage(Url("/c"));
   ASSERT_TRUE(closing && staying);
   ASSERT_TRUE(WaitLoaded(closing));
+  ASSERT_TRUE(WaitLoaded(staying));
   CefRefPtr<CefBrowser> browser = BrowserOf(closing);
-  size_t titles = closing->titles.size();
+  int stayingUpdates = m_strip->ToolbarUpdates(staying);
   // Reports already posted, not yet seen by the main thread, when the user
   // closes the tab: this thread waits without taking its messages.
   HANDLE posted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -136,16 +148,19 @@ TEST_F(WebClientNavigationTest, ReportsForAClosedPageAreDropped) {
   ASSERT_TRUE(CefPostTask(TID_UI, new Report(browser, posted)));
   ASSERT_EQ(WaitForSingleObject(posted, 20000), WAIT_OBJECT_0);
   CloseHandle(posted);
-  size_t loading = closing->loading.size();
-  m_world->UserClosesPage(closing);
-  ASSERT_TRUE(PumpUntil([&]() { return m_world->RemovedWindows().size() == 1; }));
-  EXPECT_EQ(closing->titles.size(), titles);
-  EXPECT_EQ(closing->loading.size(), loading);
+  int closingUpdates = m_strip->ToolbarUpdates(closing);
+  m_pages.Close(closing);
+  ASSERT_TRUE(Pump([&]() { return m_strip->closedWindows.size() == 1; }));
+  // Nothing reached the closed page's tab, the toolbar or the other page.
+  EXPECT_EQ(m_strip->ToolbarUpdates(closing), closingUpdates);
+  EXPECT_EQ(staying->GetTitle(), L"/c");
+  EXPECT_FALSE(staying->IsLoading());
+  EXPECT_EQ(m_strip->ToolbarUpdates(staying), stayingUpdates);
   EXPECT_EQ(WebClient::GetFirstBrowser()->GetIdentifier(), BrowserOf(staying)->GetIdentifier());
 }
 
 TEST_F(WebClientNavigationTest, HandlerCalledOffTheEngineThreadIsAFault) {
-  FakePage* page = OpenPage(Url("/a"));
+  Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
   CefRefPtr<CefRequest> request = CefRequest::Create();
@@ -154,7 +169,7 @@ TEST_F(WebClientNavigationTest, HandlerCalledOffTheEngineThreadIsAFault) {
   WebClient::GetInstance()->OnBeforeBrowse(BrowserOf(page), nullptr, request, false);
   EXPECT_EQ(EngineFaultCount(), 1);
   EXPECT_EQ(EngineLastFault(), "Check failed: CefCurrentlyOn(TID_UI). ");
-  std::string log = ReadFileBytes(m_dir.File(L"Log\\chromium.log"));
+  std::string log = ReadFileBytes(dir.File(L"Log\\chromium.log"));
   EXPECT_NE(log.find("webclient.cpp("), std::string::npos);
   EngineResetFaults();  // the fault was the point of this test
 }

@@ -4,9 +4,9 @@
 
 #include "base/strconv.h"
 #include "data/database.h"
-#include "tests/support/browser_process.h"
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/core/browser_process.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

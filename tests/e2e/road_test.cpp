@@ -32,9 +32,9 @@
 #include "data/database.h"
 #include "include/cef_app.h"
 #include "tests/e2e/program_copy.h"
-#include "tests/support/browser_process.h"
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/core/browser_process.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 

@@ -43,24 +43,6 @@ TEST(UpdaterVersionTest, OnlyPlainVersionsAreUsable) {
   }
 }
 
-TEST(UpdaterVersionTest, CommandLinesThatKeepAPendingUpdate) {
-  using Args = std::vector<std::wstring>;
-  struct Case {
-    Args args;
-    bool allowed;
-  } cases[] = {
-      {{}, true},
-      {{L"-setasdefault"}, true},
-      {{L"-url"}, true},  // "-url" without an address adds nothing
-      {{L"-noupdate"}, false},
-      {{L"-url", L"http://example.com/"}, false},
-      {{L"http://example.com/"}, false},
-      {{L"-NoUpdate"}, false},  // not a switch: an address
-      {{L"-other"}, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.allowed, Updater::PendingUpdateAllowed(c.args)) << c.args.size();
-}
-
 class UpdaterTest : public ProtectionServiceTest {
  protected:
   void SetUp() override {
@@ -215,7 +197,7 @@ TEST_F(UpdaterTest, UntrustedInstallersNeverBecomeReady) {
     // Put in place by someone else, it is still not ready and never runs.
     ASSERT_TRUE(CopyFileW(dir.File(name).c_str(), path.c_str(), FALSE));
     EXPECT_FALSE(updater->IsUpdateReady()) << what;
-    EXPECT_FALSE(updater->StartPendingUpdate({})) << what;
+    EXPECT_FALSE(updater->StartPendingUpdate()) << what;
     Sleep(200);
     EXPECT_FALSE(FileExists(path + L".ran")) << what;
     ASSERT_TRUE(DeleteFileW(path.c_str()));
@@ -246,22 +228,34 @@ TEST_F(UpdaterTest, FailedDownloadsLeaveNoFile) {
   EXPECT_EQ(0u, tls.RequestsTo("/files/installer.exe").size());
 }
 
-TEST_F(UpdaterTest, PendingInstallerStartsAtStartUpUnlessTheCommandLineSaysOtherwise) {
+TEST_F(UpdaterTest, PendingInstallerStartsUnlessOneOfItsNameRuns) {
   MakeSigners();
+  // Announced, not downloaded: nothing to start.
+  ASSERT_EQ(0, updater->SetUpdateVer(L"5.6.0"));
+  EXPECT_FALSE(updater->StartPendingUpdate());
   ServeInstaller("5.6.0", ReadFileBytes(dir.File(L"vendor.exe")));
   ASSERT_EQ(0, updater->UpdateTick());
   std::wstring marker = updater->InstallerPath() + L".ran";
-  using Args = std::vector<std::wstring>;
-  for (const Args& args :
-       {Args{L"-noupdate"}, Args{L"http://example.com/"}, Args{L"-url", L"http://a.test/"}}) {
-    EXPECT_FALSE(updater->StartPendingUpdate(args));
-  }
+
+  // An installer of that name runs already (an earlier start began
+  // installing): this start leaves it alone.
+  TempDir elsewhere;
+  std::wstring other = elsewhere.File(L"5.6.0.exe");
+  ASSERT_TRUE(CopyFileW(FakeInstallerPath().c_str(), other.c_str(), FALSE));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION running = {};
+  ASSERT_TRUE(CreateProcessW(other.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                             nullptr, &startup, &running));
+  EXPECT_FALSE(updater->StartPendingUpdate());
+  TerminateProcess(running.hProcess, 0);
+  WaitForSingleObject(running.hProcess, 60000);
+  CloseHandle(running.hThread);
+  CloseHandle(running.hProcess);
   EXPECT_FALSE(FileExists(marker));
-  for (const Args& args : {Args{}, Args{L"-url"}}) {
-    ASSERT_TRUE(updater->StartPendingUpdate(args));
-    EXPECT_TRUE(WaitForFile(marker)) << "the installer ran";
-    DeleteFileW(marker.c_str());
-  }
+
+  ASSERT_TRUE(updater->StartPendingUpdate());
+  EXPECT_TRUE(WaitForFile(marker)) << "the installer ran";
 }
 
 TEST_F(UpdaterTest, LaunchIsReported) {

@@ -78,7 +78,6 @@ void TabWndTest::SetUp() {
   UseShippedLanguages();
   ASSERT_EQ(0, Database::Instance()->Open(dir.Path() + L"zr.dat"));
   ASSERT_EQ(0, Database::Instance()->Migrate());
-  SetPagesDelegate(&delegate);
 
   host.createControl = [this](const std::wstring& tag) -> CControlUI* {
     if (tag == L"BodyBar") return new CBodyBarUI(&bodyBar);
@@ -119,7 +118,6 @@ void TabWndTest::TearDown() {
   pages = nullptr;
   host.Destroy();
   g_mainWindow = nullptr;
-  SetPagesDelegate(nullptr);
   // Lets go of the file, so that the folder can go.
   Database::Instance()->Open(L":memory:");
 }

@@ -2,8 +2,8 @@
 
 // The tab strip and toolbar controller among real neighbours: a skinned
 // window with the main window's strip, toolbar and body bar, the page
-// collection, a SQLite file, the mirror list, and engine bodies that are real
-// child windows of the body bar. Only the engine itself is stood in for.
+// collection, a SQLite file, the mirror list, and IE bodies that are real
+// child windows of the body bar (TabWndEngineTest adds the engine).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "components/cbodybar.h"
-#include "core/pagesdelegate.h"
 #include "core/tabcefbody.h"
 #include "core/wb2base.h"
 #include "tests/components/ui_host.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/tabwnd.h"
 
 class CAddressEditUI;
@@ -46,19 +45,6 @@ class TabWndTestCefBody : public TabCefBody {
   HWND GetHWND() override { return nullptr; }
 };
 
-// The rest of the browser as the pages see it: no engine, no end.
-class TabWndTestDelegate : public PagesDelegate {
- public:
-  void CreateCefBrowser(HWND, const std::wstring&) override {}
-  TabIeBody* CreateIeTab(HWND, const std::wstring&) override { return nullptr; }
-  void AddIconListener(INotifyIcon*) override {}
-  void RemoveIconListener(INotifyIcon*) override {}
-  void RequestIcon(const std::wstring&) override {}
-  void ShutdownAndQuit() override { ++shutdowns; }
-  void EndProcess() override {}
-  int shutdowns = 0;
-};
-
 class TabWndTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -84,7 +70,6 @@ class TabWndTest : public ::testing::Test {
   std::vector<Page*> BarPages();
 
   TempDir dir;
-  TabWndTestDelegate delegate;
   CBodyBar bodyBar;
   UiHostWnd host{kTabWndLayout};
   TabWnd strip;

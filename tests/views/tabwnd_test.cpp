@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "base/windowmessages.h"
 #include "components/cautocompleditui.h"
 #include "components/tabcontrols.h"
@@ -279,103 +277,6 @@ TEST_F(TabWndTest, AClosingPageTakesItsWaitingBodyWithIt) {
   body.reset();
   EXPECT_EQ(shown, pages->GetActive());
   EXPECT_TRUE(Shown(shownWindow));
-}
-
-// ---- Work from other threads ----
-
-TEST_F(TabWndTest, ReportsFromAnotherThreadReachTheControlsOnTheMainThread) {
-  Page* page = OpenPage();
-  Visit(page, L"http://a.example.com/");
-  page->SetAddress(L"https://a.example.com/second", false);  // told to the toolbar at once
-  ASSERT_EQ(L"https://a.example.com/second", AddressText());
-  addressEdit->SetText(L"");
-  page->SetLoading(true);
-
-  std::thread([&] {
-    strip.UpdateToolbar(page);
-    strip.OnListen(
-        TabWndListenData{L"https://a.example.com/third", L"https://a.example.com/third", true, true});
-  }).join();
-  EXPECT_EQ(L"", AddressText());
-  EXPECT_TRUE(Visible(L"refresh_btn"));
-  EXPECT_FALSE(Enabled(L"forward_btn"));
-
-  PumpPendingMessages();
-  EXPECT_FALSE(Visible(L"refresh_btn"));
-  EXPECT_TRUE(Enabled(L"forward_btn"));
-  EXPECT_EQ(L"https://a.example.com/third", AddressText());
-}
-
-enum class Staleness { kPageClosed, kOtherPageActive };
-enum class Report { kToolbar, kListen, kSelect };
-
-class TabWndStaleTest : public TabWndTest,
-                        public ::testing::WithParamInterface<std::tuple<Report, Staleness>> {};
-
-TEST_P(TabWndStaleTest, AReportAboutAPageThatIsNoLongerActiveChangesNothing) {
-  const Report report = std::get<0>(GetParam());
-  const Staleness staleness = std::get<1>(GetParam());
-  Page* other = OpenPage();
-  Visit(other, L"http://other.example.com/");
-  Page* page = OpenPage();
-  Visit(page, L"https://page.example.com/");
-  Visit(page, L"https://page.example.com/2");
-  page->SetLoading(true);
-  PumpPendingMessages();
-  host.posted.clear();
-
-  std::thread([&] {
-    switch (report) {
-      case Report::kToolbar:
-        strip.UpdateToolbar(page);
-        break;
-      case Report::kListen:
-        strip.OnListen(
-            TabWndListenData{L"https://page.example.com/3", L"https://page.example.com/3", true, true});
-        break;
-      case Report::kSelect:
-        strip.SelectTab(page);
-        break;
-    }
-  }).join();
-
-  if (staleness == Staleness::kPageClosed) {
-    pages->Close(page);
-  } else {
-    pages->Activate(other);
-    strip.UpdateToolbar(pages->GetActive());
-  }
-  ASSERT_EQ(other, pages->GetActive());
-  PumpPendingMessages();
-  EXPECT_EQ(L"http://other.example.com/", AddressText());
-  EXPECT_FALSE(Enabled(L"back_btn"));
-  EXPECT_FALSE(Enabled(L"forward_btn"));
-  EXPECT_TRUE(Visible(L"refresh_btn"));
-  EXPECT_FALSE(Visible(L"https_icon"));
-  EXPECT_TRUE(TabOf(other)->GetOption()->IsSelected());
-  EXPECT_EQ(std::vector<HWND>{BodyWindow(other)}, ShownBodies());
-  // Only the other page's own refresh told the main window anything.
-  EXPECT_EQ(std::vector<UINT>{ID_HIDE_FAVOR_BAR}, FavorBarCommands());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Reports, TabWndStaleTest,
-    ::testing::Combine(::testing::Values(Report::kToolbar, Report::kListen, Report::kSelect),
-                       ::testing::Values(Staleness::kPageClosed, Staleness::kOtherPageActive)));
-
-TEST_F(TabWndTest, ASelectionFromAnotherThreadShowsThePageOnTheMainThread) {
-  Page* a = OpenPage();
-  Visit(a, L"http://a.example.com/");
-  Page* b = OpenPage();
-  Visit(b, L"http://b.example.com/");
-  // The page model made |a| active again; its selection is handed over.
-  pages->Activate(a);
-  strip.SelectTab(b);  // main thread: direct, but |b| is not active
-  std::thread([&] { strip.SelectTab(a); }).join();
-  PumpPendingMessages();
-  EXPECT_TRUE(TabOf(a)->GetOption()->IsSelected());
-  EXPECT_EQ(std::vector<HWND>{BodyWindow(a)}, ShownBodies());
-  EXPECT_EQ(L"http://a.example.com/", AddressText());
 }
 
 }  // namespace
