@@ -81,7 +81,14 @@ std::wstring WindowTextOf(HWND window) {
 }
 
 void TypeAddress(HWND edit, const std::wstring& text) {
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  // As a user does, through the program's own queue in this order: a click
+  // into the edit (which takes the focus), the whole text selected, the
+  // keys, Enter.
+  const LPARAM inside = MAKELPARAM(2, 2);
+  PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+  PostMessageW(edit, WM_LBUTTONUP, 0, inside);
+  PostMessageW(edit, EM_SETSEL, 0, -1);
+  for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
   PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
   PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
 }

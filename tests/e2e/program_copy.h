@@ -27,5 +27,6 @@ std::vector<std::wstring> HistoryUrls();
 
 // The text of a window, of this or another process.
 std::wstring WindowTextOf(HWND window);
-// |text| put into the program's address bar |edit|, then Enter.
+// |text| typed into the program's address bar |edit| over what it shows,
+// then Enter.
 void TypeAddress(HWND edit, const std::wstring& text);

@@ -32,6 +32,7 @@
 #include "data/database.h"
 #include "include/cef_app.h"
 #include "tests/e2e/program_copy.h"
+#include "tests/support/components/private_desktop.h"
 #include "tests/support/core/browser_process.h"
 #include "tests/support/net/local_service.h"
 #include "tests/support/platform/temp_dir.h"
@@ -208,7 +209,9 @@ TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
   EXPECT_TRUE(Enabled(L"back_btn"));
 
   Type(two);
-  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two"); }));
+  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two"); }))
+      << "the typed address did not load: " << WideToUtf8(State())
+      << ", the bar: " << WideToUtf8(AddressBar());
   EXPECT_EQ(L"Road Two", TabTitle(page));
   EXPECT_EQ(two, AddressBar());
   EXPECT_TRUE(Enabled(L"back_btn"));
@@ -245,6 +248,9 @@ TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
 
 class RoadProgramTest : public ::testing::Test {
  protected:
+  // The program runs on a desktop of the test's own: what other tests show
+  // meanwhile never takes the focus from its address bar.
+  void SetUp() override { ASSERT_TRUE(UsePrivateDesktop()); }
   void TearDown() override { Database::Instance()->Open(L":memory:"); }
 
   // The text of the program's address bar (a window of another process).

@@ -17,6 +17,7 @@
 #include "base/windowmessages.h"
 #include "data/database.h"
 #include "tests/e2e/program_copy.h"
+#include "tests/support/components/private_desktop.h"
 #include "tests/support/core/browser_process.h"
 #include "tests/support/net/local_service.h"
 #include "tests/support/platform/temp_dir.h"
@@ -51,9 +52,9 @@ BOOL CALLBACK FindShown(HWND window, LPARAM found) {
   return TRUE;
 }
 
-// Does |act|, and again every few seconds while |done| does not hold: the
-// program may miss an early one (an address bar that the page before still
-// rewrites, a page view not laid out yet). False when |done| never holds.
+// Does |act|, and again every few seconds while |done| does not hold: a
+// click may come before the page view is laid out. False when |done| never
+// holds.
 bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done) {
   for (int attempt = 0; attempt < 6; ++attempt) {
     act();
@@ -66,6 +67,9 @@ bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& 
 
 class IeRoadTest : public ::testing::Test {
  protected:
+  // The program runs on a desktop of the test's own: what other tests show
+  // meanwhile never takes the focus from its address bar.
+  void SetUp() override { ASSERT_TRUE(UsePrivateDesktop()); }
   void TearDown() override { Database::Instance()->Open(L":memory:"); }
 
   // The program with its data in the test's folder, whose database lists
@@ -140,10 +144,8 @@ TEST_F(IeRoadTest, ABankSiteTypedInAChromiumTabOpensAnIeTab) {
 
   // Typed into the home page's Chromium tab, without the scheme.
   const std::wstring bank = service.Url(L"bank/login.html");
-  EXPECT_TRUE(RepeatUntil([&] { TypeAddress(edit, bank.substr(wcslen(L"http://"))); },
-                          [&] {
-                            return HistoryUrls() == std::vector<std::wstring>{L"", bank};
-                          }));
+  TypeAddress(edit, bank.substr(wcslen(L"http://")));
+  EXPECT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L"", bank}; }));
   EXPECT_TRUE(WaitFor([&] { return Shown(L"IE_browser") != nullptr; })) << "no IE tab shows";
   EXPECT_TRUE(WaitFor([&] { return WindowTextOf(edit) == bank; })) << WideToUtf8(WindowTextOf(edit));
   EXPECT_TRUE(WaitFor([&] { return LoadedByIe(service, "/bank/login.html"); }))
