@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "base/strconv.h"
 #include "data/database.h"
 #include "tests/support/core/browser_process.h"
-#include "tests/support/net/local_service.h"
 #include "tests/support/platform/temp_dir.h"
 
 namespace {
@@ -34,24 +35,25 @@ Json::Value HtmlPage(const std::string& title) {
   return program;
 }
 
-bool WriteProgramSettings(const std::wstring& path, const LocalService& service) {
+bool WriteProgramSettings(const std::wstring& path, const std::wstring& apiUrl) {
   Json::Value settings;
-  settings["app/apiurl_pro"] = WideToUtf8(service.Url());
-  settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
-  settings["cipher/key"] = "plumtree_harbor1";
-  settings["cipher/iv"] = "lantern_mosaic42";
-  settings["update/publisher"] = "Vexlo Software";
+  Json::CharReaderBuilder reader;
+  std::string text = ReadFileBytes(TestProgramFolder() + L"settings.json"), errors;
+  std::unique_ptr<Json::CharReader> parser(reader.newCharReader());
+  if (!parser->parse(text.data(), text.data() + text.size(), &settings, &errors)) return false;
+  settings["app/apiurl_pro"] = WideToUtf8(apiUrl);
+  settings["app/apiurl_dev"] = WideToUtf8(apiUrl + L"dev/");
   return WriteFileBytes(path, Json::writeString(Json::StreamWriterBuilder(), settings));
 }
 
-bool MakeProgramCopy(const std::wstring& folder, const LocalService& service) {
+bool MakeProgramCopy(const std::wstring& folder, const std::wstring& apiUrl) {
   const std::wstring bin = TestProgramFolder();
   return CopyFileW((bin + L"zrbrowser.exe").c_str(), (folder + L"zrbrowser.exe").c_str(), FALSE) &&
          CopyFileW((bin + L"home.html").c_str(), (folder + L"home.html").c_str(), FALSE) &&
          CopyFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat") &&
          CopyFiles(bin + L"lang\\", folder + L"lang\\", L"*.json") &&
          CopyFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico") &&
-         WriteProgramSettings(folder + L"settings.json", service);
+         WriteProgramSettings(folder + L"settings.json", apiUrl);
 }
 
 bool WaitFor(const std::function<bool()>& done) {

@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
-class LocalService;
-
 // What the end-to-end tests that start the real program share: a copy of
-// the program and what ships beside it, pointed at the local web service.
+// the program and what ships beside it, pointed at a web API on this
+// machine.
 
 // An HTML page titled |title| for LocalService::Program.
 Json::Value HtmlPage(const std::string& title);
-// The deployment's settings with the web API on the local service.
-bool WriteProgramSettings(const std::wstring& path, const LocalService& service);
+// The build's settings with the web API at |apiUrl| (ending with '/').
+bool WriteProgramSettings(const std::wstring& path, const std::wstring& apiUrl);
 // The program and what ships beside it in |folder|, with those settings.
-bool MakeProgramCopy(const std::wstring& folder, const LocalService& service);
+bool MakeProgramCopy(const std::wstring& folder, const std::wstring& apiUrl);
 // Waits (seeing nothing of the program's work) until |done| holds; false
 // when it does not within a generous time.
 bool WaitFor(const std::function<bool()>& done);

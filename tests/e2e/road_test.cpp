@@ -66,7 +66,7 @@ class RoadTest : public ::testing::Test {
     if (HasFatalFailure()) return;
 
     // The start-up's settings, with the data folder in the test's own.
-    ASSERT_TRUE(WriteProgramSettings(dir.Path() + L"settings.json", service));
+    ASSERT_TRUE(WriteProgramSettings(dir.Path() + L"settings.json", service.Url()));
     SetInitConfigSettingsFile(dir.Path() + L"settings.json");
     SetInitConfigAppDataRoot(dir.Path() + L"AppData");
     CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);
@@ -279,7 +279,7 @@ TEST_F(RoadProgramTest, TheProgramVisitsATypedAddressAndMovesBackAndForward) {
   const std::wstring one = service.Url(L"road/one.html");
   const std::wstring two = service.Url(L"road/two.html");
   TempDir program, appData;
-  ASSERT_TRUE(MakeProgramCopy(program.Path(), service));
+  ASSERT_TRUE(MakeProgramCopy(program.Path(), service.Url()));
 
   BrowserProcess browser;
   ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", L"", appData.Path()));

@@ -77,7 +77,7 @@ class IeRoadTest : public ::testing::Test {
   // showing its first page, which the history lists as |firstRow|.
   void Start(const LocalService& service, const char* bankHost, const std::wstring& arguments,
              const std::wstring& firstRow) {
-    ASSERT_TRUE(MakeProgramCopy(program.Path(), service));
+    ASSERT_TRUE(MakeProgramCopy(program.Path(), service.Url()));
     std::wstring data = appData.Path() + L"VexloBrowser\\";
     CreateDirectoryW(data.c_str(), nullptr);
     database = data + L"zr.dat";
