@@ -16,6 +16,7 @@
 #include "base/strconv.h"
 #include "base/windowmessages.h"
 #include "data/database.h"
+#include "tests/e2e/main_window_fixture.h"
 #include "tests/e2e/program_copy.h"
 #include "tests/support/components/private_desktop.h"
 #include "tests/support/core/browser_process.h"
@@ -134,10 +135,8 @@ class IeRoadTest : public ::testing::Test {
 
 TEST_F(IeRoadTest, ABankSiteTypedInAChromiumTabOpensAnIeTab) {
   LocalService service;
-  ASSERT_TRUE(service.Start()) << service.Error();
-  Json::Value noMirrors;
-  noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
-  ASSERT_TRUE(service.SetState(noMirrors));
+  StartQuietService(&service);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(service.Program("/bank/login.html", HtmlPage("Bank")));
   Start(service, "127.0.0.1", L"", L"");
   if (HasFatalFailure()) return;

@@ -82,14 +82,22 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
   EXPECT_TRUE(PumpUntil([&] { return !page->IsLoading(); }));
   EXPECT_NE(page->GetTitle(), L"slow");
 
-  // The clear-data and downloads windows and the main menu open nothing in
-  // this browser, and the pages stay as they are.
-  for (const wchar_t* button : {L"empty_btn", L"download_btn", L"logo_btn"}) {
+  // The clear-data window and the main menu open nothing in this browser,
+  // and the pages stay as they are.
+  for (const wchar_t* button : {L"empty_btn", L"logo_btn"}) {
     SCOPED_TRACE(button);
     Send(L"click", Control(button));
     EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
     EXPECT_TRUE(m_dialogs.empty());
   }
+  // The downloads window opens under its button, their right edges in line.
+  Send(L"click", Control(L"download_btn"));
+  EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "DownloadWnd");
+  EXPECT_EQ(m_dialogs[0].rect.right, ScreenRect(L"download_btn").right);
+  EXPECT_EQ(m_dialogs[0].rect.top, ScreenRect(L"download_btn").bottom);
+  m_dialogs.clear();
 
   // The add button opens the new-tab page in a new tab.
   Send(L"click", Control(L"browser_tabadd"));
