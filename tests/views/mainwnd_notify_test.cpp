@@ -24,12 +24,10 @@ class MainWndNotifyTest : public MainWndTest {
     CreateWindowAndWait();
   }
 
-  void Send(const wchar_t* type, CControlUI* sender) {
-    TNotifyUI msg;
-    msg.sType = type;
-    msg.pSender = sender;
-    m_wnd->Notify(msg);
-  }
+  // A notification of |sender| delivered as the kit delivers it: to every
+  // notifier of the window, inside the kit's dispatch, so that a control
+  // removed meanwhile (a closed tab's button) goes only once it is over.
+  void Send(const wchar_t* type, CControlUI* sender) { m_wnd->GetPaintManager()->SendNotify(sender, type); }
 };
 
 TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
