@@ -71,6 +71,27 @@ int64_t Database::Exec(std::wstring sql) {
   return sqlite3_last_insert_rowid(m_db);
 }
 
+int Database::ExecTransaction(std::wstring sql) {
+  if (!m_db) return -1;
+  std::string text = WideToUtf8(sql);
+  DbLock lock(m_db);
+  int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    DebugLogA("Database::ExecTransaction: sqlite error %d at begin\n", rc);
+    return -1;
+  }
+  rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    DebugLogA("Database::ExecTransaction: sqlite error %d\n", rc);
+    // Some failures end the transaction by themselves; the others leave it
+    // open until this rollback, still under the lock.
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  return 0;
+}
+
 int Database::Query(std::string sql, QueryCallback callback, void* user) {
   if (!m_db) return -1;
   char** raw = nullptr;

@@ -57,6 +57,12 @@ class Database {
   // insert on the connection made; when |sql| inserts, that is its own row
   // even while other threads insert.
   int64_t Exec(std::wstring sql);
+  // Runs |sql| (one or more statements) as one transaction, holding the
+  // connection from its begin to its commit or rollback: no statement of
+  // another thread lands inside it, so none is undone with it. 0 when it
+  // committed; -1 when a statement or the commit failed, with everything
+  // of |sql| rolled back.
+  int ExecTransaction(std::wstring sql);
   // Runs a reading statement. -1 on an error, 0 when it yields no row (the
   // callback is not called), else calls |callback| once (when given) with
   // the whole result and returns the number of rows.

@@ -150,15 +150,10 @@ int Database::ClearHistory() {
 
 int Database::ClearTable(const char* name) {
   if (!m_db || !IsTable(name)) return -1;
-  // The name is one of the program's own table names, checked above; the
-  // three statements run under one lock as one transaction.
+  // The name is one of the program's own table names, checked above.
   std::string table(name);
-  std::string sql = "begin;delete from '" + table + "';" + "update sqlite_sequence set seq=0 where name='" +
-                    table + "';commit;";
-  DbLock lock(m_db);
-  if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return 0;
-  if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback;", nullptr, nullptr, nullptr);
-  return -1;
+  return ExecTransaction(
+      Utf8ToWide("delete from '" + table + "';update sqlite_sequence set seq=0 where name='" + table + "';"));
 }
 
 int Database::AddHistoryUrl(std::wstring url) {
