@@ -22,17 +22,6 @@ void KeepFirstValue(int nrow, int ncol, char** table, void* user) {
   *static_cast<std::string*>(user) = value ? value : "";
 }
 
-// The part of |url| after its scheme, host and port, with the letters the
-// address came with: only the scheme and host are compared without case.
-std::wstring RestAsWritten(const std::wstring& url) {
-  std::wstring rest = UrlRest(url);
-  if (rest.size() <= url.size()) {
-    std::wstring tail = url.substr(url.size() - rest.size());
-    if (ToLowerW(tail) == rest) return tail;
-  }
-  return rest;
-}
-
 }  // namespace
 
 const char DomainListManager::kUserCenterPlaceholder[] = "http://usercenter.placeholder";
@@ -87,7 +76,10 @@ bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool to
   bool found = FindRow(toMirror ? DomainListCache::kSourceUrl : DomainListCache::kTargetUrl, wanted,
                        toMirror ? "source_url" : "target_url", keyCipher, &row);
   if (!found) {
-    // No row for this exact scheme, host and port: try the registrable domain.
+    // No row for this exact scheme, host and port: try the registrable
+    // domain. An IP address has none to share: its rows match only exactly,
+    // so no other server on that address is taken for a mirrored site.
+    if (IsIpAddressHost(UrlHost(key))) return false;
     std::wstring domain = RegistrableDomain(key);
     if (domain.empty()) return false;
     std::string domainCipher;
@@ -98,7 +90,7 @@ bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool to
   }
   std::string plain;
   if (cipher.Decrypt(&plain, row) < 0 || plain.empty()) return false;
-  *out = Utf8ToWide(plain) + RestAsWritten(url);
+  *out = Utf8ToWide(plain) + UrlRestAsWritten(url);
   return true;
 }
 
