@@ -25,7 +25,13 @@ Database* Database::Instance() {
 }
 
 Database::~Database() {
+  FinalizeStatements();
   sqlite3_close_v2(m_db);
+}
+
+void Database::FinalizeStatements() {
+  sqlite3_finalize(m_insertHistory);
+  m_insertHistory = nullptr;
 }
 
 int Database::Open() {
@@ -34,6 +40,8 @@ int Database::Open() {
 
 int Database::Open(const std::wstring& path) {
   if (path.empty()) return -1;
+  FinalizeStatements();
+  m_watch.Attach(nullptr);
   sqlite3_close_v2(m_db);
   m_db = nullptr;
   sqlite3* db = nullptr;
@@ -53,6 +61,7 @@ int Database::Open(const std::wstring& path) {
   // rollback journal.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   m_db = db;
+  m_watch.Attach(db);
   return 0;
 }
 
@@ -110,4 +119,8 @@ int Database::Query(std::string sql, QueryCallback callback, void* user) {
 
 int Database::QueryW(std::wstring sql, QueryCallback callback, void* user) {
   return Query(WideToUtf8(sql), callback, user);
+}
+
+int64_t Database::TableVersion(const char* table) {
+  return m_watch.Version(table);
 }

@@ -1,6 +1,5 @@
 #include "net/domainlistmanager.h"
 
-#include "base/aescipher.h"
 #include "base/strconv.h"
 #include "base/sysutils.h"
 #include "base/urlutils.h"
@@ -32,6 +31,8 @@ DomainListManager* DomainListManager::Instance() {
 }
 
 bool DomainListManager::IsEnabled() {
+  int enabled = DomainListCache::Instance()->Enabled();
+  if (enabled >= 0) return enabled == 1;
   std::wstring value;
   if (Database::Instance()->GetInfo(L"domainlist_enable", &value) < 0) return false;
   return value != L"0";
@@ -66,12 +67,13 @@ bool FindRow(DomainListCache::Column column, const char* wanted, const char* key
 bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool toMirror) {
   if (out == nullptr) return false;
   const char* wanted = toMirror ? "target_url" : "source_url";
-  AesCipher cipher;
+  DomainListCache* cache = DomainListCache::Instance();
+  cache->FollowCipherSettings();
 
   std::wstring key = UrlHostPort(url);
   if (key.empty()) return false;
   std::string keyCipher;
-  if (cipher.Encrypt(&keyCipher, WideToUtf8(key)) < 0) return false;
+  if (!cache->Seal(WideToUtf8(key), &keyCipher)) return false;
   std::string row;
   bool found = FindRow(toMirror ? DomainListCache::kSourceUrl : DomainListCache::kTargetUrl, wanted,
                        toMirror ? "source_url" : "target_url", keyCipher, &row);
@@ -83,13 +85,13 @@ bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool to
     std::wstring domain = RegistrableDomain(key);
     if (domain.empty()) return false;
     std::string domainCipher;
-    if (cipher.Encrypt(&domainCipher, WideToUtf8(domain)) < 0) return false;
+    if (!cache->Seal(WideToUtf8(domain), &domainCipher)) return false;
     found = FindRow(toMirror ? DomainListCache::kSourceDomain : DomainListCache::kTargetDomain, wanted,
                     toMirror ? "source_domain" : "target_domain", domainCipher, &row);
     if (!found) return false;
   }
   std::string plain;
-  if (cipher.Decrypt(&plain, row) < 0 || plain.empty()) return false;
+  if (!cache->Open(row, &plain) || plain.empty()) return false;
   *out = Utf8ToWide(plain) + UrlRestAsWritten(url);
   return true;
 }
