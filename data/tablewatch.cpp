@@ -30,8 +30,8 @@ void TableWatch::Attach(sqlite3* db) {
   for (std::atomic<int64_t>& changes : m_changes) changes = 0;
   m_schemaChanged = false;
   if (db) {
-    sqlite3_create_function_v2(db, kFunction, 1, SQLITE_UTF8, this, &TableWatch::Changed, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db, kFunction, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, this, &TableWatch::Changed,
+                               nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(db, &TableWatch::Authorize, this);
   }
 }
