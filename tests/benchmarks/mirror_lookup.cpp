@@ -12,6 +12,7 @@
 #include "base/config.h"
 #include "data/database.h"
 #include "net/domainlistmanager.h"
+#include "tests/benchmarks/mirror_rows.h"
 #include "tests/benchmarks/profile_rows.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "core/navigationlist.h"
 #include "core/page.h"
 #include "data/database.h"
+#include "tests/benchmarks/mirror_rows.h"
 #include "tests/benchmarks/profile_rows.h"
 
 namespace {

@@ -1,20 +1,17 @@
 #pragma once
 
-// The rows the benchmarks fill their profiles with: a history of many hosts
-// and long addresses, and a mirror list as the synchronisation stores it.
+// The profile the benchmarks fill: a database file of its own, and a
+// history of many hosts and long addresses.
 
 #include <sqlite3.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "base/aescipher.h"
 #include "base/config.h"
 #include "base/strconv.h"
 #include "data/database.h"
-#include "net/domainlistmanager.h"
 
 namespace bench {
 
@@ -71,36 +68,6 @@ inline bool FillHistory(const std::wstring& path, int rows) {
   bool committed = sqlite3_exec(raw, "commit;", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close_v2(raw);
   return committed;
-}
-
-inline std::wstring Seal(const std::string& plain) {
-  std::string out;
-  AesCipher().Encrypt(&out, plain);
-  return Utf8ToWide(out);
-}
-
-// |rows| mirror rows in the shared database: row i maps www.site<i>.com (and
-// the domain site<i>.com) to m<i>.mirror<i % 50>.net; every tenth row is not
-// usable. The rows get measured values, as after a measurement pass.
-inline bool FillMirrorList(int rows) {
-  std::vector<CDomainListItem> items;
-  for (int i = 0; i < rows; ++i) {
-    std::string n = std::to_string(i);
-    std::string mirror = "mirror" + std::to_string(i % 50) + ".net";
-    CDomainListItem item;
-    item.SetAction(L"1");
-    item.SetId(std::to_wstring(i + 1));
-    item.SetSourceStatus(L"1");
-    item.SetSourceUrl(Seal("http://www.site" + n + ".com"));
-    item.SetSourceDomain(Seal("site" + n + ".com"));
-    item.SetTargetStatus(i % 10 == 9 ? L"0" : L"1");
-    item.SetTargetUrl(Seal("http://m" + n + "." + mirror));
-    item.SetTargetDomain(Seal(mirror));
-    items.push_back(item);
-  }
-  DomainListManager manager;
-  if (manager.Apply(items) < 0) return false;
-  return Database::Instance()->Exec(L"UPDATE domainlist SET ttl=(id % 120);") >= 0;
 }
 
 }  // namespace bench
