@@ -220,7 +220,7 @@ bool LocalService::Launch(const Options& options) {
                          Quote(Widen(options.key)) + L" --iv " + Quote(Widen(options.iv));
   if (options.tls || options.tlsAuthority) command += L" --tls";
   if (options.tlsAuthority)
-    command += L" --tls-authority " + Quote(Widen(UnixPath(AuthorityFolder().Path())));
+    command += L" --tls-authority " + Quote(Widen(WineUnixPath(AuthorityFolder().Path())));
 
   // Wine starts a Linux program through CreateProcess; it gets no process
   // handle, so the lifeline is what ties it to this process.
