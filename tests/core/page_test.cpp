@@ -86,7 +86,7 @@ TEST_F(PageTest, NavigateCompletesTheTypedAddress) {
       {L"File:///C:/page.html", L"File:///C:/page.html"},
       {L"ftp://ftp.example.org/", L"ftp://ftp.example.org/"},
       {L"my-app+v1.x://open", L"my-app+v1.x://open"},
-      {L"localhost:8080/a", L"http://localhost:8080/a"},
+      {L"intranet:8080/a", L"http://intranet:8080/a"},
       {L"1ab://x", L"http://1ab://x"},
   };
   SetMirrorSwitch(false);
