@@ -80,9 +80,14 @@ TEST_F(PageTest, NavigateCompletesTheTypedAddress) {
       {L"http://www.example.org/", L"http://www.example.org/"},
       {L"https://www.example.org/", L"https://www.example.org/"},
       {L"file:///C:/page.html", L"file:///C:/page.html"},
-      // Only the three schemes in lower case are taken as written.
-      {L"HTTP://WWW.EXAMPLE.ORG/", L"http://HTTP://WWW.EXAMPLE.ORG/"},
-      {L"ftp://ftp.example.org/", L"http://ftp://ftp.example.org/"},
+      // A scheme the address names is taken as written, in any letter case.
+      {L"HTTP://WWW.EXAMPLE.ORG/", L"HTTP://WWW.EXAMPLE.ORG/"},
+      {L"HTTPS://x.example/A", L"HTTPS://x.example/A"},
+      {L"File:///C:/page.html", L"File:///C:/page.html"},
+      {L"ftp://ftp.example.org/", L"ftp://ftp.example.org/"},
+      {L"my-app+v1.x://open", L"my-app+v1.x://open"},
+      {L"intranet:8080/a", L"http://intranet:8080/a"},
+      {L"1ab://x", L"http://1ab://x"},
   };
   SetMirrorSwitch(false);
   for (const Case& c : cases) {
@@ -158,8 +163,9 @@ TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
 
   CHistoryItem found;
   ASSERT_TRUE(iePage.FindMapping(L"http://Blocked.Example.com/Q?x=1", &found));
-  EXPECT_EQ(L"http://blocked.example.com/q?x=1", found.GetUrl());
-  EXPECT_EQ(Mirror("/q?x=1"), found.GetRealUrl());
+  // The path and the query keep their letters.
+  EXPECT_EQ(L"http://blocked.example.com/Q?x=1", found.GetUrl());
+  EXPECT_EQ(Mirror("/Q?x=1"), found.GetRealUrl());
   EXPECT_TRUE(found.IsMap());
   EXPECT_FALSE(iePage.FindMapping(L"http://img.example.com/", &found));
   EXPECT_FALSE(iePage.FindMapping(L"", &found));
@@ -171,7 +177,7 @@ TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
   iePage.Navigate(Mirror("/C"));
   iePage.Navigate(L"http://img.example.com/d");
   cefPage.Navigate(L"http://blocked.example.com/b");
-  EXPECT_EQ((std::vector<std::wstring>{L"ie " + Mirror("/a"), L"ie " + Mirror("/b"), L"ie " + Mirror("/c"),
+  EXPECT_EQ((std::vector<std::wstring>{L"ie " + Mirror("/a"), L"ie " + Mirror("/b"), L"ie " + Mirror("/C"),
                                        L"ie http://img.example.com/d"}),
             Loads(nullptr, ieBody));
   // The Chromium page's first address went to a new IE tab.

@@ -27,7 +27,7 @@ std::wstring ExeFolder() {
 
 void StartQuietService(LocalService* service) {
   ASSERT_TRUE(service->Start()) << service->Error();
-  // By default the service hands out itself as a mirror.
+  // No mirror list, not even the service's default row.
   Json::Value noMirrors;
   noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
   ASSERT_TRUE(service->SetState(noMirrors));

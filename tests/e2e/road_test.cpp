@@ -24,6 +24,7 @@
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"
+#include "net/domainlistmanager.h"
 #include "tests/e2e/main_window_fixture.h"
 #include "tests/e2e/program_copy.h"
 #include "tests/support/core/browser_process.h"
@@ -51,7 +52,25 @@ class RoadTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     if (HasFatalFailure()) return;
+    // The mirror list the service gives by default, and a row that names
+    // another server on this machine's address as a mirror: an IP address
+    // matches rows only exactly, so the site's own pages still open in
+    // ordinary tabs.
+    ASSERT_TRUE(service.Reset());
+    Json::Value changes = service.State()["domain_changes"];
+    ASSERT_EQ(1u, changes.size());
+    Json::Value local = changes[0];
+    local["id"] = 2;
+    local["source_url"] = "http://blocked.example.org";
+    local["target_url"] = "http://127.0.0.1:9";
+    changes.append(local);
+    Json::Value state;
+    state["domain_changes"] = changes;
+    ASSERT_TRUE(service.SetState(state));
     ProgramSite(&service);
+    // Taken in as the main window does when it starts.
+    ASSERT_EQ(0, DomainListManager().Sync());
+    ASSERT_EQ(2, Database::Instance()->Query("SELECT id FROM domainlist;", nullptr, nullptr));
   }
 
   // Typed into the address bar, then Enter.

@@ -157,6 +157,12 @@ TEST_F(IeRoadTest, ALinkToAMirroredHostClickedInAChromiumTabOpensAnIeTabOnTheMir
   // The service hands out itself as the mirror of blocked.example.com.
   LocalService service;
   ASSERT_TRUE(service.Start()) << service.Error();
+  Json::Value changes = service.State()["domain_changes"];
+  ASSERT_EQ(1u, changes.size());
+  changes[0]["target_url"] = "{origin}";
+  Json::Value mirrors;
+  mirrors["domain_changes"] = changes;
+  ASSERT_TRUE(service.SetState(mirrors));
   ASSERT_TRUE(service.Program("/road/ie.html", HtmlPage("Mirror")));
   // A page of no mirrored host with one link that covers its top lines.
   TempDir pages;
