@@ -167,11 +167,7 @@ class RoadProgramTest : public ::testing::Test {
   std::wstring AddressBar() { return WindowTextOf(edit); }
 
   // Typed into the address bar, then Enter.
-  void Type(const std::wstring& text) {
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
-  }
+  void Type(const std::wstring& text) { TypeAddress(edit, text); }
 
   // A click on a toolbar button at its place in the shipped layout of the
   // window (not maximised): the toolbar starts 42 pixels down, its buttons
