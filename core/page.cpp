@@ -5,6 +5,7 @@
 #include "base/strconv.h"
 #include "base/urlutils.h"
 #include "core/browserurl.h"
+#include "core/iconmanager.h"
 #include "core/pages.h"
 #include "core/tabcefbody.h"
 #include "core/tabstrip.h"
@@ -60,6 +61,7 @@ Page::Page(ITab* tab, TabIeBody* body)
     : m_tab(tab), m_ieBody(body), m_activeBody(body), m_engineKind(ENGINE_IE) {}
 
 Page::~Page() {
+  StopListeningForIcons();
   delete m_ieBody;
   m_ieBody = nullptr;
 }
@@ -175,9 +177,15 @@ void Page::SetAddress(const std::wstring& url, bool replace) {
 }
 
 void Page::SetFavicon(const std::wstring& iconUrl) {
-  // Only the address is kept: nothing fetches the icon, and the tab keeps
-  // its default icon.
+  IconManager* icons = IconManager::GetInstance();
+  // One place on the list is enough: every icon that becomes ready is
+  // offered to each listener, which takes only its own.
+  if (!m_iconRegistered) {
+    icons->AddListener(this);
+    m_iconRegistered = true;
+  }
   m_faviconUrl = iconUrl;
+  icons->Request(iconUrl);
 }
 
 bool Page::OnIconReady(std::wstring iconUrl, std::wstring pngPath) {
@@ -236,6 +244,13 @@ void Page::Close() {
   }
   // A closed page drives no body any more.
   m_activeBody = nullptr;
+  StopListeningForIcons();
+}
+
+void Page::StopListeningForIcons() {
+  if (!m_iconRegistered) return;
+  IconManager::GetInstance()->RemoveListener(this);
+  m_iconRegistered = false;
 }
 
 void Page::ResetTabIcon() {

@@ -7,6 +7,7 @@
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
 #include "core/browserurl.h"
+#include "core/downloadmanager.h"
 #include "core/proxytasks.h"
 #include "core/tabcefbody.h"
 #include "include/base/cef_logging.h"
@@ -315,10 +316,13 @@ bool WebClient::GetAuthCredentials(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, b
 
 // ---- Downloads -------------------------------------------------------------------
 
-void WebClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>, const CefString&,
-                                 CefRefPtr<CefBeforeDownloadCallback>) {
-  // The callback is not continued: the engine drops the download.
+void WebClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> download_item,
+                                 const CefString& suggested_name,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+  DownloadManager::GetInstance()->OnBeforeDownload(download_item, suggested_name, callback);
 }
 
-void WebClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
-                                  CefRefPtr<CefDownloadItemCallback>) {}
+void WebClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> download_item,
+                                  CefRefPtr<CefDownloadItemCallback> callback) {
+  DownloadManager::GetInstance()->OnDownloadUpdated(download_item, callback);
+}

@@ -114,8 +114,8 @@ class WebClient : public CefClient,
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
                             bool canGoForward) override;
 
-  // CefDownloadHandler: nothing continues a download here, so the engine
-  // drops it.
+  // CefDownloadHandler: both calls go to the download manager, which asks
+  // the user on the main thread and follows the progress.
   void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                         const CefString& suggested_name,
                         CefRefPtr<CefBeforeDownloadCallback> callback) override;

@@ -9,6 +9,7 @@
 #include "base/debuglog.h"
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
+#include "core/downloadmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/wb2base.h"
@@ -118,6 +119,8 @@ void MainDuiWnd::OnWindowInit() {
     auto* logo = static_cast<CButtonUI*>(m_PaintManager.FindControl(L"logo_btn"));
     if (logo && logo->GetInterface(L"Button")) logo->SetNormalImage(L"Toolbar\\logo_dev.png");
   }
+  // The downloads' questions and messages are the main window's boxes.
+  DownloadManager::GetInstance()->SetMessageBox(&ShowMessageBox);
   ::SetTimer(m_hWnd, kTopicTimerId, kTopicTimerMs, nullptr);
   SetFirstWndCloseFlag();
 }

@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "base/languagemanager.h"
 #include "base/strconv.h"
+#include "base/urlutils.h"
 #include "core/browserurl.h"
+#include "core/iconmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"
@@ -286,10 +289,23 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
   page.SetTitle(L"Example Domain");
   EXPECT_EQ(L"Example Domain", std::wstring(tab->GetLabel()->GetText()));
 
+  // The favicon manager has the host's icon in its cache: the tab shows it
+  // at once.
+  std::wstring cache = dir.File(L"Cache\\");
+  ASSERT_TRUE(CreateDirectoryW(cache.c_str(), nullptr));
+  Config::Instance()->Set(L"appdata/cache", cache);
+  std::wstring cached = FaviconCachePath(L"http://a.test/favicon.ico");
+  ASSERT_TRUE(WriteFileBytes(cached, "png"));
+  page.SetFavicon(L"http://a.test/favicon.ico");
+  EXPECT_EQ(cached, std::wstring(tab->GetIcon()->GetNormalImage()));
+  EXPECT_EQ(cached, std::wstring(tab->GetIcon()->GetSelectedImage()));
+  page.Navigate(L"http://b.test/");
+  Config::Instance()->Set(L"appdata/cache", L"");
   page.SetFavicon(L"http://a.test/favicon.ico");
   page.SetFavicon(L"http://a.test/icon.png");
   EXPECT_EQ(L"http://a.test/icon.png", page.GetFaviconUrl());
-  // Nothing fetches it: the tab keeps its default icon.
+  // Without a cache folder nothing is fetched: the tab keeps its default
+  // icon.
   EXPECT_EQ(kDefaultIcon, std::wstring(tab->GetIcon()->GetNormalImage()));
 
   // Only the icon the page asked for last is taken.
@@ -305,6 +321,43 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
   EXPECT_EQ(kDefaultSelectedIcon, std::wstring(tab->GetIcon()->GetSelectedImage()));
 
   page.Close();
+}
+
+// A page that counts what the favicon manager tells it.
+class CountingPage : public Page {
+ public:
+  using Page::Page;
+  bool OnIconReady(std::wstring iconUrl, std::wstring pngPath) override {
+    ++told;
+    return Page::OnIconReady(iconUrl, pngPath);
+  }
+  int told = 0;
+};
+
+TEST_F(PageTest, APageHearsOfEachIconOnceUntilItCloses) {
+  Config::Instance()->Set(L"appdata/cache", L"");  // nothing is fetched
+  FakeCefBody body;
+  FakeTab* tab = new FakeTab();
+  std::unique_ptr<CControlUI> owner(tab);
+  CountingPage page(tab, &body);
+  IconManager* icons = IconManager::GetInstance();
+  // Told before it asked for any icon: not listening yet.
+  icons->NotifyListeners(L"http://a.test/favicon.ico", L"C:\\cache\\a.test.png");
+  EXPECT_EQ(0, page.told);
+
+  // Every navigation asks again; the page stays on the list once.
+  page.SetFavicon(L"http://a.test/favicon.ico");
+  page.SetFavicon(L"http://a.test/favicon.ico");
+  page.SetFavicon(L"http://a.test/icon.ico");
+  icons->NotifyListeners(L"http://a.test/icon.ico", L"C:\\cache\\a.test.png");
+  EXPECT_EQ(1, page.told);
+  EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetNormalImage()));
+
+  // A closed page hears nothing more.
+  page.Close();
+  icons->NotifyListeners(L"http://a.test/icon.ico", L"C:\\cache\\other.png");
+  EXPECT_EQ(1, page.told);
+  EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetNormalImage()));
 }
 
 }  // namespace
