@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,11 @@ std::wstring NewInstanceParameter(const std::wstring& url);
 // The parameters for several start addresses, in order: a space, then each
 // address's parameter followed by a space.
 std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls);
+
+// Starts the browser's own executable with |parameters| (may be empty): the
+// addresses are its arguments, never a command. False when it could not be
+// started.
+bool StartNewInstance(const std::wstring& parameters);
+// Every StartNewInstance goes to |starter| instead of the system; null
+// restores the system.
+void SetNewInstanceStarterForTesting(std::function<bool(const std::wstring& parameters)> starter);

@@ -2,15 +2,16 @@
 
 #include <windowsx.h>
 
-#include <memory>
-
 #include "base/config.h"
 #include "base/debuglog.h"
 #include "base/languagemanager.h"
 #include "base/mainwndmsg.h"
 #include "base/windowmessages.h"
-#include "core/browserevent.h"
-#include "core/webclient.h"
+#include "components/cautocompleditui.h"
+#include "components/cbodybarui.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "views/tabwnd.h"
 
 namespace {
 
@@ -31,11 +32,34 @@ bool MonitorRectOf(HWND window, RECT* rect) {
   return true;
 }
 
+// The controls of the layout that the tab strip controller keeps, each
+// handed to its setter once the window exists.
+struct FrameControl {
+  const wchar_t* name;
+  void (TabWnd::*set)(CControlUI* control);
+};
+
+// clang-format off
+const FrameControl kFrameControls[] = {
+    {L"browser_tabhead", &TabWnd::SetTabBar},
+    {L"browser_tabadd",  &TabWnd::SetAddBtn},
+    {L"home_go",         &TabWnd::SetHomeBtn},
+    {L"back_btn",        &TabWnd::SetBackBtn},
+    {L"forward_btn",     &TabWnd::SetForwardBtn},
+    {L"refresh_btn",     &TabWnd::SetRefreshBtn},
+    {L"stop_btn",        &TabWnd::SetStopBtn},
+    {L"AddressEdit",     &TabWnd::SetUrlEdit},
+    {L"favor_btn",       &TabWnd::SetFavorBtn},
+    {L"protect_btn",     &TabWnd::SetProtectBtn},
+    {L"protect_icon",    &TabWnd::SetProtectIcon},
+    {L"https_icon",      &TabWnd::SetHttpsIcon},
+    {L"body_bar",        &TabWnd::SetBodyBar},
+};
+// clang-format on
+
 }  // namespace
 
-MainDuiWnd::MainDuiWnd() : MainDuiWnd(CreateMainWndParts()) {}
-
-MainDuiWnd::MainDuiWnd(MainWndParts parts) : m_parts(std::move(parts)) {
+MainDuiWnd::MainDuiWnd() : m_pages(new Pages()), m_tabWnd(TabWnd::GetInstance()) {
   g_mainWnd = this;
   // From now on other threads reach the window through the messaging
   // functions; they fail quietly until the window exists.
@@ -61,57 +85,20 @@ void MainDuiWnd::CreateFrame() {
   if (!hwnd) return;
   CenterWindow(false);
 
-  MainWndFrameControls controls;
-  controls.tabBar = m_PaintManager.FindControl(L"browser_tabhead");
-  controls.addButton = m_PaintManager.FindControl(L"browser_tabadd");
-  controls.homeButton = m_PaintManager.FindControl(L"home_go");
-  controls.backButton = m_PaintManager.FindControl(L"back_btn");
-  controls.forwardButton = m_PaintManager.FindControl(L"forward_btn");
-  controls.refreshButton = m_PaintManager.FindControl(L"refresh_btn");
-  controls.stopButton = m_PaintManager.FindControl(L"stop_btn");
-  controls.addressEdit = m_PaintManager.FindControl(L"AddressEdit");
-  controls.favorButton = m_PaintManager.FindControl(L"favor_btn");
-  controls.protectButton = m_PaintManager.FindControl(L"protect_btn");
-  controls.protectIcon = m_PaintManager.FindControl(L"protect_icon");
-  controls.httpsIcon = m_PaintManager.FindControl(L"https_icon");
-  controls.bodyBar = m_PaintManager.FindControl(L"body_bar");
-  // A layout without these controls is a packaging error.
-  CControlUI* head = controls.tabBar;
-  CControlUI* add = controls.addButton;
-  CControlUI* home = controls.homeButton;
-  CControlUI* back = controls.backButton;
-  CControlUI* forward = controls.forwardButton;
-  CControlUI* refresh = controls.refreshButton;
-  CControlUI* stop = controls.stopButton;
-  CControlUI* urledit = controls.addressEdit;
-  CControlUI* favorbtn = controls.favorButton;
-  CControlUI* protectbtn = controls.protectButton;
-  CControlUI* protectIcon = controls.protectIcon;
-  CControlUI* httpsIcon = controls.httpsIcon;
-  CControlUI* bodybar = controls.bodyBar;
-  DUI_ASSERT(head != 0);
-  DUI_ASSERT(add != 0);
-  DUI_ASSERT(home != 0);
-  DUI_ASSERT(back != 0);
-  DUI_ASSERT(forward != 0);
-  DUI_ASSERT(refresh != 0);
-  DUI_ASSERT(stop != 0);
-  DUI_ASSERT(urledit != 0);
-  DUI_ASSERT(favorbtn != 0);
-  DUI_ASSERT(protectbtn != 0);
-  DUI_ASSERT(protectIcon != 0);
-  DUI_ASSERT(httpsIcon != 0);
-  DUI_ASSERT(bodybar != 0);
-  m_parts.pages->AttachFrame(controls);
+  for (const FrameControl& frame : kFrameControls) {
+    CControlUI* control = m_PaintManager.FindControl(frame.name);
+    // A layout without one of these controls is a packaging error.
+    if (!control) DebugLog(L"the layout has no control \"%s\"", frame.name);
+    DUI_ASSERT(control != 0);
+    (m_tabWnd->*frame.set)(control);
+  }
+  m_pages->SetTabWnd(m_tabWnd);
 }
 
 LRESULT MainDuiWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_SIZE:
       OnSize(wParam);
-      break;
-    case WM_KILLFOCUS:
-      if (m_favorBar) m_parts.windows->CloseFavorBarMenus(m_favorBar);
       break;
     case WM_CLOSE:
       OnClose();
@@ -129,14 +116,7 @@ LRESULT MainDuiWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
       // Also forwarded here from the engine's windows.
       if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
-        Page* page = ActivePage();
-        if (page) {
-          if (GET_WHEEL_DELTA_WPARAM(wParam) > 0) {
-            m_parts.pages->ZoomIn(page);
-          } else {
-            m_parts.pages->ZoomOut(page);
-          }
-        }
+        OnActivePage(GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? &Page::ZoomIn : &Page::ZoomOut);
       }
       break;
     default:
@@ -147,83 +127,15 @@ LRESULT MainDuiWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MainDuiWnd::HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  switch (uMsg) {
-    case WM_MOVE_TAB: {
-      int from = static_cast<int>(wParam), to = static_cast<int>(lParam);
-      if (from == to) {
-        Page* page = ActivePage();
-        if (page) m_parts.pages->Activate(page);
-      } else {
-        m_parts.pages->Move(from, to);
-      }
-      return true;
-    }
-    case WM_NAVIGATE_URL: {
-      // The address is ours from the moment it was posted, whatever happens
-      // to the page meanwhile.
-      std::unique_ptr<std::wstring> url(reinterpret_cast<std::wstring*>(lParam));
-      Page* page = wParam ? reinterpret_cast<Page*>(wParam) : ActivePage();
-      // A page closed since the post is gone: the address is dropped.
-      if (page && url && m_parts.pages->Contains(page)) m_parts.pages->Navigate(page, *url);
-      return true;
-    }
-    case WM_ADDRESS_EDIT_CHANGED:
-    case WM_SEARCH_EDIT_CHANGED:
-      return true;
-    case WM_DO_SEARCH: {
-      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
-      if (text) DoSearch(*text);
-      return true;
-    }
-    case WM_SHOW_DOWNLOAD_WND:
-      ShowDownloadWnd(false);
-      return true;
-    case WM_SHOW_HISTORY_WND:
-      ShowHistoryWnd();
-      return true;
-    case WM_SHOW_LOGIN_WND:
-      ShowLoginWnd();
-      return true;
-    case WM_OPEN_IE_URL: {
-      std::unique_ptr<std::wstring> url(reinterpret_cast<std::wstring*>(wParam));
-      if (url) m_parts.pages->OpenIeTab(*url);
-      return true;
-    }
-    case WM_ADD_IE_ACCELERATOR: {
-      // Posted: the tab may have closed before it arrives, and a closed
-      // body must never be registered.
-      TabIeBody* body = reinterpret_cast<TabIeBody*>(wParam);
-      if (body && m_parts.pages->IsIeBodyOpen(body)) {
-        ITranslateAccelerator* accel = m_parts.pages->IeBodyAccelerator(body);
-        if (accel) m_PaintManager.AddTranslateAccelerator(accel);
-      }
-      return true;
-    }
-    case WM_REMOVE_IE_ACCELERATOR: {
-      TabIeBody* body = reinterpret_cast<TabIeBody*>(wParam);
-      if (body) {
-        ITranslateAccelerator* accel = m_parts.pages->IeBodyAccelerator(body);
-        if (accel) m_PaintManager.RemoveTranslateAccelerator(accel);
-      }
-      return true;
-    }
-    case WM_DOWNLOAD_STARTED:
-      OnDownloadStarted();
-      return true;
-    case WM_SHOW_MAIN_MENU:
-      ShowMainMenu();
-      return true;
-    case WM_CEF_BODY_CLOSED:
-      m_parts.pages->RemoveBodyWindow(reinterpret_cast<HWND>(wParam));
-      return true;
-    case WM_CEF_BROWSER_EVENT:
-      // What the engine client's handlers did on the engine's thread; the
-      // event is ours and the client deletes it.
-      WebClient::HandleBrowserEvent(wParam, lParam);
-      return true;
-    default:
-      return false;
-  }
+  const Action* action = FindMessage(uMsg);
+  if (!action) return false;
+  action->run(*this, Request{nullptr, wParam, lParam});
+  return true;
+}
+
+void MainDuiWnd::OnCommand(UINT id) {
+  const Action* action = FindCommand(id);
+  if (action) action->run(*this, Request{nullptr, 0, 0});
 }
 
 void MainDuiWnd::OnSize(WPARAM sizeType) {
@@ -246,7 +158,7 @@ void MainDuiWnd::OnSize(WPARAM sizeType) {
 void MainDuiWnd::OnClose() {
   // Closing every page ends the process: the engine shuts down, an open VPN
   // connection ends and the data the user asked to clear at exit goes.
-  m_parts.pages->CloseAll();
+  m_pages->CloseAll();
 }
 
 LRESULT MainDuiWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
@@ -268,44 +180,6 @@ LRESULT MainDuiWnd::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
   return 1;
 }
 
-void MainDuiWnd::OnCommand(UINT id) {
-  Page* page = ActivePage();
-  switch (id) {
-    case ID_CLOSE_TAB:
-      if (page) m_parts.pages->Close(page);
-      break;
-    case ID_SHOW_HISTORY_WND:
-      ShowHistoryWnd();
-      break;
-    case ID_TOGGLE_FULLSCREEN:
-      ToggleFullScreen();
-      break;
-    case ID_HIDE_FAVOR_BAR:
-      HideFavorBar();
-      break;
-    case ID_NEW_INCOGNITO_WINDOW:
-    case ID_NEW_WINDOW:
-      StartNewInstance(std::wstring());
-      break;
-    case ID_SHOW_FAVOR_BAR:
-      ShowFavorBar();
-      break;
-    case ID_ZOOM_IN:
-      if (page) m_parts.pages->ZoomIn(page);
-      break;
-    case ID_ZOOM_OUT:
-      if (page) m_parts.pages->ZoomOut(page);
-      break;
-    case ID_RELOAD:
-      if (page) m_parts.pages->Reload(page);
-      break;
-    case ID_KEY_CTRL_F:
-    case ID_KEY_CTRL_SHIFT_DELETE:
-    default:
-      break;
-  }
-}
-
 void MainDuiWnd::ToggleFullScreen() {
   if (m_fullScreen) {
     SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_savedRect.left, m_savedRect.top,
@@ -322,7 +196,7 @@ void MainDuiWnd::ToggleFullScreen() {
     ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
   }
   Page* page = ActivePage();
-  HWND body = page ? m_parts.pages->GetBodyHwnd(page) : nullptr;
+  HWND body = page ? page->GetBodyHwnd() : nullptr;
   if (!body) return;
 
   GetWindowRect(m_hWnd, &m_savedRect);
@@ -350,8 +224,6 @@ void MainDuiWnd::ToggleFullScreen() {
 void MainDuiWnd::HideFavorBar() {
   if (!m_favorBar) return;
   auto* region = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"client_region"));
-  INotifyUI* notifier = m_parts.windows->FavorBarNotifier(m_favorBar);
-  if (notifier) m_PaintManager.RemoveNotifier(notifier);
   CControlUI* bar = m_favorBar;
   m_favorBar = nullptr;
   if (region) region->Remove(bar);  // the container destroys it
@@ -361,15 +233,25 @@ void MainDuiWnd::ShowFavorBar() {
   HideFavorBar();
   auto* region = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"client_region"));
   if (!region) return;
-  CControlUI* bar = m_parts.windows->CreateFavorBar(&m_PaintManager);
-  if (!bar) return;
+  // The bar is a plain layout: it shows no favourites.
+  CControlUI* bar = new CHorizontalLayoutUI();
   bar->SetName(L"favor_bar");
   bar->SetFixedHeight(31);
   bar->SetBkImage(L"file='Toolbar\\favorbar_bg.png'");
-  INotifyUI* notifier = m_parts.windows->FavorBarNotifier(bar);
-  if (notifier) m_PaintManager.AddNotifier(notifier);
   region->AddAt(bar, 0);
   m_favorBar = bar;
+}
+
+CControlUI* MainDuiWnd::CreateControl(LPCTSTR pstrClass) {
+  if (_wcsicmp(pstrClass, L"FavorBar") == 0) {
+    // A plain layout, as ShowFavorBar makes it.
+    m_favorBar = new CHorizontalLayoutUI();
+    return m_favorBar;
+  }
+  if (_wcsicmp(pstrClass, L"AddressEdit") == 0) return new CAddressEditUI();
+  if (_wcsicmp(pstrClass, L"BodyBar") == 0) return new CBodyBarUI();
+  if (_wcsicmp(pstrClass, L"RightClickButton") == 0) return new CButtonUI();
+  return nullptr;
 }
 
 void MainDuiWnd::ApplyTooltips() {
@@ -391,7 +273,12 @@ void MainDuiWnd::ApplyTooltips() {
 }
 
 Page* MainDuiWnd::ActivePage() {
-  return m_parts.pages->GetActive();
+  return m_pages->GetActive();
+}
+
+void MainDuiWnd::OnActivePage(int (Page::*operation)()) {
+  Page* page = ActivePage();
+  if (page) (page->*operation)();
 }
 
 RECT MainDuiWnd::ScreenRectOf(LPCTSTR name) {
@@ -403,8 +290,4 @@ RECT MainDuiWnd::ScreenRectOf(LPCTSTR name) {
   ClientToScreen(m_hWnd, &topLeft);
   ClientToScreen(m_hWnd, &bottomRight);
   return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-}
-
-void MainDuiWnd::StartNewInstance(const std::wstring& parameters) {
-  m_parts.windows->StartNewInstance(parameters);
 }

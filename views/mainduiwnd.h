@@ -7,7 +7,11 @@
 
 #include "core/mainframe.h"
 #include "platform/duilib/UIlib.h"
-#include "views/mainwndhooks.h"
+
+class Page;
+class Pages;
+class TabIeBody;
+class TabWnd;
 
 // The browser's one top-level window: caption and toolbar, tab strip,
 // address and search boxes, favourites bar and the body area that holds the
@@ -17,18 +21,19 @@
 // window messages and command ids (base/windowmessages.h), the notifications
 // of its controls, the topics of the message bus (drained every 200 ms) and
 // the completions of the task queue (one per idle pass of its modal loop).
+// A button, a command id and a private message that ask for the same thing
+// reach one action through one table (mainduiwnd_actions.cpp).
 //
 // The implementation is split by job: mainduiwnd.cpp (frame, messages,
-// commands, full screen, favourites bar), mainduiwnd_notify.cpp (control
-// notifications and the dialogs they open), mainduiwnd_topics.cpp (topic
-// drain, idle hook, start pages) and mainduiwnd_protect.cpp (the protection
-// button).
+// full screen, favourites bar), mainduiwnd_actions.cpp (the action table and
+// the actions with their dialogs), mainduiwnd_topics.cpp (topic drain, idle
+// hook, start pages) and mainduiwnd_protect.cpp (the protection button).
 class MainDuiWnd : public WindowImplBase, public IMainFrame {
  public:
-  // The browser's own parts (CreateMainWndParts).
+  // Creates the page collection and takes the process-wide tab strip
+  // controller; the window itself comes with CreateFrame. The object becomes
+  // the process-wide main window.
   MainDuiWnd();
-  // Given parts; every member of |parts| must be set.
-  explicit MainDuiWnd(MainWndParts parts);
   ~MainDuiWnd() override;
 
   // The main window object: the one built last and not yet destroyed; null
@@ -42,7 +47,9 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   void OpenStartPages() override;
   UINT ShowModal(bool takeFocus) override { return CWindowWnd::ShowModal(takeFocus); }
 
-  MainWndPages* GetPages() { return m_parts.pages.get(); }
+  // The page collection (never deleted) and the tab strip controller.
+  Pages* GetPages() { return m_pages; }
+  TabWnd* GetTabWnd() { return m_tabWnd; }
   CPaintManagerUI* GetPaintManager() { return &m_PaintManager; }
   const std::vector<std::wstring>& GetStartUrls() const { return m_startUrls; }
   bool IsFavorBarShown() const { return m_favorBar != nullptr; }
@@ -93,26 +100,67 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   LRESULT OnGetMinMaxInfo(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
+  // A command id (WM_COMMAND with code 1).
   void OnCommand(UINT id);
   // Drains the message bus, whatever the timer.
   void OnTimer(UINT_PTR id);
   void OnWindowInit();
 
  private:
+  // What asked for an action: the control that sent a notification (null
+  // for a command or a message) and a message's parameters.
+  struct Request {
+    CControlUI* sender;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  // One row of the action table: the notification of a control, the command
+  // id and the private message that ask for the action (each may be
+  // absent: null, 0, 0).
+  struct Action {
+    const wchar_t* notification;
+    const wchar_t* control;
+    UINT command;
+    UINT message;
+    void (*run)(MainDuiWnd& wnd, const Request& request);
+  };
+  // The action table (mainduiwnd_actions.cpp) and its lookups; null when
+  // nothing answers.
+  static const std::vector<Action>& Actions();
+  static const Action* FindNotification(const std::wstring& type, const std::wstring& control);
+  static const Action* FindCommand(UINT id);
+  static const Action* FindMessage(UINT message);
+
   // A private message (base/windowmessages.h); false for any other message.
   bool HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnSize(WPARAM sizeType);
   void OnClose();
-  void OnFavoriteClick(CControlUI* button);
-  void OnSearchEngineClick(CControlUI* button);
+
+  // ---- Actions with parameters (mainduiwnd_actions.cpp) ----
+  void OpenNewTab();
+  void CloseActiveTab();
+  void OnTabOptionClick(CControlUI* option);
+  void OnTabCloseClick(CControlUI* button);
+  // Runs |operation| on the active page, when there is one.
+  void OnActivePage(int (Page::*operation)());
+  // The private messages with parameters; each deletes the heap object it
+  // was given.
+  void OnMoveTab(const Request& request);
+  void OnNavigateUrl(const Request& request);
+  void OnDoSearch(const Request& request);
+  void OnOpenIeUrl(const Request& request);
+  void OnAddIeAccelerator(const Request& request);
+  void OnRemoveIeAccelerator(const Request& request);
+  void OnFavoriteClick();
+  void OnSearchEngineClick();
+  void SearchFromSearchBox();
+  void StartNewWindow();
   void ShowProtectFailure(int result);
 
   // The active page, or null.
   Page* ActivePage();
   // A control's rectangle in screen coordinates; empty when it is missing.
   RECT ScreenRectOf(LPCTSTR name);
-  // Starts another instance of the browser.
-  void StartNewInstance(const std::wstring& parameters);
 
   // Topic drain helpers (mainduiwnd_topics.cpp).
   void DrainWindowOpenUrl();
@@ -127,7 +175,10 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   void DrainLogout();
   void DrainShowQrCode();
 
-  MainWndParts m_parts;
+  // Never deleted: the engine's last events may still reach the pages while
+  // the process ends.
+  Pages* m_pages;
+  TabWnd* m_tabWnd;
   // The favourites bar on show (owned by its container), or null.
   CControlUI* m_favorBar = nullptr;
   std::vector<std::wstring> m_startUrls;

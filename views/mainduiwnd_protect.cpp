@@ -1,14 +1,16 @@
 // The toolbar's protection button: one click switches the VPN on or off, a
 // right click opens the protection panel for users who may choose nodes.
-// The button keeps no state; every refresh asks the account services.
+// The button keeps no state; every refresh asks the account session.
 
 #include "base/languagemanager.h"
+#include "net/accountsession.h"
+#include "views/dialogs.h"
 #include "views/mainduiwnd.h"
 
 void MainDuiWnd::UpdateProtectButton() {
-  MainWndServices* services = m_parts.services.get();
-  bool loggedIn = services->RestoreLogin();
-  bool on = services->IsProxyApplied() && services->IsConnected();
+  AccountSession* session = AccountSession::Instance();
+  bool loggedIn = session->RestoreLogin();
+  bool on = session->IsProxyApplied() && session->IsConnected();
   auto* button = static_cast<CButtonUI*>(m_PaintManager.FindControl(L"protect_btn"));
   CControlUI* border = m_PaintManager.FindControl(L"protect_btn_border");
   if (border) border->SetVisible(true);
@@ -16,7 +18,7 @@ void MainDuiWnd::UpdateProtectButton() {
   button->SetVisible(true);
   // The "_right" texts promise a panel on right click: exactly when one opens.
   const wchar_t* key;
-  if (loggedIn && services->CanSelectNode()) {
+  if (loggedIn && session->CanSelectNode()) {
     key = on ? L"protect/btntip_leftclose_right" : L"protect/btntip_leftopen_right";
   } else {
     key = on ? L"protect/btntip_leftclose" : L"protect/btntip_leftopen";
@@ -28,31 +30,31 @@ void MainDuiWnd::UpdateProtectButton() {
 }
 
 void MainDuiWnd::OnProtectClick() {
-  MainWndServices* services = m_parts.services.get();
-  if (!services->RestoreLogin()) {
-    if (services->IsConnected()) {
-      services->CancelAnonymousConnection();
+  AccountSession* session = AccountSession::Instance();
+  if (!session->RestoreLogin()) {
+    if (session->IsConnected()) {
+      session->CancelAnonymousConnection();
     } else {
-      int result = services->ConnectAnonymous();
+      int result = session->ConnectAnonymous();
       if (result < 0) {
         ShowProtectFailure(result);
         return;
       }
     }
   } else {
-    int result = services->FetchNodeList();
+    int result = session->FetchNodeList();
     if (result < 0) {
       ShowProtectFailure(result);
       return;
     }
-    if (services->IsConnected()) {
-      services->CancelConnection();
-    } else if (services->CanSelectNode()) {
+    if (session->IsConnected()) {
+      session->CancelConnection();
+    } else if (session->CanSelectNode()) {
       // The panel connects by itself.
       ShowProtectWnd();
       return;
     } else {
-      result = services->ConnectFirstNode();
+      result = session->ConnectFirstNode();
       if (result < 0) {
         // A refused first node is always a plain failure.
         ShowProtectFailure(-1);
@@ -60,26 +62,26 @@ void MainDuiWnd::OnProtectClick() {
       }
     }
   }
-  if (services->IsProxyApplied()) {
-    services->RemoveProxy();
+  if (session->IsProxyApplied()) {
+    session->RemoveProxy();
   } else {
-    services->ApplyProxy();
+    session->ApplyProxy();
   }
   UpdateProtectButton();
 }
 
 void MainDuiWnd::OnProtectRightClick() {
-  MainWndServices* services = m_parts.services.get();
-  if (services->RestoreLogin() && services->CanSelectNode()) ShowProtectWnd();
+  AccountSession* session = AccountSession::Instance();
+  if (session->RestoreLogin() && session->CanSelectNode()) ShowProtectWnd();
 }
 
 void MainDuiWnd::ShowProtectWnd() {
   RECT rc = ScreenRectOf(L"protect_btn");
-  m_parts.windows->ShowProtectWnd(m_hWnd, POINT{rc.right, rc.bottom});
+  ::ShowProtectWnd(m_hWnd, POINT{rc.right, rc.bottom});
   UpdateProtectButton();
 }
 
 void MainDuiWnd::ShowProtectFailure(int result) {
   const wchar_t* key = result == -3 ? L"protect/vpn403" : L"protect/connect_failed_retry";
-  m_parts.windows->ShowMessageBox(nullptr, LanguageManager::Instance()->GetString(key), false);
+  ShowMessageBox(nullptr, LanguageManager::Instance()->GetString(key), false);
 }

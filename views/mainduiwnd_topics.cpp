@@ -9,9 +9,12 @@
 #include "base/strconv.h"
 #include "base/taskqueue.h"
 #include "base/wstrbuf.h"
+#include "core/page.h"
+#include "core/pages.h"
 #include "data/database.h"
 #include "data/qrimage.h"
 #include "views/addresshandoff.h"
+#include "views/dialogs.h"
 #include "views/mainduiwnd.h"
 
 namespace {
@@ -63,10 +66,10 @@ int MainDuiWnd::AddStartUrl(std::wstring url) {
 
 void MainDuiWnd::OpenStartPages() {
   if (m_startUrls.empty()) {
-    m_parts.pages->Open(Config::Instance()->Get(L"homepage"));
+    m_pages->Open(Config::Instance()->Get(L"homepage"));
     return;
   }
-  for (const std::wstring& url : m_startUrls) m_parts.pages->Open(url);
+  for (const std::wstring& url : m_startUrls) m_pages->Open(url);
 }
 
 int MainDuiWnd::OnIdle() {
@@ -103,14 +106,14 @@ void MainDuiWnd::DrainWindowOpenUrl() {
 void MainDuiWnd::DrainTabOpenUrl() {
   for (bool got = true; got;) {
     BusText url = PopText(kTopicTabOpenUrl, &got);
-    if (got) m_parts.pages->Open(TextOf(url));
+    if (got) m_pages->Open(TextOf(url));
   }
 }
 
 void MainDuiWnd::DrainTabOpenAllUrl() {
   while (void* payload = PopBusMessage(kTopicTabOpenAllUrl)) {
     std::unique_ptr<BusUrlList> urls(static_cast<BusUrlList*>(payload));
-    for (const std::wstring& url : *urls) m_parts.pages->Open(url);
+    for (const std::wstring& url : *urls) m_pages->Open(url);
   }
 }
 
@@ -138,7 +141,7 @@ void MainDuiWnd::DrainShowFavorWnd() {
     BusText url = PopText(kTopicShowFavorWnd, &got);
     if (!got) break;
     RECT rc = ScreenRectOf(L"favor_btn");
-    m_parts.windows->ShowFavorWnd(m_hWnd, std::wstring(), TextOf(url), POINT{rc.right, rc.bottom + 10});
+    ShowFavorWnd(m_hWnd, std::wstring(), TextOf(url), POINT{rc.right, rc.bottom + 10});
   }
 }
 
@@ -156,7 +159,7 @@ void MainDuiWnd::DrainShowRenameWnd() {
     if (!favorite) continue;
     std::wstring title = favorite->GetTitle();
     RECT rc = ScreenRectOf(L"favor_btn");
-    std::wstring renamed = m_parts.windows->ShowRenameWnd(m_hWnd, title, POINT{rc.right, rc.bottom + 10});
+    std::wstring renamed = ShowRenameWnd(m_hWnd, title, POINT{rc.right, rc.bottom + 10});
     if (renamed == title) continue;
     favorite->SetTitle(renamed.c_str());
     Database::Instance()->SaveFavorite(favorite.get());
@@ -168,12 +171,10 @@ void MainDuiWnd::DrainLogout() {
   for (intptr_t value = 0; PopInt(kTopicLogout, &value);) {
     // The user-centre pages show the signed-in state: they are reloaded.
     std::wstring prefix = Config::Instance()->Get(L"usercenter/http");
-    int count = m_parts.pages->Count();
+    int count = m_pages->Count();
     for (int i = 0; i < count; ++i) {
-      Page* page = m_parts.pages->GetAt(i);
-      if (page && m_parts.pages->GetDisplayUrl(page).compare(0, prefix.size(), prefix) == 0) {
-        m_parts.pages->Reload(page);
-      }
+      Page* page = m_pages->GetAt(i);
+      if (page && page->GetDisplayUrl().compare(0, prefix.size(), prefix) == 0) page->Reload();
     }
   }
 }

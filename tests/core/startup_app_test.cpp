@@ -170,8 +170,10 @@ class StartupAppTest : public testing::Test {
     CZRBrowserApp::SetDefaultAppsOpenerForTesting(&RecordDefaultApps);
     SetProcessEndForTesting(&RecordProcessEnd);
     // The registry values the browser reads and writes (language, update)
-    // land in a key of this process's own.
-    m_registryKey = L"Software\\ZRBrowserTest\\startup" + std::to_wstring(GetCurrentProcessId());
+    // land in a key of this process's own, beside (not below) the keys of
+    // the tests that let the browser create "Software\\ZRBrowserTest" as a
+    // volatile key, under which no lasting key may be made.
+    m_registryKey = L"Software\\ZRBrowserTest-startup" + std::to_wstring(GetCurrentProcessId());
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, m_registryKey.c_str(), 0, nullptr, 0,
                                              KEY_ALL_ACCESS, nullptr, &m_registry, nullptr));
     ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_CURRENT_USER, m_registry));

@@ -1,72 +1,201 @@
 #include "tests/views/mainwnd_fixture.h"
 
+#include <cxxabi.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <typeinfo>
+
 #include "base/config.h"
+#include "base/strconv.h"
+#include "core/enginesettings.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "core/tabcefbody.h"
+#include "core/webapp.h"
 #include "data/database.h"
+#include "data/sqlquote.h"
+#include "include/cef_app.h"
+#include "include/cef_task.h"
+#include "net/accountsession.h"
+#include "platform/cef/engine/engine_testing.h"
 #include "tests/support/browser_process.h"
+#include "views/addresshandoff.h"
+#include "views/dialogs.h"
 
-bool FakePages::Contains(Page* page) {
-  for (FakePage* held : pages) {
-    if (AsPage(held) == page) return true;
-  }
-  return false;
+namespace {
+
+MainWndTest* g_current = nullptr;
+const UINT kDisplayAdjust = WM_APP + 77;
+
+std::string ClassNameOf(CWindowWnd* dialog) {
+  const char* mangled = typeid(*dialog).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return name;
 }
 
-Page* FakePages::Find(const std::vector<std::pair<CControlUI*, FakePage*>>& map, CControlUI* control) {
-  for (const auto& entry : map) {
-    if (entry.first == control) return AsPage(entry.second);
-  }
-  return nullptr;
+Json::Value HtmlPage(const std::string& title) {
+  Json::Value program;
+  program["content_type"] = "text/html; charset=utf-8";
+  program["body"] = "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>";
+  return program;
 }
 
-MainWndTest::MainWndTest() {
+// Reads a browser's zoom level on the engine's thread, where it is kept.
+class ZoomReadTask : public CefTask {
+ public:
+  ZoomReadTask(CefRefPtr<CefBrowserHost> host, double* level, std::atomic<bool>* done)
+      : m_host(host), m_level(level), m_done(done) {}
+  void Execute() override {
+    *m_level = m_host->GetZoomLevel();
+    m_done->store(true);
+  }
+
+ private:
+  CefRefPtr<CefBrowserHost> m_host;
+  double* m_level;
+  std::atomic<bool>* m_done;
+  IMPLEMENT_REFCOUNTING(ZoomReadTask);
+};
+
+}  // namespace
+
+LRESULT TestMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_SIZE) {
+    ++sizeMessages;
+    RECT rc = {};
+    GetWindowRect(GetHWND(), &rc);
+    if (displayAdjustsMaximized && wParam == SIZE_MAXIMIZED && !EqualRect(&rc, &displayRect)) {
+      ::PostMessageW(GetHWND(), kDisplayAdjust, 0, 0);
+    }
+  } else if (uMsg == kDisplayAdjust) {
+    SetWindowPos(GetHWND(), nullptr, displayRect.left, displayRect.top, displayRect.right - displayRect.left,
+                 displayRect.bottom - displayRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+  }
+  return MainDuiWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+void MainWndTest::SetUp() {
+  g_current = this;
+  ASSERT_TRUE(m_service.Start()) << m_service.Error();
+  // No mirrors: every address is loaded as it is.
+  Json::Value noMirrors;
+  noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
+  ASSERT_TRUE(m_service.SetState(noMirrors));
+
   std::wstring bin = TestProgramFolder();
   CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-  CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath().c_str());
+  CPaintManagerUI::SetResourcePath(bin.c_str());
   CPaintManagerUI::SetResourceZip(L"skin/normal.dat", false);
 
   Config* config = Config::Instance();
   std::wstring data = m_dir.Path() + L"VexloBrowser\\";
   CreateDirectoryW(data.c_str(), nullptr);
-  for (const wchar_t* sub : {L"Cookie\\", L"Cache\\", L"Log\\"})
+  for (const wchar_t* sub : {L"Cookie\\", L"Cache\\", L"Log\\", L"Picture\\"})
     CreateDirectoryW((data + sub).c_str(), nullptr);
   config->Set(L"app/brand", L"维洛浏览器");
+  config->Set(L"app/version", L"5.5.2");
   config->Set(L"app/lang", bin + L"lang\\");
   config->Set(L"usercenter/http", L"vexlo://");
-  // Nothing here talks to a web service; the addresses only have to differ.
-  config->Set(L"app/apiurl", L"http://127.0.0.1:9/");
-  config->Set(L"app/apiurl_dev", L"http://127.0.0.1:8/");
+  config->Set(L"app/apiurl", m_service.Url());
+  config->Set(L"app/apiurl_dev", m_service.Url(L"dev/"));
+  config->Set(L"cipher/key", L"plumtree_harbor1");
+  config->Set(L"cipher/iv", L"lantern_mosaic42");
+  config->Set(L"update/publisher", L"Vexlo Software");
   config->Set(L"appdata/path", data);
   config->Set(L"appdata/cookie", data + L"Cookie\\");
   config->Set(L"appdata/cache", data + L"Cache\\");
+  config->Set(L"appdata/picture", data + L"Picture\\");
   config->Set(L"appdata/log", data + L"Log\\");
-  config->Set(L"newpage", L"file:///C:/zr/home.html");
-  config->Set(L"homepage", L"file:///C:/zr/home.html");
-  Database* db = Database::Instance();
-  EXPECT_EQ(db->Open(data + L"zr.dat"), 0);
-  EXPECT_EQ(db->Migrate(), 0);
+  config->Set(L"appdata/log/cef.file", data + L"Log\\chromium.log");
+  config->Set(L"newpage", Serve("Home"));
+  config->Set(L"homepage", Serve("Home"));
 
-  MainWndParts parts;
-  m_pages = new FakePages(&m_log);
-  m_windows = new FakeWindows(&m_log);
-  m_services = new FakeServices(&m_log);
-  parts.pages.reset(m_pages);
-  parts.windows.reset(m_windows);
-  parts.services.reset(m_services);
-  m_wnd = std::make_unique<TestMainWnd>(std::move(parts));
+  Database* db = Database::Instance();
+  ASSERT_EQ(db->Open(data + L"zr.dat"), 0);
+  ASSERT_EQ(db->Migrate(), 0);
+  // A search engine on the service, with the first engine's icon.
+  ASSERT_GE(db->Exec(L"INSERT INTO searchengine (name, prefix, suffix, title, miniico, normalico) "
+                     L"SELECT 'local', " +
+                     SqlQuote(m_service.Url(L"site/search?q=")) +
+                     L", '', 'Local', miniico, normalico FROM searchengine WHERE name='baidu';"),
+            0);
+  ASSERT_EQ(db->SetSearchEngine(L"local"), 0);
+
+  AccountSession* session = AccountSession::Instance();
+  session->SetAutoMeasurePings(false);
+  session->SetWhiteListEnabled(false);
+
+  EngineResetFaults();
+  CefSettings engine;
+  FillEngineCefSettings(&engine);
+  CefRefPtr<CefApp> app = new WebApp();
+  ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), engine, app, nullptr));
+
+  SetDialogRunnerForTesting([this](CWindowWnd* dialog) -> UINT {
+    DialogSeen seen;
+    seen.type = ClassNameOf(dialog);
+    HWND window = dialog->GetHWND();
+    seen.owner = GetWindow(window, GW_OWNER);
+    GetWindowRect(window, &seen.rect);
+    m_dialogs.push_back(seen);
+    DestroyWindow(window);
+    return m_dialogResult;
+  });
+  m_messageBoxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, MessageBoxHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(m_messageBoxHook, nullptr);
+  SetNewInstanceStarterForTesting([this](const std::wstring& parameters) {
+    m_newInstances.push_back(parameters);
+    return true;
+  });
+
+  m_wnd = std::make_unique<TestMainWnd>();
 }
 
-MainWndTest::~MainWndTest() {
+void MainWndTest::TearDown() {
   if (m_wnd && IsWindow(m_wnd->GetHWND())) DestroyWindow(m_wnd->GetHWND());
   PumpPending();
   m_wnd.reset();
+  EXPECT_EQ(EngineFaultCount(), 0) << EngineLastFault();
+  if (m_messageBoxHook) UnhookWindowsHookEx(m_messageBoxHook);
+  SetDialogRunnerForTesting(nullptr);
+  SetNewInstanceStarterForTesting(nullptr);
+  Database::Instance()->Open(L":memory:");
+  g_current = nullptr;
+}
+
+LRESULT CALLBACK MainWndTest::MessageBoxHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* call = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_INITDIALOG && g_current) {
+    wchar_t className[16] = {};
+    GetClassNameW(call->hwnd, className, 16);
+    if (wcscmp(className, L"#32770") == 0) {
+      DialogSeen seen;
+      seen.type = "MessageBox";
+      seen.owner = GetWindow(call->hwnd, GW_OWNER);
+      GetWindowRect(call->hwnd, &seen.rect);
+      // The system's message box shows its text in the static control
+      // 0xFFFF.
+      wchar_t text[512] = {};
+      GetDlgItemTextW(call->hwnd, 0xFFFF, text, 512);
+      seen.text = text;
+      g_current->m_dialogs.push_back(seen);
+      PostMessageW(call->hwnd, WM_COMMAND, IDOK, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void MainWndTest::CreateWindowAndWait() {
   m_wnd->CreateFrame();
   ASSERT_TRUE(IsWindow(Hwnd()));
-  // "windowinit" comes with the first paint.
-  ASSERT_TRUE(PumpUntil([this] { return m_windows->firstWndFlag; }));
-  m_log.clear();
+  // "windowinit" comes with the first paint; its set-up ends with the
+  // tooltips.
+  ASSERT_TRUE(PumpUntil([this] { return !Control(L"minbtn")->GetToolTip().empty(); }));
 }
 
 bool MainWndTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -75,7 +204,7 @@ bool MainWndTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) 
     PumpPending();
     if (done()) return true;
     if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(5);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
 }
 
@@ -85,6 +214,7 @@ void MainWndTest::PumpPending() {
   // Bounded, so a window that keeps posting to itself fails its test
   // instead of holding it here.
   for (int i = 0; i < 5000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (msg.message == WM_QUIT) continue;
     if (CPaintManagerUI::TranslateMessage(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
@@ -101,13 +231,61 @@ RECT MainWndTest::ScreenRect(const wchar_t* name) {
   return rc;
 }
 
-FakePage* MainWndTest::AddPage(const std::wstring& name, const std::wstring& displayUrl) {
-  m_ownedPages.push_back(std::make_unique<FakePage>());
-  FakePage* page = m_ownedPages.back().get();
-  page->name = name;
-  page->title = L"Title of " + name;
-  page->displayUrl = displayUrl;
-  m_pages->pages.push_back(page);
-  m_pages->active = page;
-  return page;
+std::wstring MainWndTest::Serve(const std::string& title) {
+  EXPECT_TRUE(m_service.Program("/site/" + title, HtmlPage(title)));
+  return m_service.Url(L"site/" + Utf8ToWide(title));
+}
+
+Page* MainWndTest::OpenPage(const std::string& title) {
+  int before = AllPages()->Count();
+  AllPages()->Open(Serve(title));
+  if (!PumpUntil([&] { return AllPages()->Count() == before + 1; })) return nullptr;
+  Page* page = AllPages()->GetActive();
+  return WaitLoaded(page, title) ? page : nullptr;
+}
+
+bool MainWndTest::WaitLoaded(Page* page, const std::string& title) {
+  std::wstring url = m_service.Url(L"site/" + Utf8ToWide(title));
+  return PumpUntil([&] {
+    return AllPages()->Contains(page) && page->GetCurrentRealUrl() == url && !page->IsLoading() &&
+           page->GetTitle() == Utf8ToWide(title);
+  });
+}
+
+int MainWndTest::Visits(const std::string& title) {
+  return static_cast<int>(m_service.RequestsTo("/site/" + title).size());
+}
+
+std::wstring MainWndTest::PageList() {
+  std::wstring list;
+  Pages* pages = AllPages();
+  for (int i = 0; i < pages->Count(); ++i) {
+    Page* page = pages->GetAt(i);
+    if (!list.empty()) list += L" ";
+    if (page == pages->GetActive()) list += L"*";
+    list += page->GetTitle();
+  }
+  return list;
+}
+
+double MainWndTest::ZoomOf(Page* page) {
+  CefRefPtr<CefBrowser> browser = page->GetCefBody() ? page->GetCefBody()->GetBrowser() : nullptr;
+  if (!browser) return -100;
+  double level = -100;
+  std::atomic<bool> done{false};
+  CefPostTask(TID_UI, new ZoomReadTask(browser->GetHost(), &level, &done));
+  PumpUntil([&] { return done.load(); });
+  return level;
+}
+
+std::vector<std::string> MainWndTest::ApiCalls() {
+  std::vector<std::string> calls;
+  for (const Json::Value& request : m_service.Requests()) {
+    std::string path = request["path"].asString();
+    size_t at = path.find("/app/v");
+    if (at == std::string::npos) continue;
+    size_t name = path.find('/', at + 6);
+    calls.push_back(name == std::string::npos ? path : path.substr(name + 1));
+  }
+  return calls;
 }

@@ -1,5 +1,5 @@
 // The main window's frame: its creation from the layout, its "windowinit"
-// set-up, the keys that must not close it, and closing it.
+// set-up and the keys that must not close it.
 
 #include <string>
 
@@ -7,8 +7,13 @@
 #include "base/languagemanager.h"
 #include "base/mainwndmsg.h"
 #include "base/messagebus.h"
+#include "components/cbodybarui.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "core/processend.h"
 #include "data/database.h"
 #include "tests/views/mainwnd_fixture.h"
+#include "views/tabwnd.h"
 
 namespace {
 
@@ -17,6 +22,9 @@ using MainWndFrameTest = MainWndTest;
 TEST_F(MainWndFrameTest, TheFrameIsBuiltFromItsLayoutAndHandedToTheTabStrip) {
   EXPECT_EQ(MainDuiWnd::GetInstance(), m_wnd.get());
   EXPECT_EQ(GetMainWindowHandle(), nullptr);  // no window yet
+  ASSERT_NE(AllPages(), nullptr);
+  EXPECT_EQ(Pages::GetInstance(), AllPages());
+  EXPECT_EQ(m_wnd->GetTabWnd(), TabWnd::GetInstance());
   CreateWindowAndWait();
   EXPECT_EQ(GetMainWindowHandle(), Hwnd());
 
@@ -36,29 +44,33 @@ TEST_F(MainWndFrameTest, TheFrameIsBuiltFromItsLayoutAndHandedToTheTabStrip) {
   EXPECT_NEAR((rc.left + rc.right) / 2, (mi.rcWork.left + mi.rcWork.right) / 2, 1);
   EXPECT_NEAR((rc.top + rc.bottom) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2, 1);
 
-  ASSERT_TRUE(m_pages->frameAttached);
-  const MainWndFrameControls& frame = m_pages->frame;
+  TabWnd* strip = m_wnd->GetTabWnd();
+  EXPECT_EQ(AllPages()->GetTabWnd(), strip);
   const std::pair<CControlUI*, const wchar_t*> handed[] = {
-      {frame.tabBar, L"browser_tabhead"},    {frame.addButton, L"browser_tabadd"},
-      {frame.homeButton, L"home_go"},        {frame.backButton, L"back_btn"},
-      {frame.forwardButton, L"forward_btn"}, {frame.refreshButton, L"refresh_btn"},
-      {frame.stopButton, L"stop_btn"},       {frame.addressEdit, L"AddressEdit"},
-      {frame.favorButton, L"favor_btn"},     {frame.protectButton, L"protect_btn"},
-      {frame.protectIcon, L"protect_icon"},  {frame.httpsIcon, L"https_icon"},
-      {frame.bodyBar, L"body_bar"},
+      {strip->GetTabBar(), L"browser_tabhead"},   {strip->GetAddBtn(), L"browser_tabadd"},
+      {strip->GetHomeBtn(), L"home_go"},          {strip->GetBackBtn(), L"back_btn"},
+      {strip->GetForwardBtn(), L"forward_btn"},   {strip->GetRefreshBtn(), L"refresh_btn"},
+      {strip->GetStopBtn(), L"stop_btn"},         {strip->GetAddressEdit(), L"AddressEdit"},
+      {strip->GetFavorBtn(), L"favor_btn"},       {strip->GetProtectBtn(), L"protect_btn"},
+      {strip->GetProtectIcon(), L"protect_icon"}, {strip->GetHttpsIcon(), L"https_icon"},
+      {strip->GetBodyBar(), L"body_bar"},
   };
   for (const auto& control : handed) {
     SCOPED_TRACE(control.second);
     ASSERT_NE(control.first, nullptr);
     EXPECT_EQ(control.first, Control(control.second));
   }
+  // The layout's own controls are the browser's.
+  EXPECT_NE(Control(L"AddressEdit")->GetInterface(L"AutoComplEdit"), nullptr);
+  EXPECT_NE(strip->GetBodyBarWindow(), nullptr);
 }
 
 TEST_F(MainWndFrameTest, WindowInitSetsUpTheToolbarOnce) {
   ASSERT_EQ(InitMessageBus(), 0);
   CreateWindowAndWait();
   EXPECT_EQ(Control(L"searchmini_btn")->GetBkImage(), Database::Instance()->SearchEngineIcon());
-  EXPECT_EQ(m_services->syncs, 1);
+  // One synchronisation of the mirror list with the web service.
+  EXPECT_EQ(ApiCalls(), std::vector<std::string>{"domain_list"});
   const std::pair<const wchar_t*, const wchar_t*> tips[] = {
       {L"minbtn", L"mainwnd/tooltip/minbtn"},         {L"maxbtn", L"mainwnd/tooltip/maxbtn"},
       {L"restorebtn", L"mainwnd/tooltip/restorebtn"}, {L"closebtn", L"mainwnd/tooltip/closebtn"},
@@ -73,6 +85,7 @@ TEST_F(MainWndFrameTest, WindowInitSetsUpTheToolbarOnce) {
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(Control(tip.first)->GetToolTip(), expected);
   }
+  // Nobody is signed in and nothing is connected.
   EXPECT_EQ(Control(L"protect_btn")->GetToolTip(),
             LanguageManager::Instance()->GetString(L"protect/btntip_leftopen"));
   // Against the production web API the logo stays the normal one.
@@ -80,20 +93,23 @@ TEST_F(MainWndFrameTest, WindowInitSetsUpTheToolbarOnce) {
             std::wstring::npos);
 
   // The window's timer drains the bus from now on.
-  PostBusText(kTopicTabOpenUrl, L"http://drained.example/");
-  EXPECT_TRUE(PumpUntil([this] { return !m_log.empty(); }, 5000));
-  EXPECT_EQ(m_log, CallLog{L"Open http://drained.example/"});
+  PostBusText(kTopicTabOpenUrl, Serve("drained").c_str());
+  EXPECT_TRUE(PumpUntil([this] { return AllPages()->Count() == 1; }));
+  EXPECT_TRUE(WaitLoaded(AllPages()->GetActive(), "drained"));
 
   // More paints do not run the set-up again.
   RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   PumpPending();
-  EXPECT_EQ(m_services->syncs, 1);
+  EXPECT_EQ(m_service.RequestsTo("/app/v1.0/domain_list").size(), 1u);
+  EXPECT_TRUE(m_dialogs.empty());
 }
 
 TEST_F(MainWndFrameTest, TheDevelopmentWebApiShowsItsLogo) {
   Config::Instance()->Set(L"app/apiurl", Config::Instance()->Get(L"app/apiurl_dev"));
   CreateWindowAndWait();
   EXPECT_EQ(static_cast<CButtonUI*>(Control(L"logo_btn"))->GetNormalImage(), L"Toolbar\\logo_dev.png");
+  // The set-up talked to the development web API.
+  EXPECT_EQ(m_service.RequestsTo("/dev/app/v1.0/domain_list").size(), 1u);
 }
 
 TEST_F(MainWndFrameTest, EscapeAndEnterDoNotCloseTheWindow) {
@@ -102,55 +118,61 @@ TEST_F(MainWndFrameTest, EscapeAndEnterDoNotCloseTheWindow) {
     PostMessageW(Hwnd(), WM_KEYDOWN, key, 0);
     PostMessageW(Hwnd(), WM_KEYUP, key, 0);
     PumpPending();
-    Sleep(50);
-    PumpPending();
     EXPECT_TRUE(IsWindow(Hwnd()));
   }
-  EXPECT_TRUE(m_log.empty());
+  // Nothing else happened either.
+  EXPECT_EQ(AllPages()->Count(), 0);
+  EXPECT_TRUE(m_dialogs.empty());
 }
 
-TEST_F(MainWndFrameTest, ClosingTheWindowLeavesTheClearingToThePages) {
-  for (bool exitClean : {false, true}) {
-    SCOPED_TRACE(exitClean ? "exit-clean on" : "exit-clean off");
-    if (!IsWindow(Hwnd())) {
-      // A fresh window object for the second round.
-      MainWndParts parts;
-      m_pages = new FakePages(&m_log);
-      m_windows = new FakeWindows(&m_log);
-      m_services = new FakeServices(&m_log);
-      parts.pages.reset(m_pages);
-      parts.windows.reset(m_windows);
-      parts.services.reset(m_services);
-      m_wnd = std::make_unique<TestMainWnd>(std::move(parts));
-    }
+// Closing the window through its caption's close button, with a page open
+// and a visit and a cookie file of an earlier run: the process ends (here the
+// end returns) after the data the user asked to clear has gone.
+class MainWndCloseTest : public MainWndTest {
+ protected:
+  void SetUp() override {
+    MainWndTest::SetUp();
+    if (HasFatalFailure()) return;
+    s_ends = 0;
+    SetProcessEndForTesting([] { ++s_ends; });
+  }
+  void TearDown() override {
+    SetProcessEndForTesting(nullptr);
+    MainWndTest::TearDown();
+  }
+
+  void CloseWith(bool exitClean) {
     CreateWindowAndWait();
     Database* db = Database::Instance();
     ASSERT_EQ(db->SetExitClean(exitClean), 0);
     ASSERT_EQ(db->AddHistoryUrl(L"http://visited.example/"), 0);
     std::wstring cookie = Config::Instance()->Get(L"appdata/cookie") + L"cookies.bin";
     ASSERT_TRUE(WriteFileBytes(cookie, "session"));
-    int historyAtExit = -1;
-    bool cookieAtExit = false;
-    // The pages clear the data once the engine has let go of its files, and
-    // end the process: the window itself clears nothing before.
-    m_pages->onCloseAll = [&] {
-      historyAtExit = db->CountHistory();
-      cookieAtExit = FileExists(cookie);
-    };
+    ASSERT_NE(OpenPage("open"), nullptr);
 
-    // The caption's close button.
     TNotifyUI click;
     click.sType = L"click";
     click.pSender = Control(L"closebtn");
     m_wnd->Notify(click);
     ASSERT_TRUE(PumpUntil([this] { return !IsWindow(Hwnd()); }));
 
-    EXPECT_EQ(m_log, CallLog{L"CloseAll"});
-    EXPECT_EQ(historyAtExit, 1);
-    EXPECT_TRUE(cookieAtExit);
-    db->ClearHistory();
-    m_log.clear();
+    EXPECT_EQ(s_ends, 1);
+    EXPECT_EQ(AllPages()->Count(), 0);
+    EXPECT_EQ(db->CountHistory(), exitClean ? 0 : 2);
+    EXPECT_EQ(FileExists(cookie), !exitClean);
   }
+
+  static int s_ends;
+};
+
+int MainWndCloseTest::s_ends = 0;
+
+TEST_F(MainWndCloseTest, ClosingTheWindowKeepsTheDataWithoutTheExitCleanUp) {
+  CloseWith(false);
+}
+
+TEST_F(MainWndCloseTest, ClosingTheWindowClearsTheDataTheUserAskedToClear) {
+  CloseWith(true);
 }
 
 }  // namespace

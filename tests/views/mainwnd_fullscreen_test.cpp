@@ -2,6 +2,9 @@
 // size limits.
 
 #include "base/windowmessages.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "core/wb2base.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
@@ -9,12 +12,15 @@ namespace {
 class MainWndFullScreenTest : public MainWndTest {
  protected:
   void SetUp() override {
+    MainWndTest::SetUp();
+    if (HasFatalFailure()) return;
     CreateWindowAndWait();
-    m_page = AddPage(L"page");
-    // The page's body: a child window below the caption and toolbar.
-    m_page->body = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 120, 300, 200, Hwnd(),
-                                   nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(m_page->body, nullptr);
+    if (HasFatalFailure()) return;
+    // The page's body: the engine's window in the body bar, below the
+    // caption and toolbar.
+    m_page = OpenPage("page");
+    ASSERT_NE(m_page, nullptr);
+    ASSERT_NE(m_page->GetBodyHwnd(), nullptr);
     MONITORINFO mi = {};
     mi.cbSize = sizeof(mi);
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(Hwnd(), MONITOR_DEFAULTTONEAREST), &mi));
@@ -42,7 +48,7 @@ class MainWndFullScreenTest : public MainWndTest {
     EXPECT_EQ(rc.right - rc.left, m_monitor.right - m_monitor.left);
     EXPECT_EQ(rc.bottom - rc.top, m_monitor.bottom - m_monitor.top + d);
     RECT body = {};
-    GetWindowRect(m_page->body, &body);
+    GetWindowRect(m_page->GetBodyHwnd(), &body);
     EXPECT_EQ(body.top, m_monitor.top);
     EXPECT_TRUE(IsTopmost());
     EXPECT_TRUE(m_wnd->IsFullScreen());
@@ -50,14 +56,14 @@ class MainWndFullScreenTest : public MainWndTest {
     EXPECT_EQ(SendMessageW(Hwnd(), WM_NCHITTEST, 0, MAKELPARAM(rc.left + 10, rc.top + 10)), 0);
   }
 
-  FakePage* m_page = nullptr;
+  Page* m_page = nullptr;
   RECT m_monitor = {};
 };
 
 TEST_F(MainWndFullScreenTest, FromANormalWindowAndBack) {
   RECT before = WindowRect();
   RECT body = {};
-  GetWindowRect(m_page->body, &body);
+  GetWindowRect(m_page->GetBodyHwnd(), &body);
   Toggle();
   ExpectFullScreen(before, body);
 
@@ -87,7 +93,9 @@ TEST_F(MainWndFullScreenTest, FromAMaximisedWindowAndBackToMaximised) {
 }
 
 TEST_F(MainWndFullScreenTest, APageWithoutABodyWindowStaysAsItIs) {
-  m_page->body = nullptr;
+  // An IE page whose body has no window.
+  ASSERT_NE(AllPages()->CreateIePage(new TabIeBody()), nullptr);
+  ASSERT_EQ(AllPages()->GetActive()->GetBodyHwnd(), nullptr);
   RECT before = WindowRect();
   Toggle();
   RECT after = WindowRect();

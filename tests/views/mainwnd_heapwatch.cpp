@@ -12,6 +12,9 @@ const int kSlots = 16;
 struct Slot {
   const void* block;
   int deletions;
+  // Handed out again after its deletion: later deletions are another
+  // object's.
+  bool reused;
 };
 Slot g_slots[kSlots];
 std::mutex g_lock;
@@ -20,7 +23,14 @@ void NoteDelete(void* block) {
   if (!block) return;
   std::lock_guard<std::mutex> hold(g_lock);
   for (Slot& slot : g_slots) {
-    if (slot.block == block) ++slot.deletions;
+    if (slot.block == block && !slot.reused) ++slot.deletions;
+  }
+}
+
+void NoteNew(void* block) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  for (Slot& slot : g_slots) {
+    if (slot.block == block && slot.deletions > 0) slot.reused = true;
   }
 }
 
@@ -30,11 +40,11 @@ void WatchHeapBlock(const void* block) {
   std::lock_guard<std::mutex> hold(g_lock);
   for (Slot& slot : g_slots) {
     if (slot.block == block || !slot.block) {
-      slot = Slot{block, 0};
+      slot = Slot{block, 0, false};
       return;
     }
   }
-  g_slots[0] = Slot{block, 0};
+  g_slots[0] = Slot{block, 0, false};
 }
 
 int HeapBlockDeletions(const void* block) {
@@ -49,6 +59,7 @@ int HeapBlockDeletions(const void* block) {
 void* operator new(std::size_t size) {
   void* block = std::malloc(size ? size : 1);
   if (!block) throw std::bad_alloc();
+  NoteNew(block);
   return block;
 }
 void* operator new[](std::size_t size) {

@@ -6,5 +6,6 @@
 
 // Starts counting the deletions of |block| (its count starts at 0).
 void WatchHeapBlock(const void* block);
-// How often |block| was deleted since WatchHeapBlock.
+// How often |block| was deleted since WatchHeapBlock, until the allocator
+// handed it out again (deletions after that belong to another object).
 int HeapBlockDeletions(const void* block);

@@ -1,21 +1,31 @@
 // The main window's private messages, command ids, accelerators and the
-// Ctrl+wheel zoom, each sent to the real window.
+// Ctrl+wheel zoom, each sent to the real window with real pages behind it.
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/windowmessages.h"
+#include "components/cautocompleditui.h"
+#include "components/cbodybar.h"
+#include "core/browserevent.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "core/wb2base.h"
 #include "data/database.h"
+#include "net/accountsession.h"
 #include "tests/views/mainwnd_fixture.h"
 #include "tests/views/mainwnd_heapwatch.h"
+#include "views/tabwnd.h"
 
 namespace {
 
 class MainWndMessagesTest : public MainWndTest {
  protected:
   void SetUp() override {
+    MainWndTest::SetUp();
+    if (HasFatalFailure()) return;
     CreateWindowAndWait();
-    m_background = AddPage(L"background", L"http://b.example/");
-    m_active = AddPage(L"active", L"http://a.example/");
   }
 
   // Posts |message| and lets the window's thread dispatch it.
@@ -23,112 +33,131 @@ class MainWndMessagesTest : public MainWndTest {
     ASSERT_TRUE(PostMessageW(Hwnd(), message, wParam, lParam));
     PumpPending();
   }
-
-  static std::wstring Number(UINT_PTR value) { return std::to_wstring(value); }
-
-  FakePage* m_background = nullptr;
-  FakePage* m_active = nullptr;
+  void Command(UINT id, WORD code = COMMAND_NOTIFY_CODE) { Post(WM_COMMAND, MAKEWPARAM(id, code), 0); }
 };
 
 TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
-  RECT download = ScreenRect(L"download_btn");
-  RECT empty = ScreenRect(L"empty_btn");
-  POINT origin = {0, 0};
-  ClientToScreen(Hwnd(), &origin);
-  HWND closedBrowser = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+  ASSERT_NE(OpenPage("b"), nullptr);
+  ASSERT_NE(OpenPage("a"), nullptr);
   struct MessageCase {
     const char* what;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    CallLog calls;
-    POINT point;  // where the dialog goes, when one opens
+    const wchar_t* pages;  // the tabs afterwards, the active one marked
+    const char* dialog;    // the class of the window it opens, if any
   };
+  // The downloads and login windows and the main menu open nothing in this
+  // browser: the messages that ask for them change nothing else either.
   const MessageCase cases[] = {
-      {"move with equal indices re-activates", WM_MOVE_TAB, 1, 1, {L"Activate active"}, {}},
-      {"move", WM_MOVE_TAB, 0, 1, {L"Move 0 1"}, {}},
-      {"move from the end", WM_MOVE_TAB, static_cast<WPARAM>(-1), 0, {L"Move -1 0"}, {}},
-      {"address edit changed", WM_ADDRESS_EDIT_CHANGED, 0, 0, {}, {}},
-      {"search edit changed", WM_SEARCH_EDIT_CHANGED, 0, 0, {}, {}},
-      {"downloads window", WM_SHOW_DOWNLOAD_WND, 0, 0, {L"DownloadWnd"}, {download.right, download.bottom}},
-      {"history window", WM_SHOW_HISTORY_WND, 0, 0, {L"HistoryWnd"}, {empty.right, empty.bottom}},
-      {"download started",
-       WM_DOWNLOAD_STARTED,
-       0,
-       0,
-       {L"DownloadWnd auto"},
-       {download.right, download.bottom}},
-      {"main menu", WM_SHOW_MAIN_MENU, 0, 0, {L"MainMenu"}, origin},
-      {"login window", WM_SHOW_LOGIN_WND, 0, 0, {L"LoginWnd"}, {}},
-      {"closed browser",
-       WM_CEF_BODY_CLOSED,
-       reinterpret_cast<WPARAM>(closedBrowser),
-       0,
-       {L"RemoveBodyWindow " + Number(0x1234)},
-       {}},
-      {"the body bar's own message", WM_USER + 29, 0, 0, {}, {}},
+      {"move with equal indices re-activates", WM_MOVE_TAB, 1, 1, L"b *a", nullptr},
+      {"move", WM_MOVE_TAB, 0, 1, L"*a b", nullptr},
+      {"move from the end", WM_MOVE_TAB, static_cast<WPARAM>(-1), 0, L"b *a", nullptr},
+      {"address edit changed", WM_ADDRESS_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
+      {"search edit changed", WM_SEARCH_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
+      {"downloads window", WM_SHOW_DOWNLOAD_WND, 0, 0, L"b *a", nullptr},
+      {"history window", WM_SHOW_HISTORY_WND, 0, 0, L"b *a", "HistoryWnd"},
+      {"download started", WM_DOWNLOAD_STARTED, 0, 0, L"b *a", nullptr},
+      {"main menu", WM_SHOW_MAIN_MENU, 0, 0, L"b *a", nullptr},
+      {"login window", WM_SHOW_LOGIN_WND, 0, 0, L"b *a", nullptr},
+      {"the body bar's own message", WM_USER + 29, 0, 0, L"b *a", nullptr},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
-    m_log.clear();
-    m_windows->points.clear();
-    m_windows->owners.clear();
     Post(c.message, c.wParam, c.lParam);
-    EXPECT_EQ(m_log, c.calls);
-    if (!c.calls.empty() && !m_windows->points.empty() && (c.point.x || c.point.y)) {
-      EXPECT_EQ(m_windows->points[0].x, c.point.x);
-      EXPECT_EQ(m_windows->points[0].y, c.point.y);
+    EXPECT_EQ(PageList(), c.pages);
+    if (c.dialog) {
+      ASSERT_EQ(m_dialogs.size(), 1u);
+      EXPECT_EQ(m_dialogs[0].type, c.dialog);
+      m_dialogs.clear();
     }
+    EXPECT_TRUE(m_dialogs.empty());
+    EXPECT_TRUE(m_newInstances.empty());
   }
+  // The tab strip shows the same order.
+  CContainerUI* bar = m_wnd->GetTabWnd()->GetTabBar();
+  EXPECT_EQ(bar->GetItemIndex(AllPages()->GetAt(0)->GetTab()->GetControl()), 0);
+  EXPECT_EQ(bar->GetItemIndex(AllPages()->GetAt(1)->GetTab()->GetControl()), 1);
+}
+
+TEST_F(MainWndMessagesTest, AClosedBrowsersWindowLeavesTheBodyBar) {
+  CBodyBar* bodyBar = CBodyBar::GetInstance();
+  HWND browser =
+      CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, m_wnd->GetTabWnd()->GetBodyBarWindow(),
+                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(browser, nullptr);
+  bodyBar->AttachWindow(browser);
+  auto held = [&] {
+    for (HWND window : bodyBar->GetWindows()) {
+      if (window == browser) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(held());
+  Post(WM_CEF_BODY_CLOSED, reinterpret_cast<WPARAM>(browser), 0);
+  EXPECT_FALSE(held());
+  DestroyWindow(browser);
 }
 
 TEST_F(MainWndMessagesTest, TheLoginWindowAndTheMenuRefreshTheProtectionButton) {
+  AccountSession* session = AccountSession::Instance();
   for (UINT message : {WM_SHOW_LOGIN_WND, WM_SHOW_MAIN_MENU}) {
+    SCOPED_TRACE(message);
     auto* protect = static_cast<CButtonUI*>(Control(L"protect_btn"));
     protect->SetNormalImage(L"");
-    // The dialog connected the user meanwhile.
-    m_services->connected = true;
-    m_services->proxied = true;
+    // Connected meanwhile.
+    ASSERT_EQ(session->ConnectAnonymous(), 0);
+    ASSERT_EQ(session->ApplyProxy(), 0);
     Post(message, 0, 0);
     EXPECT_EQ(protect->GetNormalImage(), L"file='Toolbar\\btn_on.png'");
-    EXPECT_EQ(m_windows->owners.back(), Hwnd());
-    m_services->connected = m_services->proxied = false;
+    session->CancelAnonymousConnection();
   }
 }
 
 TEST_F(MainWndMessagesTest, AnAddressIsNavigatedOnlyInAPageThatIsStillOpen) {
-  FakePage closed;
-  closed.name = L"closed";
+  // Without any page an address has nowhere to go, and is released too.
+  auto* nowhere = new std::wstring(Serve("nowhere"));
+  WatchHeapBlock(nowhere);
+  Post(WM_NAVIGATE_URL, 0, reinterpret_cast<LPARAM>(nowhere));
+  EXPECT_EQ(HeapBlockDeletions(nowhere), 1);
+  EXPECT_EQ(AllPages()->Count(), 0);
+
+  Page* background = OpenPage("b");
+  Page* closed = OpenPage("c");
+  Page* active = OpenPage("a");
+  ASSERT_TRUE(background && closed && active);
+  AllPages()->Close(closed);
+  ASSERT_TRUE(PumpUntil([] { return CBodyBar::GetInstance()->GetWindows().size() == 2; }));
   struct NavigateCase {
     const char* what;
-    FakePage* page;  // null: the active page
-    CallLog calls;
+    Page* addressed;  // null: the active page
+    Page* navigated;  // null: none
+    std::string target;
   };
   const NavigateCase cases[] = {
-      {"the active page", nullptr, {L"Navigate active http://x.example/a b"}},
-      {"a named page", m_background, {L"Navigate background http://x.example/a b"}},
-      {"a page closed since the post", &closed, {}},
+      {"the active page", nullptr, active, "x1"},
+      {"a named page", background, background, "x2"},
+      {"a page closed since the post", closed, nullptr, "x3"},
   };
   for (const NavigateCase& c : cases) {
     SCOPED_TRACE(c.what);
-    m_log.clear();
-    auto* url = new std::wstring(L"http://x.example/a b");
+    auto* url = new std::wstring(Serve(c.target));
     WatchHeapBlock(url);
-    Post(WM_NAVIGATE_URL, reinterpret_cast<WPARAM>(c.page), reinterpret_cast<LPARAM>(url));
-    EXPECT_EQ(m_log, c.calls);
+    Post(WM_NAVIGATE_URL, reinterpret_cast<WPARAM>(c.addressed), reinterpret_cast<LPARAM>(url));
     // The address is the window's from the post on: released exactly once,
     // also when it is dropped.
     EXPECT_EQ(HeapBlockDeletions(url), 1);
+    if (c.navigated) {
+      EXPECT_TRUE(WaitLoaded(c.navigated, c.target));
+    } else {
+      // The pages that are open load something else meanwhile; the dropped
+      // address is never asked for.
+      Post(WM_NAVIGATE_URL, 0, reinterpret_cast<LPARAM>(new std::wstring(Serve("after"))));
+      EXPECT_TRUE(WaitLoaded(active, "after"));
+      EXPECT_EQ(Visits(c.target), 0);
+    }
   }
-  // Without any page an address has nowhere to go, and is released too.
-  m_pages->pages.clear();
-  m_pages->active = nullptr;
-  m_log.clear();
-  auto* url = new std::wstring(L"http://y.example/");
-  WatchHeapBlock(url);
-  Post(WM_NAVIGATE_URL, 0, reinterpret_cast<LPARAM>(url));
-  EXPECT_TRUE(m_log.empty());
-  EXPECT_EQ(HeapBlockDeletions(url), 1);
+  EXPECT_EQ(PageList(), L"x2 *after");
 }
 
 TEST_F(MainWndMessagesTest, HeapTextsOfSearchesAndIeAddressesAreReleasedOnce) {
@@ -136,71 +165,105 @@ TEST_F(MainWndMessagesTest, HeapTextsOfSearchesAndIeAddressesAreReleasedOnce) {
   WatchHeapBlock(search);
   Post(WM_DO_SEARCH, 0, reinterpret_cast<LPARAM>(search));
   EXPECT_EQ(HeapBlockDeletions(search), 1);
-  EXPECT_EQ(m_log, CallLog{L"Open " + Database::Instance()->SearchUrl(L"维洛 浏览器")});
+  // The search opened in a new tab.
+  std::wstring url = Database::Instance()->SearchUrl(L"维洛 浏览器");
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return AllPages()->GetActive()->GetCurrentRealUrl() == url; }));
 
-  m_log.clear();
   auto* ieUrl = new std::wstring(L"https://www.icbc.com.cn/");
   WatchHeapBlock(ieUrl);
   Post(WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(ieUrl), 0);
   EXPECT_EQ(HeapBlockDeletions(ieUrl), 1);
-  EXPECT_EQ(m_log, CallLog{L"OpenIeTab https://www.icbc.com.cn/"});
 }
+
+// An IE body that counts the keys it is shown first.
+class KeyedIeBody : public TabIeBody, public ITranslateAccelerator {
+ public:
+  LRESULT TranslateAccelerator(MSG*) override {
+    ++seen;
+    return S_FALSE;
+  }
+  int seen = 0;
+};
 
 TEST_F(MainWndMessagesTest, AnIeBodySeesTheKeysOnlyWhileItsPageIsOpen) {
   MSG key = {Hwnd(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
   CPaintManagerUI* manager = m_wnd->GetPaintManager();
 
-  FakeIeBody open;
-  Post(WM_ADD_IE_ACCELERATOR, reinterpret_cast<WPARAM>(AsIeBody(&open)), 0);
+  auto* open = new KeyedIeBody();  // the page owns it
+  ASSERT_NE(AllPages()->CreateIePage(open), nullptr);
+  Post(WM_ADD_IE_ACCELERATOR, reinterpret_cast<WPARAM>(static_cast<TabIeBody*>(open)), 0);
   manager->TranslateAccelerator(&key);
-  EXPECT_EQ(open.accelerator.seen, 1);
+  EXPECT_EQ(open->seen, 1);
   // Removal is sent while the tab closes.
-  SendMessageW(Hwnd(), WM_REMOVE_IE_ACCELERATOR, reinterpret_cast<WPARAM>(AsIeBody(&open)), 0);
+  SendMessageW(Hwnd(), WM_REMOVE_IE_ACCELERATOR, reinterpret_cast<WPARAM>(static_cast<TabIeBody*>(open)), 0);
   manager->TranslateAccelerator(&key);
-  EXPECT_EQ(open.accelerator.seen, 1);
+  EXPECT_EQ(open->seen, 1);
 
   // A tab that closed before its registration arrived is never registered.
-  FakeIeBody gone;
-  gone.open = false;
-  Post(WM_ADD_IE_ACCELERATOR, reinterpret_cast<WPARAM>(AsIeBody(&gone)), 0);
+  KeyedIeBody gone;
+  Post(WM_ADD_IE_ACCELERATOR, reinterpret_cast<WPARAM>(static_cast<TabIeBody*>(&gone)), 0);
   manager->TranslateAccelerator(&key);
-  EXPECT_EQ(gone.accelerator.seen, 0);
+  EXPECT_EQ(gone.seen, 0);
 }
 
 TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
+  ASSERT_NE(OpenPage("p1"), nullptr);
+  ASSERT_NE(OpenPage("p2"), nullptr);
+  ASSERT_NE(OpenPage("p3"), nullptr);
+  int reloads = 0;
+  // What the window shows after each command: the tabs, the active page's
+  // zoom level, full screen and the instances started.
+  auto state = [&] {
+    wchar_t zoom[16];
+    swprintf(zoom, 16, L"%.1f", ZoomOf(AllPages()->GetActive()));
+    return PageList() + L" zoom " + zoom + (m_wnd->IsFullScreen() ? L" full" : L"") + L" instances " +
+           std::to_wstring(m_newInstances.size());
+  };
   struct CommandCase {
     UINT id;
-    CallLog calls;
+    const wchar_t* state;
+    bool reloads;  // the active page is asked for again
   };
   const CommandCase cases[] = {
-      {ID_CLOSE_TAB, {L"Close active"}},
-      {ID_SHOW_HISTORY_WND, {L"HistoryWnd"}},
-      {ID_KEY_CTRL_F, {}},
-      {ID_TOGGLE_FULLSCREEN, {}},  // the active page has no body window
-      {ID_NEW_INCOGNITO_WINDOW, {L"NewInstance []"}},
-      {ID_NEW_WINDOW, {L"NewInstance []"}},
-      {ID_KEY_CTRL_SHIFT_DELETE, {}},
-      {ID_ZOOM_IN, {L"ZoomIn active"}},
-      {ID_ZOOM_OUT, {L"ZoomOut active"}},
-      {ID_RELOAD, {L"Reload active"}},
+      {ID_CLOSE_TAB, L"p1 *p2 zoom 0.0 instances 0", false},
+      {ID_SHOW_HISTORY_WND, L"p1 *p2 zoom 0.0 instances 0", false},
+      {ID_KEY_CTRL_F, L"p1 *p2 zoom 0.0 instances 0", false},
+      {ID_TOGGLE_FULLSCREEN, L"p1 *p2 zoom 0.0 full instances 0", false},
+      {ID_TOGGLE_FULLSCREEN, L"p1 *p2 zoom 0.0 instances 0", false},
+      {ID_NEW_INCOGNITO_WINDOW, L"p1 *p2 zoom 0.0 instances 1", false},
+      {ID_NEW_WINDOW, L"p1 *p2 zoom 0.0 instances 2", false},
+      {ID_KEY_CTRL_SHIFT_DELETE, L"p1 *p2 zoom 0.0 instances 2", false},
+      {ID_ZOOM_IN, L"p1 *p2 zoom 0.2 instances 2", false},
+      {ID_ZOOM_OUT, L"p1 *p2 zoom 0.0 instances 2", false},
+      {ID_RELOAD, L"p1 *p2 zoom 0.0 instances 2", true},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.id);
-    m_log.clear();
-    Post(WM_COMMAND, MAKEWPARAM(c.id, COMMAND_NOTIFY_CODE), 0);
-    EXPECT_EQ(m_log, c.calls);
+    Command(c.id);
+    EXPECT_EQ(state(), c.state);
+    if (c.reloads) {
+      ++reloads;
+      EXPECT_TRUE(PumpUntil([&] { return Visits("p2") == 1 + reloads; }));
+    }
     // A menu (0) or control notification is not a command.
-    m_log.clear();
-    Post(WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
-    Post(WM_COMMAND, MAKEWPARAM(c.id, EN_CHANGE), 0);
-    EXPECT_TRUE(m_log.empty());
+    Command(c.id, 0);
+    Command(c.id, EN_CHANGE);
+    EXPECT_EQ(state(), c.state);
   }
-  EXPECT_FALSE(m_wnd->IsFullScreen());
+  // Every new instance starts without addresses.
+  EXPECT_EQ(m_newInstances, (std::vector<std::wstring>{L"", L""}));
+  // The one window opened is the clear-data window, by its command only.
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "HistoryWnd");
+  // Only the one reload asked for the page again.
+  ASSERT_NE(OpenPage("sync"), nullptr);
+  EXPECT_EQ(Visits("p2"), 1 + reloads);
 }
 
 TEST_F(MainWndMessagesTest, TheFavouritesBarCommandsShowAndHideANewBar) {
   auto* region = static_cast<CContainerUI*>(Control(L"client_region"));
-  Post(WM_COMMAND, MAKEWPARAM(ID_SHOW_FAVOR_BAR, COMMAND_NOTIFY_CODE), 0);
+  Command(ID_SHOW_FAVOR_BAR);
   ASSERT_TRUE(m_wnd->IsFavorBarShown());
   CControlUI* bar = region->GetItemAt(0);
   EXPECT_EQ(bar->GetName(), L"favor_bar");
@@ -209,11 +272,13 @@ TEST_F(MainWndMessagesTest, TheFavouritesBarCommandsShowAndHideANewBar) {
   int items = region->GetCount();
 
   // Showing again replaces the bar.
-  Post(WM_COMMAND, MAKEWPARAM(ID_SHOW_FAVOR_BAR, COMMAND_NOTIFY_CODE), 0);
-  EXPECT_EQ(m_windows->favorBarsCreated, 2);
+  bar->SetText(L"the first bar");
+  Command(ID_SHOW_FAVOR_BAR);
   EXPECT_EQ(region->GetCount(), items);
+  EXPECT_EQ(region->GetItemAt(0)->GetName(), L"favor_bar");
+  EXPECT_EQ(region->GetItemAt(0)->GetText(), L"");
 
-  Post(WM_COMMAND, MAKEWPARAM(ID_HIDE_FAVOR_BAR, COMMAND_NOTIFY_CODE), 0);
+  Command(ID_HIDE_FAVOR_BAR);
   EXPECT_FALSE(m_wnd->IsFavorBarShown());
   EXPECT_EQ(region->GetCount(), items - 1);
   EXPECT_EQ(
@@ -222,29 +287,27 @@ TEST_F(MainWndMessagesTest, TheFavouritesBarCommandsShowAndHideANewBar) {
           nullptr, UIFIND_ALL),
       nullptr);
   // Hiding twice is harmless.
-  Post(WM_COMMAND, MAKEWPARAM(ID_HIDE_FAVOR_BAR, COMMAND_NOTIFY_CODE), 0);
+  Command(ID_HIDE_FAVOR_BAR);
   EXPECT_EQ(region->GetCount(), items - 1);
 }
 
 TEST_F(MainWndMessagesTest, CtrlWheelZoomsTheActivePageByTheWheelsDirection) {
+  Page* page = OpenPage("zoomed");
+  ASSERT_NE(page, nullptr);
   struct WheelCase {
     WORD keys;
     short delta;
-    CallLog calls;
+    double zoom;  // the level afterwards
   };
   const WheelCase cases[] = {
-      {MK_CONTROL, WHEEL_DELTA, {L"ZoomIn active"}},
-      {MK_CONTROL, -WHEEL_DELTA, {L"ZoomOut active"}},
-      {MK_CONTROL, 0, {L"ZoomOut active"}},
-      {MK_CONTROL | MK_SHIFT, 2 * WHEEL_DELTA, {L"ZoomIn active"}},
-      {0, WHEEL_DELTA, {}},
-      {MK_SHIFT, -WHEEL_DELTA, {}},
+      {MK_CONTROL, WHEEL_DELTA, 0.2}, {MK_CONTROL, -WHEEL_DELTA, 0.0},
+      {MK_CONTROL, 0, -0.2},          {MK_CONTROL | MK_SHIFT, 2 * WHEEL_DELTA, 0.0},
+      {0, WHEEL_DELTA, 0.0},          {MK_SHIFT, -WHEEL_DELTA, 0.0},
   };
   for (const WheelCase& c : cases) {
     SCOPED_TRACE(c.delta);
-    m_log.clear();
     SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(c.keys, static_cast<WORD>(c.delta)), MAKELPARAM(10, 10));
-    EXPECT_EQ(m_log, c.calls);
+    EXPECT_NEAR(ZoomOf(page), c.zoom, 1e-9);
   }
 }
 
@@ -280,41 +343,86 @@ TEST_F(MainWndMessagesTest, TheShippedAcceleratorTableHasTheTwelveKeys) {
   }
 }
 
-// Keyboard states set while the loop removes marker messages, so that the
-// accelerator of the key after a marker is translated with these keys held.
+// Markers posted between keys: while the modal loop removes one, the
+// keyboard state changes, so that the key after it is translated with Ctrl
+// held or released; the last marker destroys the window once the commands
+// the keys posted are in, which ends the loop.
+const UINT kHoldCtrl = WM_APP + 1;
+const UINT kReleaseKeys = WM_APP + 2;
+const UINT kEndLoop = WM_APP + 3;
 BYTE g_ctrlHeld[256];
 BYTE g_released[256];
 
 LRESULT CALLBACK KeyStateHook(int code, WPARAM wParam, LPARAM lParam) {
   auto* msg = reinterpret_cast<MSG*>(lParam);
   if (code == HC_ACTION && wParam == PM_REMOVE) {
-    if (msg->message == WM_APP + 1) SetKeyboardState(g_ctrlHeld);
-    if (msg->message == WM_APP + 2) SetKeyboardState(g_released);
-    // The window is still there after every key: closing it ends the loop.
-    if (msg->message == WM_APP + 3) PostMessageW(msg->hwnd, WM_CLOSE, 0, 0);
+    if (msg->message == kHoldCtrl) SetKeyboardState(g_ctrlHeld);
+    if (msg->message == kReleaseKeys) SetKeyboardState(g_released);
+    // Once more through the queue first, behind what the keys posted.
+    if (msg->message == kEndLoop && msg->wParam > 0) PostMessageW(msg->hwnd, kEndLoop, msg->wParam - 1, 0);
+    if (msg->message == kEndLoop && msg->wParam == 0) DestroyWindow(msg->hwnd);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST_F(MainWndMessagesTest, KeysBecomeCommandsInTheWindowsModalLoop) {
-  m_wnd->SetAccelerator(LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAIN_ACCEL)));
-  ASSERT_TRUE(GetKeyboardState(g_released));
-  memcpy(g_ctrlHeld, g_released, sizeof(g_released));
-  g_ctrlHeld[VK_CONTROL] = g_ctrlHeld[VK_LCONTROL] = 0x80;
+class MainWndKeysTest : public MainWndMessagesTest {
+ protected:
+  void SetUp() override {
+    MainWndMessagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(OpenPage("p1"), nullptr);
+    ASSERT_NE(OpenPage("p2"), nullptr);
+    ASSERT_NE(OpenPage("p3"), nullptr);
+    m_wnd->SetAccelerator(LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAIN_ACCEL)));
+    ASSERT_TRUE(GetKeyboardState(g_released));
+    memcpy(g_ctrlHeld, g_released, sizeof(g_released));
+    g_ctrlHeld[VK_CONTROL] = g_ctrlHeld[VK_LCONTROL] = 0x80;
+  }
 
-  PostMessageW(Hwnd(), WM_KEYDOWN, VK_F5, 0);
-  PostMessageW(Hwnd(), WM_APP + 1, 0, 0);
-  PostMessageW(Hwnd(), WM_KEYDOWN, 'W', 0);
-  PostMessageW(Hwnd(), WM_APP + 2, 0, 0);
-  PostMessageW(Hwnd(), WM_APP + 3, 0, 0);
-  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, KeyStateHook, nullptr, GetCurrentThreadId());
-  ASSERT_NE(hook, nullptr);
-  m_wnd->ShowModal(true);
-  UnhookWindowsHookEx(hook);
-  SetKeyboardState(g_released);
+  // Posts a key press and release to |window|.
+  static void Key(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
 
-  EXPECT_EQ(m_log, (CallLog{L"Reload active", L"Close active", L"CloseAll"}));
-  EXPECT_FALSE(IsWindow(Hwnd()));
+  // Runs the window's own modal loop over what was posted.
+  void RunLoop() {
+    PostMessageW(Hwnd(), kReleaseKeys, 0, 0);
+    PostMessageW(Hwnd(), kEndLoop, 1, 0);
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, KeyStateHook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    m_wnd->ShowModal(true);
+    UnhookWindowsHookEx(hook);
+    SetKeyboardState(g_released);
+    EXPECT_FALSE(IsWindow(Hwnd()));
+  }
+};
+
+TEST_F(MainWndKeysTest, KeysBecomeCommandsInTheWindowsModalLoop) {
+  PostMessageW(Hwnd(), kHoldCtrl, 0, 0);
+  Key(Hwnd(), 'W');
+  PostMessageW(Hwnd(), kReleaseKeys, 0, 0);
+  Key(Hwnd(), VK_F5);
+  RunLoop();
+  // Ctrl+W closed the active page, F5 reloaded the one active after it.
+  EXPECT_EQ(AllPages()->Count(), 2);
+  EXPECT_EQ(AllPages()->GetActive()->GetTitle(), L"p2");
+  EXPECT_TRUE(PumpUntil([&] { return Visits("p2") == 2; }));
+}
+
+TEST_F(MainWndKeysTest, CtrlWAndF11TypedInTheAddressBarActOnce) {
+  auto* address = static_cast<CAddressEditUI*>(Control(L"AddressEdit")->GetInterface(L"AutoComplEdit"));
+  ASSERT_NE(address, nullptr);
+  HWND edit = address->GetEditWindow();
+  ASSERT_TRUE(IsWindow(edit));
+  PostMessageW(Hwnd(), kHoldCtrl, 0, 0);
+  Key(edit, 'W');
+  PostMessageW(Hwnd(), kReleaseKeys, 0, 0);
+  Key(edit, VK_F11);
+  RunLoop();
+  // One tab closed, not two; full screen on, not on and off again.
+  EXPECT_EQ(AllPages()->Count(), 2);
+  EXPECT_TRUE(m_wnd->IsFullScreen());
 }
 
 }  // namespace

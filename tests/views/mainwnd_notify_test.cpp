@@ -6,6 +6,10 @@
 
 #include "base/config.h"
 #include "base/windowmessages.h"
+#include "components/cbodybar.h"
+#include "core/page.h"
+#include "core/pages.h"
+#include "core/tabstrip.h"
 #include "data/database.h"
 #include "data/favoritenode.h"
 #include "data/urldata.h"
@@ -16,8 +20,9 @@ namespace {
 class MainWndNotifyTest : public MainWndTest {
  protected:
   void SetUp() override {
+    MainWndTest::SetUp();
+    if (HasFatalFailure()) return;
     CreateWindowAndWait();
-    m_page = AddPage(L"active", L"http://a.example/");
   }
 
   void Send(const wchar_t* type, CControlUI* sender) {
@@ -44,51 +49,88 @@ class MainWndNotifyTest : public MainWndTest {
     std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(0, &item));
     ASSERT_NE(node, nullptr);
   }
-
-  FakePage* m_page = nullptr;
 };
 
 TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
-  const std::pair<const wchar_t*, CallLog> cases[] = {
-      {L"browser_tabadd", {L"Open file:///C:/zr/home.html", L"UpdateToolbar active"}},
-      {L"home_go", {L"GoHome active"}},
-      {L"back_btn", {L"GoBack active"}},
-      {L"forward_btn", {L"GoForward active"}},
-      {L"refresh_btn", {L"Reload active"}},
-      {L"stop_btn", {L"Stop active"}},
-      {L"empty_btn", {L"HistoryWnd"}},
-      {L"download_btn", {L"DownloadWnd"}},
-      {L"logo_btn", {L"MainMenu"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.first);
-    m_log.clear();
-    CControlUI* sender = Control(c.first);
-    ASSERT_NE(sender, nullptr);
-    Send(L"click", sender);
-    EXPECT_EQ(m_log, c.second);
+  ASSERT_NE(OpenPage("b"), nullptr);
+  Page* page = OpenPage("a");
+  ASSERT_NE(page, nullptr);
+  page->Navigate(Serve("a2"));
+  ASSERT_TRUE(WaitLoaded(page, "a2"));
+  // A page that takes long to come.
+  Json::Value slow;
+  slow["content_type"] = "text/html";
+  slow["body"] = "<title>slow</title>";
+  slow["delay"] = 10;
+  ASSERT_TRUE(m_service.Program("/site/slow", slow));
+
+  Send(L"click", Control(L"back_btn"));
+  EXPECT_TRUE(WaitLoaded(page, "a"));
+  Send(L"click", Control(L"forward_btn"));
+  EXPECT_TRUE(WaitLoaded(page, "a2"));
+  Send(L"click", Control(L"home_go"));
+  EXPECT_TRUE(WaitLoaded(page, "Home"));
+  EXPECT_EQ(page->GetDisplayUrl(), L"");  // the new-tab page
+  int visits = Visits("Home");
+  Send(L"click", Control(L"refresh_btn"));
+  EXPECT_TRUE(PumpUntil([&] { return Visits("Home") == visits + 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return !page->IsLoading(); }));
+
+  page->Navigate(m_service.Url(L"site/slow"));
+  ASSERT_TRUE(PumpUntil([&] { return page->IsLoading(); }));
+  Send(L"click", Control(L"stop_btn"));
+  EXPECT_TRUE(PumpUntil([&] { return !page->IsLoading(); }));
+  EXPECT_NE(page->GetTitle(), L"slow");
+
+  // The downloads window and the main menu open nothing in this browser,
+  // and the pages stay as they are.
+  for (const wchar_t* button : {L"download_btn", L"logo_btn"}) {
+    SCOPED_TRACE(button);
+    Send(L"click", Control(button));
+    EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+    EXPECT_TRUE(m_dialogs.empty());
   }
+  // The clear-data window opens under its button, without an owner.
+  Send(L"click", Control(L"empty_btn"));
+  EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "HistoryWnd");
+  EXPECT_EQ(m_dialogs[0].owner, nullptr);
+  RECT button = ScreenRect(L"empty_btn");
+  EXPECT_EQ(m_dialogs[0].rect.right, button.right);
+  EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);
+  m_dialogs.clear();
+
+  // The add button opens the new-tab page in a new tab.
+  Send(L"click", Control(L"browser_tabadd"));
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 3; }));
+  EXPECT_TRUE(WaitLoaded(AllPages()->GetActive(), "Home"));
+  EXPECT_EQ(AllPages()->GetAt(2), AllPages()->GetActive());
 }
 
 TEST_F(MainWndNotifyTest, TabClicksFindTheirPage) {
-  FakePage* other = AddPage(L"other");
-  m_pages->active = m_page;
-  CButtonUI option, close, stray;
-  option.SetName(L"TabOption");
-  close.SetName(L"TabClose");
-  stray.SetName(L"TabOption");
-  m_pages->options.push_back({&option, other});
-  m_pages->closeButtons.push_back({&close, other});
+  Page* other = OpenPage("other");
+  Page* active = OpenPage("active");
+  ASSERT_TRUE(other && active);
+  CControlUI* address = Control(L"AddressEdit");
 
-  Send(L"click", &option);
-  EXPECT_EQ(m_log, (CallLog{L"Activate other", L"UpdateToolbar active"}));
-  m_log.clear();
-  Send(L"click", &close);
-  EXPECT_EQ(m_log, CallLog{L"Close other"});
-  m_log.clear();
-  // An option of no page only refreshes the toolbar.
+  Send(L"click", other->GetTab()->GetOption());
+  EXPECT_EQ(PageList(), L"*other active");
+  // The toolbar shows the page chosen.
+  EXPECT_EQ(address->GetText(), Serve("other"));
+
+  // An option of no page only brings the toolbar in step.
+  CButtonUI stray;
+  stray.SetName(L"TabOption");
+  address->SetText(L"typed");
   Send(L"click", &stray);
-  EXPECT_EQ(m_log, CallLog{L"UpdateToolbar active"});
+  EXPECT_EQ(PageList(), L"*other active");
+  EXPECT_EQ(address->GetText(), Serve("other"));
+
+  Send(L"click", active->GetTab()->GetCloseBtn());
+  EXPECT_EQ(PageList(), L"*other");
+  // The engine has closed the page's browser before the window goes.
+  EXPECT_TRUE(PumpUntil([] { return CBodyBar::GetInstance()->GetWindows().size() == 1; }));
 }
 
 TEST_F(MainWndNotifyTest, TheSearchBoxSearchesOnClickAndEnter) {
@@ -98,23 +140,28 @@ TEST_F(MainWndNotifyTest, TheSearchBoxSearchesOnClickAndEnter) {
   Send(L"return", Control(L"SearchEdit"));
   std::wstring url = db->SearchUrl(L"维洛 & co");
   EXPECT_NE(url.find(L"%E7%BB%B4%E6%B4%9B"), std::wstring::npos);
-  EXPECT_EQ(m_log, (CallLog{L"Open " + url, L"Open " + url}));
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 2; }));
+  for (int i = 0; i < 2; ++i) {
+    Page* page = AllPages()->GetAt(i);
+    EXPECT_TRUE(PumpUntil([&] { return page->GetCurrentRealUrl() == url; })) << i;
+  }
   std::vector<std::wstring> typed;
   EXPECT_EQ(db->SearchTextSuggestions(&typed, L"维洛"), 1);
 
   // An empty text still opens the engine's search address.
-  m_log.clear();
   Control(L"SearchEdit")->SetText(L"");
   Send(L"click", Control(L"search_btn"));
-  EXPECT_EQ(m_log, CallLog{L"Open " + db->SearchUrl(L"")});
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 3; }));
+  Page* empty = AllPages()->GetActive();
+  EXPECT_TRUE(PumpUntil([&] { return empty->GetCurrentRealUrl() == db->SearchUrl(L""); }));
 
   // Typing only tells the window, which does nothing with it.
-  m_log.clear();
   Send(L"textchanged", Control(L"SearchEdit"));
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, Hwnd(), WM_SEARCH_EDIT_CHANGED, WM_SEARCH_EDIT_CHANGED, PM_NOREMOVE));
   PumpPending();
-  EXPECT_TRUE(m_log.empty());
+  EXPECT_EQ(AllPages()->Count(), 3);
+  EXPECT_TRUE(m_dialogs.empty());
 }
 
 TEST_F(MainWndNotifyTest, TheAddressBoxTakesTheMouseOnFocusAndSendsNothingElse) {
@@ -126,24 +173,23 @@ TEST_F(MainWndNotifyTest, TheAddressBoxTakesTheMouseOnFocusAndSendsNothingElse) 
   Send(L"killfocus", address);
   Send(L"return", address);
   PumpPending();
-  EXPECT_TRUE(m_log.empty());
+  EXPECT_EQ(AllPages()->Count(), 0);
+  EXPECT_TRUE(m_dialogs.empty());
 }
 
 TEST_F(MainWndNotifyTest, TheFavouriteButtonEndsSelectedExactlyWhenTheAddressIsAFavourite) {
+  ASSERT_NE(OpenPage("active"), nullptr);
   struct FavoriteCase {
     const char* what;
-    bool stored;      // a favourite before the click
-    bool dialogAdds;  // the user saves it in the dialog
-    bool dialogShown;
+    bool stored;  // a favourite before the click
     bool storedAfter;
   };
+  // The add-favourite window adds nothing in this browser.
   const FavoriteCase cases[] = {
-      {"a new favourite saved", false, true, true, true},
-      {"a new favourite cancelled", false, false, true, false},
-      {"a favourite removed", true, false, false, false},
+      {"a new address", false, false},
+      {"a favourite removed", true, false},
   };
   auto* button = static_cast<COptionUI*>(Control(L"favor_btn"));
-  RECT rc = ScreenRect(L"favor_btn");
   int n = 0;
   for (const FavoriteCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,46 +197,23 @@ TEST_F(MainWndNotifyTest, TheFavouriteButtonEndsSelectedExactlyWhenTheAddressIsA
     Control(L"AddressEdit")->SetText(url.c_str());
     if (c.stored) AddFavorite(url);
     button->Selected(c.stored, false);
-    m_windows->onFavorWnd = [&c](const std::wstring& shown) {
-      if (c.dialogAdds) AddFavorite(shown);
-    };
-    m_log.clear();
-    m_windows->points.clear();
     Click(L"favor_btn");
-    if (c.dialogShown) {
-      ASSERT_EQ(m_log, CallLog{L"FavorWnd Title of active|" + url});
-      EXPECT_EQ(m_windows->points[0].x, rc.right);
-      EXPECT_EQ(m_windows->points[0].y, rc.bottom + 10);
-    } else {
-      EXPECT_TRUE(m_log.empty());
-    }
     EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(url) != 0, c.storedAfter);
     EXPECT_EQ(button->IsSelected(), c.storedAfter);
   }
+  EXPECT_TRUE(m_dialogs.empty());
 }
 
-TEST_F(MainWndNotifyTest, TheSearchEngineChooserStoresTheChosenEngine) {
+TEST_F(MainWndNotifyTest, TheSearchEngineChooserLeavesTheEngineWithoutAChoice) {
   Database* db = Database::Instance();
-  RECT rc = ScreenRect(L"se_btn");
-  const std::pair<int, const wchar_t*> cases[] = {
-      {1, L"so"}, {2, L"sogou"}, {3, L"google"}, {0, L"baidu"}, {-1, L"baidu"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.first);
-    ASSERT_EQ(db->SetSearchEngine(L"baidu"), 0);
-    Control(L"searchmini_btn")->SetBkImage(L"");
-    m_windows->searchEngineResult = c.first;
-    m_windows->points.clear();
-    Send(L"click", Control(L"se_btn"));
-    ASSERT_EQ(m_windows->points.size(), 1u);
-    EXPECT_EQ(m_windows->points[0].x, rc.left);
-    EXPECT_EQ(m_windows->points[0].y, rc.bottom + 3);
-    std::wstring engine;
-    db->GetInfo(L"search_engine", &engine);
-    EXPECT_EQ(engine, c.second);
-    // A choice shows its icon; no choice leaves the button alone.
-    EXPECT_EQ(Control(L"searchmini_btn")->GetBkImage(), c.first < 0 ? L"" : db->SearchEngineIcon());
-  }
+  Control(L"searchmini_btn")->SetBkImage(L"");
+  // The chooser opens nothing in this browser: no engine is chosen.
+  Send(L"click", Control(L"se_btn"));
+  std::wstring engine;
+  db->GetInfo(L"search_engine", &engine);
+  EXPECT_EQ(engine, L"local");
+  EXPECT_EQ(Control(L"searchmini_btn")->GetBkImage(), L"");
+  EXPECT_TRUE(m_dialogs.empty());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "base/messagebus.h"
 #include "base/strconv.h"
 #include "base/taskqueue.h"
+#include "core/page.h"
+#include "core/pages.h"
 #include "data/database.h"
 #include "data/favoritenode.h"
 #include "data/urldata.h"
@@ -18,6 +20,8 @@ namespace {
 class MainWndTopicsTest : public MainWndTest {
  protected:
   void SetUp() override {
+    MainWndTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(InitMessageBus(), 0);
     CreateWindowAndWait();
     // The window's own timer would drain on its own: the tests drive it.
@@ -41,30 +45,33 @@ class MainWndTopicsTest : public MainWndTest {
 
 TEST_F(MainWndTopicsTest, AddressTopicsOpenTabsAndNewInstancesInPostingOrder) {
   PostBusText(kTopicWindowOpenUrl, L"http://a.example/with space");
-  PostBusText(kTopicTabOpenUrl, L"http://one.example/");
-  PostBusText(kTopicTabOpenUrl, L"http://two.example/");
-  PostBusUrlList(kTopicTabOpenAllUrl, {L"http://three.example/", L"http://four.example/"});
+  PostBusText(kTopicTabOpenUrl, Serve("one").c_str());
+  PostBusText(kTopicTabOpenUrl, Serve("two").c_str());
+  PostBusUrlList(kTopicTabOpenAllUrl, {Serve("three"), Serve("four")});
   PostBusUrlList(kTopicWindowOpenAllUrl, {L"http://x.example/a b", L"http://y.example/"});
   PostBusText(kTopicWindowOpenUrl, L"http://b.example/");
   Tick();
   // One topic after the other, each emptied before the next.
-  EXPECT_EQ(m_log, (CallLog{
-                       L"NewInstance [\"http://a.example/with space\"]",
-                       L"NewInstance [\"http://b.example/\"]",
-                       L"Open http://one.example/",
-                       L"Open http://two.example/",
-                       L"Open http://three.example/",
-                       L"Open http://four.example/",
-                       L"NewInstance [ \"http://x.example/a b\" \"http://y.example/\" ]",
-                   }));
-  m_log.clear();
+  EXPECT_EQ(m_newInstances, (std::vector<std::wstring>{
+                                L"\"http://a.example/with space\"",
+                                L"\"http://b.example/\"",
+                                L" \"http://x.example/a b\" \"http://y.example/\" ",
+                            }));
+  ASSERT_TRUE(PumpUntil([this] { return AllPages()->Count() == 4; }));
+  for (int i = 0; i < 4; ++i) {
+    static const char* const kTitles[] = {"one", "two", "three", "four"};
+    EXPECT_TRUE(WaitLoaded(AllPages()->GetAt(i), kTitles[i])) << kTitles[i];
+  }
+  EXPECT_EQ(PageList(), L"one two three *four");
+  m_newInstances.clear();
   Tick();
-  EXPECT_TRUE(m_log.empty());
+  EXPECT_TRUE(m_newInstances.empty());
+  EXPECT_EQ(AllPages()->Count(), 4);
 
   // Timers of the kit's controls drain too.
-  PostBusText(kTopicTabOpenUrl, L"http://five.example/");
+  PostBusText(kTopicTabOpenUrl, Serve("five").c_str());
   Tick(0x1234);
-  EXPECT_EQ(m_log, CallLog{L"Open http://five.example/"});
+  EXPECT_TRUE(PumpUntil([this] { return AllPages()->Count() == 5; }));
 }
 
 TEST_F(MainWndTopicsTest, CopyingPutsTheWholeTextOnTheClipboardAsUtf8) {
@@ -81,14 +88,12 @@ TEST_F(MainWndTopicsTest, CopyingPutsTheWholeTextOnTheClipboardAsUtf8) {
 }
 
 TEST_F(MainWndTopicsTest, FavouriteTopicsOpenTheWindowAndChangeTheBar) {
-  RECT favor = ScreenRect(L"favor_btn");
+  // The add-favourite window opens nothing in this browser.
   PostBusText(kTopicShowFavorWnd, L"http://f.example/");
   PostBusText(kTopicShowFavorWnd, L"");
   Tick();
-  EXPECT_EQ(m_log, (CallLog{L"FavorWnd |http://f.example/", L"FavorWnd |"}));
-  EXPECT_EQ(m_windows->owners[0], Hwnd());
-  EXPECT_EQ(m_windows->points[0].x, favor.right);
-  EXPECT_EQ(m_windows->points[0].y, favor.bottom + 10);
+  EXPECT_TRUE(m_dialogs.empty());
+  EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(L"http://f.example/"), 0);
 
   PostBusInt(kTopicReflashFavorBar, 1);
   Tick();
@@ -103,47 +108,41 @@ TEST_F(MainWndTopicsTest, FavouriteTopicsOpenTheWindowAndChangeTheBar) {
   EXPECT_TRUE(m_wnd->IsFavorBarShown());
 }
 
-TEST_F(MainWndTopicsTest, ARenameIsStoredAndRefreshesTheBarOnlyWhenTheTitleChanged) {
+TEST_F(MainWndTopicsTest, ARenameThatKeepsTheTitleWritesNothingAndLeavesTheBar) {
   Database* db = Database::Instance();
   int id = AddFavorite(L"old title");
   ASSERT_GT(id, 0);
 
-  m_windows->renameResult = L"old title";
+  // The rename window opens nothing in this browser: the title stays.
   PostBusInt(kTopicShowRenameWnd, id);
   Tick();
-  EXPECT_EQ(m_log, CallLog{L"RenameWnd old title"});
-  Tick();
-  EXPECT_FALSE(m_wnd->IsFavorBarShown());
-
-  m_log.clear();
-  m_windows->renameResult = L"新的标题";
-  PostBusInt(kTopicShowRenameWnd, id);
-  Tick();
-  EXPECT_EQ(m_log, CallLog{L"RenameWnd old title"});
   std::unique_ptr<CUrlData> stored(db->GetFavorite(id));
   ASSERT_NE(stored, nullptr);
-  EXPECT_STREQ(stored->GetTitle(), L"新的标题");
-  // The refresh it asks for is drained on the next tick.
-  EXPECT_FALSE(m_wnd->IsFavorBarShown());
+  EXPECT_STREQ(stored->GetTitle(), L"old title");
   Tick();
-  EXPECT_TRUE(m_wnd->IsFavorBarShown());
+  EXPECT_FALSE(m_wnd->IsFavorBarShown());
 
   // A favourite that is gone opens nothing.
-  m_log.clear();
   PostBusInt(kTopicShowRenameWnd, id + 100);
   Tick();
-  EXPECT_TRUE(m_log.empty());
+  EXPECT_TRUE(m_dialogs.empty());
+  EXPECT_FALSE(m_wnd->IsFavorBarShown());
 }
 
 TEST_F(MainWndTopicsTest, LoggingOutReloadsExactlyTheUserCentrePages) {
-  AddPage(L"centre", L"vexlo://user/profile");
-  AddPage(L"web", L"http://vexlo.example/");
-  AddPage(L"short", L"vexlo:/");
-  AddPage(L"centre2", L"vexlo://");
-  AddPage(L"empty", L"");
+  Config::Instance()->Set(L"usercenter/http", m_service.Url(L"site/user"));
+  for (const char* title : {"user-profile", "web", "use", "user"}) ASSERT_NE(OpenPage(title), nullptr);
+  AllPages()->Open(Config::Instance()->Get(L"newpage"));
+  ASSERT_TRUE(PumpUntil([this] { return AllPages()->Count() == 5; }));
+  ASSERT_TRUE(WaitLoaded(AllPages()->GetActive(), "Home"));
   PostBusInt(kTopicLogout, 1);
   Tick();
-  EXPECT_EQ(m_log, (CallLog{L"Reload centre", L"Reload centre2"}));
+  EXPECT_TRUE(PumpUntil([this] { return Visits("user-profile") == 2 && Visits("user") == 2; }));
+  // A page loaded afterwards: the others were not asked for again before it.
+  ASSERT_NE(OpenPage("later"), nullptr);
+  EXPECT_EQ(Visits("web"), 1);
+  EXPECT_EQ(Visits("use"), 1);
+  EXPECT_EQ(Visits("Home"), 1);
 }
 
 TEST_F(MainWndTopicsTest, EachIdlePassRunsAtMostOneCompletion) {
@@ -163,13 +162,17 @@ TEST_F(MainWndTopicsTest, EachIdlePassRunsAtMostOneCompletion) {
 
 TEST_F(MainWndTopicsTest, StartPagesAreTheCommandLineAddressesOrTheHomePage) {
   m_wnd->OpenStartPages();
-  EXPECT_EQ(m_log, CallLog{L"Open " + Config::Instance()->Get(L"homepage")});
+  ASSERT_TRUE(PumpUntil([this] { return AllPages()->Count() == 1; }));
+  EXPECT_TRUE(WaitLoaded(AllPages()->GetActive(), "Home"));
 
-  m_log.clear();
-  for (const wchar_t* url : {L"http://1.example/", L"2.example", L"-x"})
-    EXPECT_EQ(m_wnd->AddStartUrl(url), 0);
+  for (const char* title : {"s1", "s2", "s3"}) EXPECT_EQ(m_wnd->AddStartUrl(Serve(title)), 0);
   m_wnd->OpenStartPages();
-  EXPECT_EQ(m_log, (CallLog{L"Open http://1.example/", L"Open 2.example", L"Open -x"}));
+  ASSERT_TRUE(PumpUntil([this] { return AllPages()->Count() == 4; }));
+  for (int i = 1; i < 4; ++i) {
+    static const char* const kTitles[] = {"", "s1", "s2", "s3"};
+    EXPECT_TRUE(WaitLoaded(AllPages()->GetAt(i), kTitles[i])) << kTitles[i];
+  }
+  EXPECT_EQ(PageList(), L"Home s1 s2 *s3");
 }
 
 }  // namespace
