@@ -22,7 +22,9 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"download/showfile",
       L"download/stopstatus",
       L"download/total",
-      // Favourites: the root folder's title and the add-favourite window.
+      // Favourites: the bar's question before a folder goes with its
+      // contents, the root folder's title and the add-favourite window.
+      L"favor/deletefolder",
       L"favor/folder",
       L"favor/newfold",
       L"favor/titledef",

@@ -147,6 +147,9 @@ class Database {
   // or, on an error, nothing.
   int DeleteFavoriteFolder(int id);
   int DeleteFavoriteByUrl(const wchar_t* url);
+  // Deletes the one favourite (not folder) |id|; 0 also when there is no such
+  // row, -1 on an error.
+  int DeleteFavorite(int id);
   int ClearFavorites();
 
   // ---- picture (picturestore.cpp) ----

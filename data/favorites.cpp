@@ -259,6 +259,12 @@ int Database::DeleteFavoriteByUrl(const wchar_t* url) {
   return statement.Run() ? 0 : -1;
 }
 
+int Database::DeleteFavorite(int id) {
+  SqlStatement statement(m_db, "DELETE FROM favority WHERE id=?1 AND is_folder=0;");
+  statement.BindInt64(1, id);
+  return statement.Run() ? 0 : -1;
+}
+
 int Database::ClearFavorites() {
   return ClearTable("favority");
 }

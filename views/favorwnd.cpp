@@ -1,4 +1,227 @@
-#include "views/dialogs.h"
+#include "views/favorwnd.h"
 
-// The browser shows no add-favourite window: nothing is added.
-void ShowFavorWnd(HWND, const std::wstring&, const std::wstring&, POINT) {}
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/languagemanager.h"
+#include "data/database.h"
+#include "views/dialogs.h"
+#include "views/langpictures.h"
+
+namespace {
+
+const wchar_t kFolderAttributes[] =
+    L"normalimage=\"file='Toolbar\\bookmark_folder.png'\" padding=\"5,6,5,6\"";
+const wchar_t kEditorName[] = L"favor_edt";
+const UINT kScrollDelayMs = 50;
+
+}  // namespace
+
+void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url, POINT rightTop) {
+  FavorWnd wnd;
+  if (!wnd.Create(mainWnd, L"add_favor", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
+  wnd.SetInitialText(&title, &url);
+  wnd.FillControls();
+  RECT rc = {};
+  ::GetWindowRect(wnd.GetHWND(), &rc);
+  int width = rc.right - rc.left, height = rc.bottom - rc.top;
+  ::MoveWindow(wnd.GetHWND(), rightTop.x - width, rightTop.y, width, height, TRUE);
+  RunDialog(&wnd);
+}
+
+FavorWnd::~FavorWnd() {
+  if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+}
+
+void FavorWnd::SetInitialText(const std::wstring* title, const std::wstring* url) {
+  m_initialTitle = title;
+  m_initialUrl = url;
+}
+
+void FavorWnd::FillControls() {
+  CControlUI* root = m_PaintManager.FindControl(L"favor_node");
+  m_selectedNode = root ? static_cast<CTreeNodeUI*>(root->GetInterface(L"TreeNode")) : nullptr;
+  m_selectedFolderId = 0;
+  if (m_selectedNode) {
+    std::unique_ptr<FavoriteNode> tree(Database::Instance()->LoadFavoritesTree());
+    FillFolderTree(m_selectedNode, tree.get());
+  }
+  CControlUI* name = m_PaintManager.FindControl(L"name_edt");
+  if (name && m_initialTitle) name->SetText(m_initialTitle->c_str());
+  CControlUI* url = m_PaintManager.FindControl(L"url_edt");
+  if (url && m_initialUrl) url->SetText(m_initialUrl->c_str());
+}
+
+CTreeViewUI* FavorWnd::Tree() {
+  CControlUI* tree = m_PaintManager.FindControl(L"favor_tree");
+  return tree ? static_cast<CTreeViewUI*>(tree->GetInterface(L"TreeView")) : nullptr;
+}
+
+void FavorWnd::FillFolderTree(CTreeNodeUI* parent, const FavoriteNode* folder) {
+  // Level by level with a list of its own: a deep nest of folders never
+  // recurses on the call stack.
+  std::vector<std::pair<CTreeNodeUI*, const FavoriteNode*>> pending = {{parent, folder}};
+  while (!pending.empty()) {
+    std::pair<CTreeNodeUI*, const FavoriteNode*> next = pending.back();
+    pending.pop_back();
+    for (const FavoriteNode* child = next.second->FirstChild(); child; child = child->NextSibling()) {
+      if (!child->Data() || !child->Data()->IsFolder()) continue;
+      pending.emplace_back(AddFolderNode(next.first, *child->Data()), child);
+    }
+  }
+}
+
+CTreeNodeUI* FavorWnd::AddFolderNode(CTreeNodeUI* parent, const CUrlData& folder) {
+  auto* node = new CTreeNodeUI();
+  node->SetFixedHeight(24);
+  // Titles are texts and ids tags: neither is parsed.
+  node->SetText(folder.GetTitle());
+  node->SetTag(static_cast<UINT_PTR>(folder.GetId()));
+  node->SetAttribute(L"folderattr", kFolderAttributes);
+  parent->Add(node);
+  return node;
+}
+
+void FavorWnd::ApplyLanguage() {
+  LanguageManager* lang = LanguageManager::Instance();
+  for (const wchar_t* key : {L"favor/titledef", L"favor/folder"}) {
+    CControlUI* label = m_PaintManager.FindControl(key);
+    if (label) label->SetText(lang->GetString(key).c_str());
+  }
+  ApplyLangPictures(&m_PaintManager,
+                    {
+                        {L"favor/favor", L"bookmark_title.png", nullptr},
+                        {L"favor/title", L"bookmark_01.png", nullptr},
+                        {L"favor/url", L"bookmark_02.png", nullptr},
+                        {L"favor/newfold", L"bookmark_btn01.png", L"bookmark_btn01_hover.png"},
+                        {L"favor/okbtn", L"bookmark_btn02.png", L"bookmark_btn02_hover.png"},
+                        {L"favor/ccbtn", L"bookmark_btn03.png", L"bookmark_btn03_hover.png"},
+                    });
+  CControlUI* root = m_PaintManager.FindControl(L"favor_node");
+  if (root) root->SetText(lang->GetString(L"favor/folder").c_str());
+}
+
+void FavorWnd::OnNewFolder() {
+  if (!m_selectedNode) return;
+  CUrlData folder;
+  folder.SetFolder(true);
+  folder.SetTitle(LanguageManager::Instance()->GetString(L"favor/newfold").c_str());
+  folder.SetParentId(m_selectedFolderId);
+  std::unique_ptr<FavoriteNode> stored(Database::Instance()->AddFavorite(m_selectedFolderId, &folder));
+  // Not stored: the tree stays as it was.
+  if (!stored || !stored->Data()) return;
+  CTreeNodeUI* node = AddFolderNode(m_selectedNode, *stored->Data());
+  BeginRename(node, stored->Data()->GetTitle(), stored->Data()->GetId());
+  CTreeViewUI* tree = Tree();
+  if (!tree) return;
+  // Scrolled into view once the tree has laid the node out.
+  m_pendingIndex = tree->GetItemIndex(node);
+  ::SetTimer(m_hWnd, kScrollTimerId, kScrollDelayMs, nullptr);
+}
+
+void FavorWnd::OnOk() {
+  CControlUI* name = m_PaintManager.FindControl(L"name_edt");
+  CControlUI* url = m_PaintManager.FindControl(L"url_edt");
+  std::wstring address = url ? url->GetText() : std::wstring();
+  // A favourite without an address would open nothing.
+  if (!address.empty()) {
+    CUrlData favorite;
+    favorite.SetFolder(false);
+    favorite.SetId(0);
+    favorite.SetParentId(m_selectedFolderId);
+    favorite.SetTitle(name ? name->GetText().c_str() : L"");
+    favorite.SetUrl(address.c_str());
+    favorite.SetIcon(L"");
+    Database::Instance()->SaveFavorite(&favorite);
+  }
+  Close(1);
+}
+
+void FavorWnd::OnNodeDoubleClick(CControlUI* node) {
+  if (node != m_selectedNode || m_selectedFolderId <= 0) return;
+  std::unique_ptr<FavoriteNode> tree(Database::Instance()->LoadFavoritesTree());
+  int id = m_selectedFolderId;
+  FavoriteNode* found =
+      tree->Find([id](CUrlData* data) { return data->GetId() == id && data->IsFolder() ? 0 : -1; });
+  if (!found || !found->Data()) return;
+  BeginRename(m_selectedNode, found->Data()->GetTitle(), id);
+}
+
+void FavorWnd::BeginRename(CTreeNodeUI* node, const std::wstring& title, int id) {
+  if (m_renameEditor) {
+    CEditUI* open = m_renameEditor;
+    CommitRename(open);
+    EndRename(open);
+  }
+  auto* editor = new CEditUI();
+  editor->SetName(kEditorName);
+  editor->SetText(title.c_str());
+  editor->SetTag(static_cast<UINT_PTR>(id));
+  editor->ApplyAttributeList(L"bordersize=\"1\" bordercolor=\"#FF0000FF\"");
+  node->Add(editor);
+  m_renameEditor = editor;
+  editor->SetFocus();
+}
+
+void FavorWnd::CommitRename(CEditUI* editor) {
+  CUrlData folder;
+  folder.SetFolder(true);
+  folder.SetId(static_cast<int>(editor->GetTag()));
+  folder.SetTitle(editor->GetText().c_str());
+  if (Database::Instance()->SaveFavorite(&folder) != 0) return;  // the old name stays
+  CControlUI* node = editor->GetParent();
+  if (node) node->SetText(editor->GetText().c_str());
+}
+
+void FavorWnd::EndRename(CEditUI* editor) {
+  if (editor != m_renameEditor) return;
+  m_renameEditor = nullptr;
+  // Hiding closes its native window; the focus loss that reports comes back
+  // here and finds the editor ended.
+  editor->SetVisible(false);
+  CControlUI* node = editor->GetParent();
+  auto* container = node ? static_cast<IContainerUI*>(node->GetInterface(L"IContainer")) : nullptr;
+  if (container) container->Remove(editor);
+}
+
+void FavorWnd::Notify(TNotifyUI& msg) {
+  CControlUI* sender = msg.pSender;
+  CDuiString name = sender ? sender->GetName() : CDuiString();
+  if (msg.sType == L"windowinit") {
+    ApplyLanguage();
+  } else if (msg.sType == L"click") {
+    if (name == L"favor/ccbtn")
+      Close(1);
+    else if (name == L"favor/newfold")
+      OnNewFolder();
+    else if (name == L"favor/okbtn")
+      OnOk();
+  } else if (msg.sType == L"itemclick") {
+    auto* node = sender ? static_cast<CTreeNodeUI*>(sender->GetInterface(L"TreeNode")) : nullptr;
+    if (node) {
+      m_selectedNode = node;
+      m_selectedFolderId = static_cast<int>(node->GetTag());
+    }
+  } else if (msg.sType == L"itemdbclick") {
+    OnNodeDoubleClick(sender);
+  } else if ((msg.sType == L"return" || msg.sType == L"killfocus") && name == kEditorName) {
+    auto* editor = static_cast<CEditUI*>(sender->GetInterface(L"Edit"));
+    if (editor && editor == m_renameEditor) {
+      CommitRename(editor);
+      EndRename(editor);
+    }
+  }
+  WindowImplBase::Notify(msg);
+}
+
+LRESULT FavorWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  LRESULT lRes = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+  if (uMsg == WM_TIMER && wParam == kScrollTimerId && m_pendingIndex >= 0) {
+    CTreeViewUI* tree = Tree();
+    if (tree) tree->EnsureVisible(m_pendingIndex);
+    m_pendingIndex = -1;
+    ::KillTimer(m_hWnd, kScrollTimerId);
+  }
+  return lRes;
+}

@@ -9,8 +9,10 @@
 #include "base/windowmessages.h"
 #include "components/cautocompleditui.h"
 #include "components/cbodybarui.h"
+#include "components/favorbar.h"
 #include "core/page.h"
 #include "core/pages.h"
+#include "views/dialogs.h"
 #include "views/tabwnd.h"
 
 namespace {
@@ -99,6 +101,10 @@ LRESULT MainDuiWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_SIZE:
       OnSize(wParam);
+      break;
+    case WM_KILLFOCUS:
+      // A menu of the favourites bar ends when the window loses the focus.
+      if (m_favorBar) m_favorBar->CloseMenus();
       break;
     case WM_CLOSE:
       OnClose();
@@ -224,17 +230,19 @@ void MainDuiWnd::ToggleFullScreen() {
 void MainDuiWnd::HideFavorBar() {
   if (!m_favorBar) return;
   auto* region = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"client_region"));
-  CControlUI* bar = m_favorBar;
+  FavorBar* bar = m_favorBar;
   m_favorBar = nullptr;
-  if (region) region->Remove(bar);  // the container destroys it
+  m_PaintManager.RemoveNotifier(bar);
+  // The container destroys it; a bar whose menu is running goes once that
+  // menu's loop has ended.
+  if (region) region->Remove(bar);
 }
 
 void MainDuiWnd::ShowFavorBar() {
   HideFavorBar();
   auto* region = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"client_region"));
   if (!region) return;
-  // The bar is a plain layout: it shows no favourites.
-  CControlUI* bar = new CHorizontalLayoutUI();
+  FavorBar* bar = NewFavorBar();
   bar->SetName(L"favor_bar");
   bar->SetFixedHeight(31);
   bar->SetBkImage(L"file='Toolbar\\favorbar_bg.png'");
@@ -242,10 +250,18 @@ void MainDuiWnd::ShowFavorBar() {
   m_favorBar = bar;
 }
 
+FavorBar* MainDuiWnd::NewFavorBar() {
+  // Deleting a folder with contents asks first, in a box of the window's own.
+  auto* bar = new FavorBar(
+      [](HWND owner, const std::wstring& question) { return ShowMessageBox(owner, question, true); });
+  bar->SetPaintManager(&m_PaintManager);
+  m_PaintManager.AddNotifier(bar);
+  return bar;
+}
+
 CControlUI* MainDuiWnd::CreateControl(LPCTSTR pstrClass) {
   if (_wcsicmp(pstrClass, L"FavorBar") == 0) {
-    // A plain layout, as ShowFavorBar makes it.
-    m_favorBar = new CHorizontalLayoutUI();
+    m_favorBar = NewFavorBar();
     return m_favorBar;
   }
   if (_wcsicmp(pstrClass, L"AddressEdit") == 0) return new CAddressEditUI();

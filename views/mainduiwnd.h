@@ -8,6 +8,7 @@
 #include "core/mainframe.h"
 #include "platform/duilib/UIlib.h"
 
+class FavorBar;
 class Page;
 class Pages;
 class TabIeBody;
@@ -107,6 +108,8 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   void OnWindowInit();
 
  private:
+  // A favourites bar listening to the window's notifications.
+  FavorBar* NewFavorBar();
   // What asked for an action: the control that sent a notification (null
   // for a command or a message) and a message's parameters.
   struct Request {
@@ -180,7 +183,7 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   Pages* m_pages;
   TabWnd* m_tabWnd;
   // The favourites bar on show (owned by its container), or null.
-  CControlUI* m_favorBar = nullptr;
+  FavorBar* m_favorBar = nullptr;
   std::vector<std::wstring> m_startUrls;
   bool m_fullScreen = false;
   RECT m_savedRect = {0, 0, 0, 0};

@@ -9,12 +9,14 @@
 #include "platform/duilib/uiedit.h"
 #include "platform/duilib/uihorizontallayout.h"
 #include "platform/duilib/uilabel.h"
+#include "platform/duilib/uilist.h"
 #include "platform/duilib/uimanager.h"
 #include "platform/duilib/uioption.h"
 #include "platform/duilib/uiprogress.h"
 #include "platform/duilib/uiresource.h"
 #include "platform/duilib/uitablayout.h"
 #include "platform/duilib/uitext.h"
+#include "platform/duilib/uitreeview.h"
 #include "platform/duilib/uiutil.h"
 #include "platform/duilib/uiverticallayout.h"
 
@@ -135,6 +137,10 @@ CControlUI* CDialogBuilder::CreateStockControl(LPCTSTR pstrClass) {
   if (EqualNoCase(tag, L"Option") || EqualNoCase(tag, L"CheckBox")) return new COptionUI;
   if (EqualNoCase(tag, L"Edit")) return new CEditUI;
   if (EqualNoCase(tag, L"Progress")) return new CProgressUI;
+  if (EqualNoCase(tag, L"List")) return new CListUI;
+  if (EqualNoCase(tag, L"ListContainerElement")) return new CListContainerElementUI;
+  if (EqualNoCase(tag, L"TreeView")) return new CTreeViewUI;
+  if (EqualNoCase(tag, L"TreeNode")) return new CTreeNodeUI;
   return nullptr;
 }
 

@@ -320,6 +320,28 @@ TEST_F(FavoritesTest, DeleteByAddressRemovesThatAddressEverywhere) {
   EXPECT_EQ(1, added->Data()->GetId());
 }
 
+TEST_F(FavoritesTest, DeleteByIdRemovesThatFavouriteAlone) {
+  Row(1, 0, true, "folder");
+  Row(2, 1, false, "a", "http://same.example/");
+  Row(3, 0, false, "b", "http://same.example/");
+  struct Case {
+    int id;
+    int result;
+    std::vector<std::vector<std::string>> left;
+  };
+  const Case cases[] = {
+      {3, 0, {{"1"}, {"2"}}},  // the copy elsewhere with the same address stays
+      {1, 0, {{"1"}, {"2"}}},  // a folder is not a favourite
+      {9, 0, {{"1"}, {"2"}}},  // no such row
+      {2, 0, {{"1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(c.result, m_db.DeleteFavorite(c.id));
+    EXPECT_EQ(c.left, m_raw->Rows("SELECT id FROM favority ORDER BY id;"));
+  }
+}
+
 // ---- The tree in memory ----
 
 namespace {
