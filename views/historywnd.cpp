@@ -1,9 +1,9 @@
 #include "views/historywnd.h"
 
-#include "base/languagemanager.h"
 #include "core/browsingdata.h"
 #include "data/database.h"
 #include "views/dialogs.h"
+#include "views/langpictures.h"
 
 namespace {
 
@@ -25,26 +25,6 @@ const Category kCategories[HistoryWnd::kCategoryCount] = {
 };
 
 const wchar_t kExitCleanBox[] = L"exitclean_chk";
-
-struct LangPicture {
-  const wchar_t* control;
-  const wchar_t* picture;
-  // A button's picture under the mouse; null for a background.
-  const wchar_t* hot;
-};
-
-const LangPicture kLangPictures[] = {
-    {L"history/exitautoclear", L"clear_08.png", nullptr},
-    {L"history/clearbtn", L"clear_btn01.png", L"clear_btn01_hover.png"},
-    {L"history/descript", L"clear_01.png", nullptr},
-    {L"history/history", L"clear_title.png", nullptr},
-    {L"history/browselist", L"clear_02.png", nullptr},
-    {L"history/downloadlist", L"clear_03.png", nullptr},
-    {L"history/pics", L"clear_04.png", nullptr},
-    {L"history/cookie", L"clear_05.png", nullptr},
-    {L"history/password", L"clear_06.png", nullptr},
-    {L"history/form", L"clear_07.png", nullptr},
-};
 
 }  // namespace
 
@@ -148,17 +128,16 @@ void HistoryWnd::StopAndClose() {
 }
 
 void HistoryWnd::ApplyLanguage() {
-  LanguageManager* lang = LanguageManager::Instance();
-  for (const LangPicture& entry : kLangPictures) {
-    CControlUI* control = m_PaintManager.FindControl(entry.control);
-    if (!control) continue;
-    if (!entry.hot) {
-      control->SetBkImage(lang->LangPicPath(entry.picture).c_str());
-      continue;
-    }
-    auto* button = static_cast<CButtonUI*>(control->GetInterface(L"Button"));
-    if (!button) continue;
-    button->SetNormalImage(lang->LangPicPath(entry.picture).c_str());
-    button->SetHotImage(lang->LangPicPath(entry.hot).c_str());
-  }
+  ApplyLangPictures(&m_PaintManager, {
+                                         {L"history/exitautoclear", L"clear_08.png", nullptr},
+                                         {L"history/clearbtn", L"clear_btn01.png", L"clear_btn01_hover.png"},
+                                         {L"history/descript", L"clear_01.png", nullptr},
+                                         {L"history/history", L"clear_title.png", nullptr},
+                                         {L"history/browselist", L"clear_02.png", nullptr},
+                                         {L"history/downloadlist", L"clear_03.png", nullptr},
+                                         {L"history/pics", L"clear_04.png", nullptr},
+                                         {L"history/cookie", L"clear_05.png", nullptr},
+                                         {L"history/password", L"clear_06.png", nullptr},
+                                         {L"history/form", L"clear_07.png", nullptr},
+                                     });
 }
