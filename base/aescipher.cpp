@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -36,14 +37,25 @@ bool RunCipher(bool encrypt, const std::string& key, const std::string& iv, cons
   return true;
 }
 
-int Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+// Characters of the RFC 4648 alphabet, its "=" padding, and line breaks
+// where they are allowed. libcrypto's decoder also skips blanks and treats
+// '-' as an end mark; a strict text has neither.
+bool IsBase64Text(const std::string& text, bool lineBreaks) {
+  for (char c : text) {
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!letter && c != '+' && c != '/' && c != '=' && !(lineBreaks && (c == '\n' || c == '\r')))
+      return false;
+  }
+  return true;
 }
+
+using EncodeContext = std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)>;
+
+// libcrypto takes an int length: longer inputs go in pieces of whole groups
+// (three bytes to encode, four characters to decode).
+const size_t kDecodePiece = 1u << 28;
+const size_t kEncodePiece = 3u << 26;
+const size_t kLineLength = 64;
 
 }  // namespace
 
@@ -94,53 +106,49 @@ int AesCipher::DecryptW(std::wstring* out, const std::wstring& text) const {
 }
 
 std::string Base64Encode(const void* data, size_t length, bool lineBreaks) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  std::string out;
-  out.reserve((length + 2) / 3 * 4 + (lineBreaks ? length / 48 + 1 : 0));
-  size_t lineLength = 0;
-  for (size_t i = 0; i < length; i += 3) {
-    unsigned group = bytes[i] << 16;
-    if (i + 1 < length) group |= bytes[i + 1] << 8;
-    if (i + 2 < length) group |= bytes[i + 2];
-    out += kAlphabet[(group >> 18) & 63];
-    out += kAlphabet[(group >> 12) & 63];
-    out += i + 1 < length ? kAlphabet[(group >> 6) & 63] : '=';
-    out += i + 2 < length ? kAlphabet[group & 63] : '=';
-    lineLength += 4;
-    if (lineBreaks && lineLength == 64) {
-      out += '\n';
-      lineLength = 0;
-    }
+  std::string text;
+  text.reserve((length + 2) / 3 * 4);
+  for (size_t at = 0; at < length; at += kEncodePiece) {
+    size_t piece = std::min(kEncodePiece, length - at);
+    std::string encoded((piece + 2) / 3 * 4 + 1, '\0');
+    int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&encoded[0]), bytes + at, static_cast<int>(piece));
+    text.append(encoded, 0, static_cast<size_t>(written));
   }
-  if (lineBreaks && lineLength > 0) out += '\n';
-  return out;
+  if (!lineBreaks || text.empty()) return text;
+  std::string lines;
+  lines.reserve(text.size() + text.size() / kLineLength + 1);
+  for (size_t at = 0; at < text.size(); at += kLineLength) {
+    lines.append(text, at, kLineLength);
+    lines += '\n';
+  }
+  return lines;
 }
 
 bool Base64Decode(const std::string& text, bool lineBreaks, std::string* out) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (char c : text) {
-    if (lineBreaks && (c == '\n' || c == '\r')) continue;
-    clean += c;
+  if (!IsBase64Text(text, lineBreaks)) return false;
+  EncodeContext context(EVP_ENCODE_CTX_new(), EVP_ENCODE_CTX_free);
+  if (!context) return false;
+  EVP_DecodeInit(context.get());
+  std::string bytes(text.size() / 4 * 3 + 3, '\0');
+  unsigned char* to = reinterpret_cast<unsigned char*>(&bytes[0]);
+  size_t length = 0;
+  for (size_t at = 0; at < text.size(); at += kDecodePiece) {
+    size_t piece = std::min(kDecodePiece, text.size() - at);
+    int written = 0;
+    // 0 marks the end of the data: padding or a short last group. A later
+    // piece would be data after the end.
+    int more =
+        EVP_DecodeUpdate(context.get(), to + length, &written,
+                         reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(piece));
+    if (more < 0 || (more == 0 && at + piece < text.size())) return false;
+    length += static_cast<size_t>(written);
   }
-  if (clean.size() % 4 != 0) return false;
-  std::string bytes;
-  bytes.reserve(clean.size() / 4 * 3);
-  for (size_t i = 0; i < clean.size(); i += 4) {
-    const bool last = i + 4 == clean.size();
-    int padding = 0;
-    if (last && clean[i + 3] == '=') padding = clean[i + 2] == '=' ? 2 : 1;
-    unsigned group = 0;
-    for (int k = 0; k < 4; ++k) {
-      int value = k < 4 - padding ? Base64Value(static_cast<unsigned char>(clean[i + k])) : 0;
-      if (value < 0) return false;  // Also catches '=' anywhere but the end.
-      group = (group << 6) | static_cast<unsigned>(value);
-    }
-    bytes += static_cast<char>((group >> 16) & 0xFF);
-    if (padding < 2) bytes += static_cast<char>((group >> 8) & 0xFF);
-    if (padding < 1) bytes += static_cast<char>(group & 0xFF);
-  }
+  int written = 0;
+  if (EVP_DecodeFinal(context.get(), to + length, &written) != 1) return false;
+  length += static_cast<size_t>(written);
+  bytes.resize(length);
   out->swap(bytes);
   return true;
 }

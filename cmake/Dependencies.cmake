@@ -19,6 +19,18 @@ include("${_deps_file}")
 
 function(zr_import name)
   cmake_parse_arguments(ARG "" "PREFIX" "LIBS;SYSTEM;DEFINES" ${ARGN})
+  # The cache is shared by every checkout on the machine: a deps.cmake
+  # written by an older checkout may not name a library this one needs, so
+  # its finished build is looked up by the stamp build-deps.sh leaves.
+  if(NOT ARG_PREFIX)
+    file(GLOB _done "${ZR_DEPS_CACHE}/${ZR_TRIPLET}/${name}-*/.done")
+    if(NOT _done)
+      message(FATAL_ERROR "${name} is not built for ${ZR_TRIPLET}: run scripts/build-deps.sh ${ZR_TRIPLET}")
+    endif()
+    list(SORT _done COMPARE NATURAL ORDER DESCENDING)
+    list(GET _done 0 _stamp)
+    get_filename_component(ARG_PREFIX "${_stamp}" DIRECTORY)
+  endif()
   add_library(zr::${name} INTERFACE IMPORTED GLOBAL)
   set(_libs "")
   foreach(lib IN LISTS ARG_LIBS)
@@ -33,19 +45,21 @@ function(zr_import name)
     INTERFACE_COMPILE_DEFINITIONS "${ARG_DEFINES}")
 endfunction()
 
+# zlib comes from Debian's mingw package.
+find_library(ZR_ZLIB NAMES libz.a z REQUIRED)
+add_library(zr::zlib INTERFACE IMPORTED GLOBAL)
+set_target_properties(zr::zlib PROPERTIES INTERFACE_LINK_LIBRARIES "${ZR_ZLIB}")
+
 zr_import(sqlite3 PREFIX ${ZR_DEP_SQLITE} LIBS libsqlite3.a)
 zr_import(crypto PREFIX ${ZR_DEP_OPENSSL} LIBS libcrypto.a SYSTEM ws2_32 gdi32 crypt32 bcrypt advapi32 user32)
 zr_import(jsoncpp PREFIX ${ZR_DEP_JSONCPP} LIBS libjsoncpp.a)
 zr_import(qrencode PREFIX ${ZR_DEP_QRENCODE} LIBS libqrencode.a)
 zr_import(tinyxml2 PREFIX ${ZR_DEP_TINYXML2} LIBS libtinyxml2.a)
+zr_import(libzip PREFIX ${ZR_DEP_LIBZIP} LIBS libzip.a SYSTEM zr::zlib DEFINES ZIP_STATIC)
 zr_import(gtest PREFIX ${ZR_DEP_GTEST} LIBS libgmock.a libgtest.a)
 zr_import(benchmark PREFIX ${ZR_DEP_BENCHMARK} LIBS libbenchmark.a SYSTEM shlwapi
   DEFINES BENCHMARK_STATIC_DEFINE)
 
-# zlib comes from Debian's mingw package.
-find_library(ZR_ZLIB NAMES libz.a z REQUIRED)
-add_library(zr::zlib INTERFACE IMPORTED GLOBAL)
-set_target_properties(zr::zlib PROPERTIES INTERFACE_LINK_LIBRARIES "${ZR_ZLIB}")
 
 # The Windows libraries the program uses.
 add_library(zr::system INTERFACE IMPORTED GLOBAL)

@@ -185,8 +185,10 @@ void Page::ClearCefBody() {
 }
 
 void Page::AddMapping(const CHistoryItem& item) {
-  m_mappings.emplace_back(UrlHostPort(item.GetUrl()), UrlHostPort(item.GetRealUrl()), item.IsMap(),
-                          item.GetId());
+  CHistoryItem mapping = item;
+  mapping.SetUrl(UrlHostPort(item.GetUrl()));
+  mapping.SetRealUrl(UrlHostPort(item.GetRealUrl()));
+  m_mappings.push_back(std::move(mapping));
 }
 
 bool Page::FindMapping(const std::wstring& url, CHistoryItem* out) const {

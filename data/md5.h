@@ -1,25 +1,27 @@
 #pragma once
 
-#include <cstdint>
+#include <openssl/types.h>
+
+#include <memory>
 #include <string>
 
-// MD5 message digest (RFC 1321). Used to name stored pictures by their
-// content; not for anything that needs a secure hash.
+// MD5 message digest (RFC 1321), computed by libcrypto. Used to name stored
+// pictures by their content; not for anything that needs a secure hash.
 struct Md5Context {
-  uint32_t count[2];  // message length in bits, low word first
-  uint32_t state[4];  // chaining values A, B, C, D
-  unsigned char buffer[64];
+  Md5Context();
+  ~Md5Context();
+  Md5Context(const Md5Context&) = delete;
+  Md5Context& operator=(const Md5Context&) = delete;
+
+  EVP_MD_CTX* digest;  // null when libcrypto could not allocate it
+  bool ok;             // every step so far succeeded
 };
 
 void Md5Init(Md5Context* context);
 void Md5Update(Md5Context* context, const void* data, unsigned len);
-void Md5Final(Md5Context* context, unsigned char digest[16]);
+// Writes the 16-byte digest; false (and a zero digest) when any step failed.
+bool Md5Final(Md5Context* context, unsigned char digest[16]);
 
-// The block transform and the conversions between 32-bit words and
-// little-endian bytes.
-void Md5Transform(uint32_t state[4], const unsigned char block[64]);
-void Md5Encode(unsigned char* output, const uint32_t* input, unsigned len);
-void Md5Decode(uint32_t* output, const unsigned char* input, unsigned len);
-
-// The digest of |len| bytes as 32 lower-case hexadecimal characters.
+// The digest of |len| bytes as 32 lower-case hexadecimal characters; the
+// empty text when libcrypto fails.
 std::string Md5Hex(const void* data, unsigned len);

@@ -28,6 +28,7 @@ bool IsPictureId(const std::wstring& id) {
 std::wstring Database::SavePicture(const void* bytes, int len, std::wstring url) {
   if (len < 0 || (len > 0 && !bytes)) return std::wstring();
   std::wstring id = Utf8ToWide(Md5Hex(bytes, static_cast<unsigned>(len)));
+  if (id.empty()) return std::wstring();
   // A picture stored before keeps its row; saving it again writes nothing.
   SqlStatement statement(m_db,
                          "insert into picture (id, url, filebin, created_at) values(?1, ?2, ?3, ?4) "

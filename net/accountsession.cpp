@@ -8,7 +8,6 @@
 #include "base/strconv.h"
 #include "data/database.h"
 #include "net/nodepingtable.h"
-#include "net/sessionapi.h"
 #include "net/webapi.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "base/urlutils.h"
 #include "data/database.h"
 #include "data/sqlquote.h"
-#include "net/sessionapi.h"
 #include "net/webapi.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "base/sysutils.h"
 #include "net/httprequest.h"
 #include "net/installersignature.h"
-#include "net/sessionapi.h"
 #include "net/webapi.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "base/strconv.h"
 #include "data/database.h"
 #include "net/nodepingtable.h"
-#include "net/sessionapi.h"
 #include "net/vpnproxyswitch.h"
 #include "net/webapi.h"
 
@@ -45,8 +44,8 @@ bool ReadNode(const Json::Value& element, AesCipher& cipher, NodeRecord* node) {
 // for any other failure.
 int ReadNodeList(const ApiAnswer& answer, std::vector<NodeRecord>* nodes) {
   if (!answer.parsed) return -1;
-  if (answer.code == 403) return -3;
-  if (answer.code != 200 || !answer.data.isArray()) return -1;
+  if (answer.code == kWebApiNoVpnAccess) return -3;
+  if (answer.code != kWebApiSuccess || !answer.data.isArray()) return -1;
   AesCipher cipher;
   for (const Json::Value& element : answer.data) {
     NodeRecord node;
@@ -203,9 +202,9 @@ int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
   int result = 0;
   if (!answer.parsed) {
     result = -1;
-  } else if (answer.code == 421) {
+  } else if (answer.code == kWebApiNoTimeLeft) {
     result = -2;
-  } else if (answer.code != 200 || !answer.data.isObject() ||
+  } else if (answer.code != kWebApiSuccess || !answer.data.isObject() ||
              !JsonWideText(answer.data["proxy_token"], &proxyToken) || proxyToken.empty()) {
     result = -1;
   }
@@ -297,7 +296,7 @@ bool AccountSession::CheckDuration() {
   }
   ApiAnswer answer = CallWebApi(kWebApiCheckDuration, fields, true);
   WipeFields(&fields);
-  return !answer.parsed || answer.code == 200;
+  return !answer.parsed || answer.code == kWebApiSuccess;
 }
 
 int AccountSession::ApplyProxy() {

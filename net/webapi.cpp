@@ -1,6 +1,12 @@
 #include "net/webapi.h"
 
+#include <windows.h>
+
+#include <memory>
+
 #include "base/config.h"
+#include "base/languagemanager.h"
+#include "base/strconv.h"
 #include "net/httprequest.h"
 
 const wchar_t kWebApiLogin[] = L"app/v1.0/login";
@@ -23,10 +29,119 @@ std::wstring WebApiUrl(const std::wstring& path) {
   return Config::Instance()->Get(L"app/apiurl") + path;
 }
 
-int WebApiCall(const std::wstring& path, const WebApiForm& form, WebApiAnswer* answer) {
-  std::wstring base = Config::Instance()->Get(L"app/apiurl");
-  if (base.empty()) return WebApiTransportFailed;
+std::string WebApiFormEncode(const std::string& utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size() * 3);
+  for (unsigned char c : utf8) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0f];
+    }
+  }
+  return out;
+}
+
+std::string WebApiFormBody(const ApiFields& fields, bool secret) {
+  std::string form;
+  for (const auto& field : fields) {
+    if (!form.empty()) form.push_back('&');
+    form += WebApiFormEncode(WideToUtf8(field.first));
+    form.push_back('=');
+    std::string value = WideToUtf8(field.second);
+    std::string encoded = WebApiFormEncode(value);
+    form += encoded;
+    if (secret) {
+      WipeText(&value);
+      WipeText(&encoded);
+    }
+  }
+  return form;
+}
+
+bool PostWebApi(const wchar_t* path, const ApiFields& fields, std::string* reply, bool secret) {
+  reply->clear();
+  if (Config::Instance()->Get(L"app/apiurl").empty()) return false;
+  std::string form = WebApiFormBody(fields, secret);
+  std::wstring body = Utf8ToWide(form);
+  if (secret) WipeText(&form);
+  int sent = HttpPost(*reply, WebApiUrl(path), body);
+  if (secret) WipeText(&body);
+  return sent >= 0;
+}
+
+ApiAnswer ReadApiAnswer(const std::string& reply) {
+  ApiAnswer answer;
+  answer.received = true;
+  // A zero byte has no place in JSON text, and the reader would take it for
+  // the end of the reply.
+  if (reply.empty() || reply.find('\0') != std::string::npos) return answer;
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  builder["failIfExtra"] = true;
+  builder["rejectDupKeys"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors) || !root.isObject())
+    return answer;
+  const Json::Value& code = root["code"];
+  if (!code.isIntegral() || !code.isInt()) return answer;
+  answer.parsed = true;
+  answer.code = code.asInt();
+  answer.data = root["data"];
+  return answer;
+}
+
+ApiAnswer CallWebApi(const wchar_t* path, const ApiFields& fields, bool secret) {
   std::string reply;
-  if (HttpPost(reply, base + path, form.WideBody()) != 0) return WebApiTransportFailed;
-  return answer->Parse(reply) ? WebApiAnswered : WebApiUnreadable;
+  if (!PostWebApi(path, fields, &reply, secret)) return ApiAnswer();
+  return ReadApiAnswer(reply);
+}
+
+void WipeText(std::wstring* text) {
+  if (!text->empty()) SecureZeroMemory(&(*text)[0], text->size() * sizeof(wchar_t));
+  text->clear();
+}
+
+void WipeText(std::string* text) {
+  if (!text->empty()) SecureZeroMemory(&(*text)[0], text->size());
+  text->clear();
+}
+
+void WipeFields(ApiFields* fields) {
+  for (auto& field : *fields) WipeText(&field.second);
+}
+
+bool JsonIntText(const Json::Value& value, std::wstring* out) {
+  if (value.isInt64()) {
+    *out = std::to_wstring(value.asInt64());
+    return true;
+  }
+  if (value.isUInt64()) {
+    *out = std::to_wstring(value.asUInt64());
+    return true;
+  }
+  return false;
+}
+
+bool JsonWideText(const Json::Value& value, std::wstring* out) {
+  if (!value.isString()) return false;
+  *out = Utf8ToWide(value.asString());
+  return true;
+}
+
+std::wstring JsonLooseText(const Json::Value& value) {
+  std::wstring text;
+  if (JsonWideText(value, &text) || JsonIntText(value, &text)) return text;
+  return std::wstring();
+}
+
+std::wstring ApiLanguage() {
+  return LanguageManager::Instance()->LocaleCode();
 }

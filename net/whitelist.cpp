@@ -5,7 +5,6 @@
 #include "base/strconv.h"
 #include "base/urlutils.h"
 #include "net/accountsession.h"
-#include "net/sessionapi.h"
 #include "net/webapi.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the program's icon (core/zrbrowser.ico): a blue globe with white
+"""Writes the program's icon (app/zrbrowser.ico): a blue globe with white
 meridians, at 16, 32 and 48 pixels, as 32-bit images with alpha.
 
     python3 scripts/gen_app_icon.py [output.ico]
@@ -54,7 +54,7 @@ def image(size):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "core", "zrbrowser.ico")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "app", "zrbrowser.ico")
     sizes = [16, 32, 48]
     images = [image(s) for s in sizes]
     data = struct.pack("<HHH", 0, 1, len(sizes))

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the browser under Wine.
+# Sets up, builds and starts the optimised browser (build/x86_64-release)
+# under Wine.
 #   scripts/run.sh [browser arguments...]
 # With a display (DISPLAY set) the browser opens there and this script waits
 # for it to close. Without one, it starts a virtual display, lets the browser
 # run for ZR_RUN_SECONDS (default 20), saves a screenshot to
-# build/x86_64/artifacts/run.png and stops it.
+# build/x86_64-release/artifacts/run.png and stops it.
 # The local web service is started on 127.0.0.1 and the browser's web-API
 # address points at it, so sign-in, nodes and the mirror list work without the
 # vendor's service (ZR_NO_SERVICE=1 keeps the configured address).
@@ -13,8 +14,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 [ "${ZR_SKIP_SETUP:-0}" = 1 ] || bash scripts/setup.sh
 
-BUILD=${ZR_BUILD_DIR:-$ROOT/build/x86_64}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
+BUILD=${ZR_RELEASE_DIR:-$ROOT/build/x86_64-release}
+. scripts/configure.sh
+zr_configure "$BUILD" x86_64-w64-mingw32 RelWithDebInfo -DZR_BUILD_TESTS=OFF -DZR_BUILD_BENCHMARKS=ON
 cmake --build "$BUILD" -j "${ZR_JOBS:-$(nproc)}" --target zrbrowser
 
 export ZR_BUILD_DIR=$BUILD

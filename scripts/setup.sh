@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine64 xvfb xauth x11-utils imagemagick
-  cmake ninja-build ccache python3 python3-cryptography tcl perl make dpkg-dev
+  cmake ninja-build ccache python3 python3-cryptography tcl perl make dpkg-dev clang-format-14
   publicsuffix fonts-wqy-microhei osslsigncode
 )
 

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the 64-bit build runs under Wine, the
-# 32-bit build (the shipped program) is compiled and linked.
+# Sets up, checks, builds and runs every test:
+#   - the gates: no include from a lower layer to a higher one, and the tree
+#     clang-format clean (both before anything is built);
+#   - build/x86_64: the Debug build with the tests, run under Wine;
+#   - build/x86_64-release: the optimised 64-bit program and the benchmarks;
+#   - build/i686: the optimised 32-bit program (the shipped one), compiled and
+#     linked, not run (this kernel cannot run 32-bit code).
 #   scripts/test.sh [ctest arguments...]
+# ZR_SKIP_SETUP=1 skips the set-up, ZR_SKIP_RELEASE=1 the 64-bit optimised
+# tree, ZR_SKIP_I686=1 the 32-bit one.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -10,20 +17,28 @@ cd "$ROOT"
 
 JOBS=${ZR_JOBS:-$(nproc)}
 BUILD64=${ZR_BUILD_DIR:-$ROOT/build/x86_64}
+BUILD64R=${ZR_RELEASE_DIR:-$ROOT/build/x86_64-release}
 BUILD32=${ZR_BUILD32_DIR:-$ROOT/build/i686}
 
-configure() { # builddir triplet [args...]
-  local dir=$1 triplet=$2; shift 2
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$triplet.cmake" "$@" >/dev/null
-}
+echo "== gates =="
+python3 scripts/check_layers.py "$ROOT"
+bash scripts/check_format.sh
 
-echo "== building x86_64 (tests) =="
-configure "$BUILD64" x86_64-w64-mingw32 -DZR_BUILD_TESTS=ON
+. scripts/configure.sh
+
+echo "== building x86_64 (Debug, tests) =="
+zr_configure "$BUILD64" x86_64-w64-mingw32 Debug -DZR_BUILD_TESTS=ON
 cmake --build "$BUILD64" -j "$JOBS"
 
+if [ "${ZR_SKIP_RELEASE:-0}" != 1 ]; then
+  echo "== building x86_64-release (optimised program, benchmarks) =="
+  zr_configure "$BUILD64R" x86_64-w64-mingw32 RelWithDebInfo -DZR_BUILD_TESTS=OFF -DZR_BUILD_BENCHMARKS=ON
+  cmake --build "$BUILD64R" -j "$JOBS"
+fi
+
 if [ "${ZR_SKIP_I686:-0}" != 1 ]; then
-  echo "== building i686 (shipped program) =="
-  configure "$BUILD32" i686-w64-mingw32 -DZR_BUILD_TESTS=OFF
+  echo "== building i686 (optimised shipped program) =="
+  zr_configure "$BUILD32" i686-w64-mingw32 RelWithDebInfo -DZR_BUILD_TESTS=OFF
   cmake --build "$BUILD32" -j "$JOBS"
 fi
 

@@ -1,44 +1,49 @@
 #include "platform/duilib/uizip.h"
 
 #include <windows.h>
-#include <zlib.h>
+#include <zip.h>
 
+#include <cstring>
 #include <cwctype>
 
 namespace {
 
-uint16_t Read16(const std::string& d, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(d[at]) |
-                               (static_cast<unsigned char>(d[at + 1]) << 8));
-}
+// A zip's end record alone takes 22 bytes.
+const size_t kMinArchiveSize = 22;
 
-uint32_t Read32(const std::string& d, size_t at) {
-  return static_cast<uint32_t>(Read16(d, at)) | (static_cast<uint32_t>(Read16(d, at + 2)) << 16);
-}
-
-bool Fits(const std::string& d, uint64_t at, uint64_t len) {
-  return at <= d.size() && len <= d.size() - at;
-}
-
-std::wstring DecodeName(const char* p, int len, bool utf8) {
-  if (len <= 0) return std::wstring();
-  UINT cp = utf8 ? CP_UTF8 : 437;
-  int n = MultiByteToWideChar(cp, 0, p, len, nullptr, 0);
-  if (n <= 0 && !utf8) {
-    cp = CP_ACP;
-    n = MultiByteToWideChar(cp, 0, p, len, nullptr, 0);
-  }
+std::wstring FromUtf8(const char* text) {
+  int len = text ? static_cast<int>(strlen(text)) : 0;
+  if (len == 0) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, text, len, nullptr, 0);
   if (n <= 0) return std::wstring();
   std::wstring out(n, L'\0');
-  MultiByteToWideChar(cp, 0, p, len, &out[0], n);
+  MultiByteToWideChar(CP_UTF8, 0, text, len, &out[0], n);
   return out;
 }
 
-const uint32_t kEndSig = 0x06054b50;
-const uint32_t kCentralSig = 0x02014b50;
-const uint32_t kLocalSig = 0x04034b50;
+// Opens |bytes| as an archive; null when libzip cannot read its directory
+// (or, with ZIP_CHECKCONS, when a local header disagrees with it).
+zip_t* OpenArchive(const std::string& bytes, int flags) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | flags, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!archive && source) zip_source_free(source);
+  return archive;
+}
 
 }  // namespace
+
+CZipReader::~CZipReader() {
+  Close();
+}
+
+void CZipReader::Close() {
+  if (m_archive) zip_discard(m_archive);
+  m_archive = nullptr;
+  m_entries.clear();
+}
 
 std::wstring CZipReader::NormalizeName(const std::wstring& name) {
   std::wstring out;
@@ -49,46 +54,32 @@ std::wstring CZipReader::NormalizeName(const std::wstring& name) {
 }
 
 bool CZipReader::Open(std::string bytes) {
-  m_open = false;
-  m_entries.clear();
+  std::lock_guard<std::mutex> hold(m_lock);
+  Close();
   m_data = std::move(bytes);
-  const std::string& d = m_data;
-  if (d.size() < 22) return false;
-  // The end record lies within the last 22 + 65535 bytes (its comment).
-  size_t lowest = d.size() > 22 + 65535 ? d.size() - 22 - 65535 : 0;
-  size_t end = std::string::npos;
-  for (size_t at = d.size() - 22 + 1; at-- > lowest;) {
-    if (Read32(d, at) == kEndSig) {
-      end = at;
-      break;
-    }
-  }
-  if (end == std::string::npos) return false;
-  uint16_t count = Read16(d, end + 10);
-  uint32_t dirSize = Read32(d, end + 12);
-  uint32_t dirOffset = Read32(d, end + 16);
-  if (!Fits(d, dirOffset, dirSize) || dirOffset + static_cast<uint64_t>(dirSize) > end) return false;
-  size_t at = dirOffset;
-  for (uint16_t i = 0; i < count; ++i) {
-    if (!Fits(d, at, 46) || Read32(d, at) != kCentralSig) return false;
-    uint16_t flags = Read16(d, at + 8);
+  // libzip takes an empty buffer for a new, empty archive.
+  if (m_data.size() < kMinArchiveSize) return false;
+  zip_t* archive = OpenArchive(m_data, ZIP_CHECKCONS);
+  m_consistent = archive != nullptr;
+  if (!archive) archive = OpenArchive(m_data, 0);
+  if (!archive) return false;
+  zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
     Entry e;
-    e.method = Read16(d, at + 10);
-    e.crc = Read32(d, at + 16);
-    e.compressedSize = Read32(d, at + 20);
-    e.size = Read32(d, at + 24);
-    uint16_t nameLen = Read16(d, at + 28);
-    uint16_t extraLen = Read16(d, at + 30);
-    uint16_t commentLen = Read16(d, at + 32);
-    e.localHeaderOffset = Read32(d, at + 42);
-    uint64_t recordLen = 46ull + nameLen + extraLen + commentLen;
-    if (!Fits(d, at, recordLen)) return false;
-    e.name = DecodeName(d.data() + at + 46, nameLen, (flags & 0x0800) != 0);
+    // Names not marked UTF-8 are code page 437, which libzip converts.
+    e.name = FromUtf8(stat.name);
+    e.method = static_cast<uint16_t>(stat.comp_method);
+    e.crc = stat.crc;
+    e.compressedSize = static_cast<uint32_t>(stat.comp_size);
+    e.size = static_cast<uint32_t>(stat.size);
+    e.index = static_cast<uint64_t>(i);
     // Encrypted entries cannot be read; they are skipped, not trusted.
-    if ((flags & 0x0001) == 0 && !e.name.empty()) m_entries.push_back(e);
-    at += static_cast<size_t>(recordLen);
+    if (stat.encryption_method == ZIP_EM_NONE && !e.name.empty()) m_entries.push_back(e);
   }
-  m_open = true;
+  m_archive = archive;
   return true;
 }
 
@@ -108,43 +99,29 @@ bool CZipReader::Extract(const std::wstring& name, std::string& out) const {
 
 bool CZipReader::Extract(const Entry& e, std::string& out) const {
   out.clear();
-  if (!m_open) return false;
-  const std::string& d = m_data;
-  if (!Fits(d, e.localHeaderOffset, 30) || Read32(d, e.localHeaderOffset) != kLocalSig) return false;
-  uint64_t dataAt =
-      e.localHeaderOffset + 30ull + Read16(d, e.localHeaderOffset + 26) + Read16(d, e.localHeaderOffset + 28);
-  if (!Fits(d, dataAt, e.compressedSize)) return false;
   if (e.size > kMaxEntrySize) return false;
-  const char* src = d.data() + dataAt;
-  if (e.method == 0) {
-    if (e.compressedSize != e.size) return false;
-    out.assign(src, e.size);
-  } else if (e.method == 8) {
-    out.resize(e.size);
-    z_stream zs = {};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
-    zs.avail_in = e.compressedSize;
-    // One spare byte tells an entry longer than announced from an exact one.
-    std::string buf(static_cast<size_t>(e.size) + 1, '\0');
-    zs.next_out = reinterpret_cast<Bytef*>(&buf[0]);
-    zs.avail_out = static_cast<uInt>(buf.size());
-    int rc = inflate(&zs, Z_FINISH);
-    uLong produced = zs.total_out;
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END || produced != e.size) {
-      out.clear();
-      return false;
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (!m_archive || !m_consistent) return false;
+  zip_file_t* file = zip_fopen_index(m_archive, e.index, 0);
+  if (!file) return false;
+  // One spare byte tells an entry longer than announced from an exact one;
+  // reading on to the end makes libzip check the checksum.
+  std::string buf(static_cast<size_t>(e.size) + 1, '\0');
+  zip_uint64_t total = 0;
+  bool ok = true;
+  for (;;) {
+    zip_int64_t n = zip_fread(file, &buf[total], buf.size() - total);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    total += static_cast<zip_uint64_t>(n);
+    if (total == buf.size()) {
+      ok = false;
+      break;
     }
-    buf.resize(e.size);
-    out.swap(buf);
-  } else {
-    return false;
   }
-  uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
-  if (crc != e.crc) {
-    out.clear();
-    return false;
-  }
+  if (zip_fclose(file) != 0) ok = false;
+  if (!ok || total != e.size) return false;
+  buf.resize(e.size);
+  out.swap(buf);
   return true;
 }

@@ -16,7 +16,7 @@
 
 #include "base/strconv.h"
 #include "base/sysutils.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/config.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

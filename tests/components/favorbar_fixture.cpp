@@ -5,7 +5,7 @@
 #include "base/wstrbuf.h"
 #include "data/database.h"
 #include "tests/components/menu_test_support.h"
-#include "tests/support/private_desktop.h"
+#include "tests/support/components/private_desktop.h"
 
 namespace {
 

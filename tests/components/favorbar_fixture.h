@@ -18,8 +18,8 @@
 #include "core/pages.h"
 #include "core/tabcefbody.h"
 #include "tests/components/ui_host.h"
-#include "tests/support/loop_script.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/components/loop_script.h"
+#include "tests/support/platform/temp_dir.h"
 
 // A Chromium body that records the addresses it is asked to load.
 class RecordingCefBody : public TabCefBody {

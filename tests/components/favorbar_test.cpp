@@ -5,7 +5,7 @@
 
 #include "base/urlutils.h"
 #include "tests/components/favorbar_fixture.h"
-#include "tests/support/window_capture.h"
+#include "tests/support/components/window_capture.h"
 
 namespace {
 

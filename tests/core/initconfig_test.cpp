@@ -13,7 +13,7 @@
 #include "base/urlutils.h"
 #include "core/settingsfile.h"
 #include "net/accountsession.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

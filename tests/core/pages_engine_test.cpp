@@ -17,7 +17,7 @@
 #include "net/accountsession.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/core/webclient_fixture.h"
-#include "tests/support/local_service.h"
+#include "tests/support/net/local_service.h"
 
 namespace {
 

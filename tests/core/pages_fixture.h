@@ -15,7 +15,7 @@
 #include "core/tabstrip.h"
 #include "core/wb2base.h"
 #include "platform/duilib/UIlib.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 // The page model among real neighbours (settings, a SQLite file, the mirror
 // list, the UI kit's controls), with a recording tab strip controller and,

@@ -12,7 +12,7 @@
 #include "include/cef_values.h"
 #include "net/accountsession.h"
 #include "tests/core/webclient_fixture.h"
-#include "tests/support/local_service.h"
+#include "tests/support/net/local_service.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "net/accountsession.h"
 #include "net/domainlistmanager.h"
 #include "net/updater.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-# The program's resources (the accelerator table) are part of the test
-# program too, so the start-up loads the very table the browser ships.
-target_sources(${ZR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/core/zrbrowser.rc)
+# The accelerator table is part of the test program too, so the start-up
+# loads the very table the browser ships.
+target_sources(${ZR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/base/windowmessages.rc)
 # The sub-process test starts the real program.
 add_dependencies(${ZR_TEST_TARGET} zrbrowser)
 # A pending update: a signed stand-in installer, as the updater's tests make it.

@@ -33,8 +33,8 @@
 #include "net/accountsession.h"
 #include "net/updater.h"
 #include "tests/net/code_signing.h"
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

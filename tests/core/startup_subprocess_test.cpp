@@ -6,8 +6,8 @@
 // After windows.h, which it needs.
 #include <shlwapi.h>
 
-#include "tests/support/browser_process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/core/browser_process.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/webapp.h"
 #include "include/cef_app.h"
 #include "tests/core/webclient_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "core/tabcefbody.h"
 #include "core/webclient.h"
 #include "tests/core/pages_fixture.h"
-#include "tests/support/local_service.h"  // Base64
-#include "tests/support/mini_http_server.h"
+#include "tests/support/net/local_service.h"  // Base64
+#include "tests/support/platform/mini_http_server.h"
 
 // Pumps the calling thread's messages until |done| holds or |timeout_ms|
 // passes; true when it held. The generous timeout only guards against hangs.

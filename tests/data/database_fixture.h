@@ -10,7 +10,7 @@
 #include "base/config.h"
 #include "base/strconv.h"
 #include "data/database.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 // A second, independent connection to a database file, for preparing old
 // files and for checking what the program stored without going through the

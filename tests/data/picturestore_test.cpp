@@ -89,16 +89,19 @@ TEST(Md5, PiecewiseUpdatesAndEveryLengthMatchAnIndependentDigest) {
   EXPECT_EQ(OpenSslMd5(big), Md5Of(big));
 }
 
-TEST(Md5, WordsAndBytesConvertLittleEndian) {
-  const uint32_t words[2] = {0x04030201u, 0xddccbbaau};
-  unsigned char bytes[8];
-  Md5Encode(bytes, words, 8);
-  const unsigned char expected[8] = {1, 2, 3, 4, 0xaa, 0xbb, 0xcc, 0xdd};
-  EXPECT_EQ(0, memcmp(expected, bytes, 8));
-  uint32_t back[2];
-  Md5Decode(back, bytes, 8);
-  EXPECT_EQ(words[0], back[0]);
-  EXPECT_EQ(words[1], back[1]);
+TEST(Md5, AContextNeverStartedGivesNoDigest) {
+  Md5Context context;
+  Md5Update(&context, "abc", 3);
+  unsigned char digest[16];
+  memset(digest, 0xAB, sizeof(digest));
+  EXPECT_FALSE(Md5Final(&context, digest));
+  const unsigned char zero[16] = {};
+  EXPECT_EQ(0, memcmp(zero, digest, sizeof(digest)));
+  // A finished context is started again before it digests anything else.
+  Md5Init(&context);
+  Md5Update(&context, "abc", 3);
+  EXPECT_TRUE(Md5Final(&context, digest));
+  EXPECT_FALSE(Md5Final(&context, digest));
 }
 
 TEST_F(DatabaseTest, PicturesAreStoredOnceUnderTheirDigest) {

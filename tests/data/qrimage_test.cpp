@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/qrimage.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/browser_process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/core/browser_process.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include "core/webclient.h"
 #include "data/database.h"
 #include "include/cef_app.h"
-#include "tests/support/browser_process.h"
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/core/browser_process.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 

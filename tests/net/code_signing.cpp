@@ -4,7 +4,7 @@
 // Needs the base types first.
 #include <wincrypt.h>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 
@@ -42,27 +42,13 @@ std::wstring FakeInstallerPath() {
   return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"fake_installer.exe";
 }
 
-std::string TestCodeSigner::UnixPath(const std::wstring& path) const {
-  typedef char*(__cdecl * ToUnix)(const wchar_t*);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  ToUnix toUnix = kernel ? reinterpret_cast<ToUnix>(
-                               reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
-                         : nullptr;
-  if (!toUnix) return std::string();
-  char* unix = toUnix(path.c_str());
-  if (!unix) return std::string();
-  std::string result = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
 bool TestCodeSigner::RunScript(const std::string& script) {
   int run = ++m_runs;
   std::wstring name = L"run" + std::to_wstring(run);
   std::wstring scriptPath = m_dir.File(name + L".sh");
   std::wstring donePath = m_dir.File(name + L".done");
-  std::string folder = UnixPath(m_dir.Path());
-  std::string done = UnixPath(donePath);
+  std::string folder = WineUnixPath(m_dir.Path());
+  std::string done = WineUnixPath(donePath);
   if (folder.empty() || done.empty()) {
     m_error = "no Linux paths: not running under Wine";
     return false;
@@ -70,14 +56,14 @@ bool TestCodeSigner::RunScript(const std::string& script) {
   // The exit status lands in a file written whole at the end: Wine gives no
   // handle to wait on for a Linux process.
   std::string text = "cd " + ShellQuote(folder) + " || exit 1\n(\n" + script + "\n) >" +
-                     ShellQuote(UnixPath(m_dir.File(name + L".log"))) + " 2>&1\necho $? >" +
+                     ShellQuote(WineUnixPath(m_dir.File(name + L".log"))) + " 2>&1\necho $? >" +
                      ShellQuote(done + ".part") + "\nmv " + ShellQuote(done + ".part") + " " +
                      ShellQuote(done) + "\n";
   if (!WriteFileBytes(scriptPath, text)) {
     m_error = "cannot write the script";
     return false;
   }
-  std::wstring command = L"\"Z:\\bin\\sh\" \"" + Widen(UnixPath(scriptPath)) + L"\"";
+  std::wstring command = L"\"Z:\\bin\\sh\" \"" + Widen(WineUnixPath(scriptPath)) + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
@@ -113,7 +99,7 @@ bool TestCodeSigner::MakeCertificate(const std::string& tag, const std::string& 
 bool TestCodeSigner::Sign(const std::string& tag, const std::wstring& input, const std::wstring& output) {
   if (!IsPlainTag(tag)) return false;
   return RunScript("osslsigncode sign -certs " + tag + ".pem -key " + tag + ".key -n 'Browser update' -in " +
-                   ShellQuote(UnixPath(input)) + " -out " + ShellQuote(UnixPath(output)));
+                   ShellQuote(WineUnixPath(input)) + " -out " + ShellQuote(WineUnixPath(output)));
 }
 
 bool TestCodeSigner::Trust(const std::string& tag) {

@@ -26,7 +26,6 @@ class TestCodeSigner {
   // Runs |script| with /bin/sh in the folder and waits for it; false when it
   // fails or does not end within a generous time.
   bool RunScript(const std::string& script);
-  std::string UnixPath(const std::wstring& path) const;
 
   const TempDir& m_dir;
   std::string m_error;

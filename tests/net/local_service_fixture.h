@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 
 // A test against a fresh local web service.
 class LocalServiceTest : public ::testing::Test {

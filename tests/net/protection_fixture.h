@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 
 // The settings the protection services read, a fresh database file at
 // schema version 4 in a temporary folder, and helpers to make and read the

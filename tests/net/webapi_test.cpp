@@ -1,5 +1,5 @@
 // The web-API contract shared by every call: the form encoding, reading
-// answers, and the local service speaking every endpoint.
+// answers, wiping secrets, and the local service speaking every endpoint.
 #include "net/webapi.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +24,19 @@ TEST(WebApiFormTest, EncodesChineseAndReservedCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(c.encoded, WebApiForm::Encode(c.utf8));
+    EXPECT_EQ(c.encoded, WebApiFormEncode(c.utf8));
   }
-  WebApiForm form;
-  form.Add("username", L"维洛 user").Add("password", std::string("p&ss=w0rd+%")).Add("type", L"PC");
-  EXPECT_EQ("username=%E7%BB%B4%E6%B4%9B%20user&password=p%26ss%3Dw0rd%2B%25&type=PC", form.Body());
-  EXPECT_EQ(L"username=%E7%BB%B4%E6%B4%9B%20user&password=p%26ss%3Dw0rd%2B%25&type=PC", form.WideBody());
+  const ApiFields fields = {{L"username", L"维洛 user"}, {L"password", L"p&ss=w0rd+%"}, {L"type", L"PC"}};
+  const std::string body = "username=%E7%BB%B4%E6%B4%9B%20user&password=p%26ss%3Dw0rd%2B%25&type=PC";
+  EXPECT_EQ(body, WebApiFormBody(fields));
+  EXPECT_EQ(body, WebApiFormBody(fields, true));
+  EXPECT_EQ("", WebApiFormBody({}));
 }
 
 TEST(WebApiAnswerTest, ReadsOnlyWellFormedAnswers) {
   struct Case {
     std::string reply;
-    bool ok;
+    bool parsed;
     int code;
   } cases[] = {
       {R"({"code":200,"message":"ok","data":{"id":7}})", true, 200},
@@ -57,35 +58,61 @@ TEST(WebApiAnswerTest, ReadsOnlyWellFormedAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    WebApiAnswer answer;
-    EXPECT_EQ(c.ok, answer.Parse(c.reply));
-    EXPECT_EQ(c.code, answer.Code());
+    ApiAnswer answer = ReadApiAnswer(c.reply);
+    EXPECT_TRUE(answer.received);
+    EXPECT_EQ(c.parsed, answer.parsed);
+    EXPECT_EQ(c.code, answer.code);
+    EXPECT_EQ(c.parsed && c.code == 200, answer.ok());
   }
+  ApiAnswer withData = ReadApiAnswer(R"({"code":200,"data":{"id":7}})");
+  EXPECT_EQ(7, withData.data["id"].asInt());
+  EXPECT_TRUE(ReadApiAnswer(R"({"code":200})").data.isNull());
 }
 
 TEST(WebApiAnswerTest, FieldReadersCheckTypes) {
-  WebApiAnswer answer;
-  ASSERT_TRUE(answer.Parse(
-      R"({"code":200,"data":{"id":1001,"big":8589934592,"token":"t0k","name":"维洛","flag":true,"sid":"12","neg":-3}})"));
-  const Json::Value& data = answer.Data();
+  ApiAnswer answer = ReadApiAnswer(
+      R"({"code":200,"data":{"id":1001,"big":8589934592,"token":"t0k","name":"维洛","flag":true,"sid":"12","neg":-3}})");
+  ASSERT_TRUE(answer.ok());
+  const Json::Value& data = answer.data;
   std::wstring text;
-  long long number = 0;
-  bool flag = false;
-  EXPECT_TRUE(WebApiAnswer::NumberText(data, "id", &text));
+  EXPECT_TRUE(JsonIntText(data["id"], &text));
   EXPECT_EQ(L"1001", text);
-  EXPECT_TRUE(WebApiAnswer::NumberText(data, "big", &text));
+  EXPECT_TRUE(JsonIntText(data["big"], &text));
   EXPECT_EQ(L"8589934592", text);
-  EXPECT_TRUE(WebApiAnswer::Number(data, "neg", &number));
-  EXPECT_EQ(-3, number);
-  EXPECT_FALSE(WebApiAnswer::NumberText(data, "sid", &text));  // a number as text is not a number
-  EXPECT_FALSE(WebApiAnswer::NumberText(data, "missing", &text));
-  EXPECT_TRUE(WebApiAnswer::Text(data, "name", &text));
+  EXPECT_TRUE(JsonIntText(data["neg"], &text));
+  EXPECT_EQ(L"-3", text);
+  EXPECT_FALSE(JsonIntText(data["sid"], &text));  // a number as text is not a number
+  EXPECT_FALSE(JsonIntText(data["flag"], &text));
+  EXPECT_FALSE(JsonIntText(data["missing"], &text));
+  EXPECT_TRUE(JsonWideText(data["name"], &text));
   EXPECT_EQ(L"维洛", text);
-  EXPECT_FALSE(WebApiAnswer::Text(data, "id", &text));
-  EXPECT_TRUE(WebApiAnswer::Bool(data, "flag", &flag));
-  EXPECT_TRUE(flag);
-  EXPECT_FALSE(WebApiAnswer::Bool(data, "id", &flag));
-  EXPECT_FALSE(WebApiAnswer::Text(answer.Data()["nothing"], "x", &text));
+  EXPECT_FALSE(JsonWideText(data["id"], &text));
+  EXPECT_FALSE(JsonWideText(data["nothing"]["x"], &text));
+  // Loose texts take strings and whole numbers, and nothing else.
+  EXPECT_EQ(L"12", JsonLooseText(data["sid"]));
+  EXPECT_EQ(L"1001", JsonLooseText(data["id"]));
+  EXPECT_EQ(L"", JsonLooseText(data["flag"]));
+  EXPECT_EQ(L"", JsonLooseText(data["missing"]));
+}
+
+TEST(WebApiSecretsTest, WipingOverwritesTheCharactersBeforeRelease) {
+  // Long enough to live on the heap, where a released buffer would linger.
+  std::string narrow(64, 's');
+  const char* narrowChars = narrow.data();
+  WipeText(&narrow);
+  EXPECT_TRUE(narrow.empty());
+  EXPECT_EQ(std::string(64, '\0'), std::string(narrowChars, 64));
+
+  ApiFields fields = {
+      {L"id", L"1001"}, {L"password", std::wstring(40, L'p')}, {L"token", std::wstring(40, L't')}};
+  const wchar_t* password = fields[1].second.data();
+  const wchar_t* token = fields[2].second.data();
+  WipeFields(&fields);
+  ASSERT_EQ(3u, fields.size());
+  EXPECT_EQ(L"password", fields[1].first);  // the names stay
+  for (const auto& field : fields) EXPECT_TRUE(field.second.empty());
+  EXPECT_EQ(std::wstring(40, L'\0'), std::wstring(password, 40));
+  EXPECT_EQ(std::wstring(40, L'\0'), std::wstring(token, 40));
 }
 
 // Opens a cipher text the way the browser does (AES-128-CBC, PKCS#7, base64)
@@ -118,49 +145,54 @@ class WebApiTest : public LocalServiceTest {
   }
 
   // Calls |path| and expects a readable answer; returns it.
-  WebApiAnswer Call(const wchar_t* path, const WebApiForm& form) {
-    WebApiAnswer answer;
-    EXPECT_EQ(WebApiAnswered, WebApiCall(path, form, &answer)) << Narrow(path);
+  ApiAnswer Call(const wchar_t* path, const ApiFields& fields) {
+    ApiAnswer answer = CallWebApi(path, fields);
+    EXPECT_TRUE(answer.parsed) << Narrow(path);
     return answer;
   }
 
-  WebApiForm Signed(const std::wstring& id, const std::wstring& token) {
-    WebApiForm form;
-    form.Add("id", id).Add("token", token);
-    return form;
+  ApiFields Signed(const std::wstring& id, const std::wstring& token, ApiFields more = {}) {
+    ApiFields fields = {{L"id", id}, {L"token", token}};
+    fields.insert(fields.end(), more.begin(), more.end());
+    return fields;
   }
 
   const std::wstring brand = L"维洛浏览器";
 };
 
 TEST_F(WebApiTest, FormArrivesIntactAtTheService) {
-  WebApiForm form;
-  form.Add("username", L"用户 &=+%?#/").Add("password", L"pa ss").Add("brand", brand);
-  WebApiAnswer answer = Call(kWebApiRegister, form);
-  EXPECT_EQ(200, answer.Code());
+  for (bool secret : {false, true}) {
+    SCOPED_TRACE(secret ? "secret" : "plain");
+    ApiFields fields = {{L"username", L"用户 &=+%?#/"}, {L"password", L"pa ss"}, {L"brand", brand}};
+    ApiAnswer answer = CallWebApi(kWebApiRegister, fields, secret);
+    EXPECT_EQ(secret ? 409 : 200, answer.code);  // the second registration finds the user
+    // The caller's fields are its own: a secret call wipes only its copies.
+    EXPECT_EQ(L"pa ss", fields[1].second);
+  }
   Json::Value log = service.RequestsTo("/app/v1.0/register");
-  ASSERT_EQ(1u, log.size());
-  const Json::Value& pairs = log[0]["form"];
-  ASSERT_EQ(3u, pairs.size());
-  EXPECT_EQ("username", pairs[0][0].asString());
-  EXPECT_EQ("\xE7\x94\xA8\xE6\x88\xB7 &=+%?#/", pairs[0][1].asString());
-  EXPECT_EQ("pa ss", pairs[1][1].asString());
-  EXPECT_EQ("\xE7\xBB\xB4\xE6\xB4\x9B\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8", pairs[2][1].asString());
+  ASSERT_EQ(2u, log.size());
+  for (const Json::Value& request : log) {
+    const Json::Value& pairs = request["form"];
+    ASSERT_EQ(3u, pairs.size());
+    EXPECT_EQ("username", pairs[0][0].asString());
+    EXPECT_EQ("\xE7\x94\xA8\xE6\x88\xB7 &=+%?#/", pairs[0][1].asString());
+    EXPECT_EQ("pa ss", pairs[1][1].asString());
+    EXPECT_EQ("\xE7\xBB\xB4\xE6\xB4\x9B\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8", pairs[2][1].asString());
+  }
 }
 
 TEST_F(WebApiTest, TellsTransportFailureFromUnreadableAnswers) {
   struct Case {
-    const char* path;
     int status;
     const char* body;
-    int result;
+    bool received, parsed;
   } cases[] = {
-      {"/app/v1.0/version", 200, "", WebApiTransportFailed},  // an empty reply is no reply
-      {"/app/v1.0/version", 500, "{\"code\":200}", WebApiTransportFailed},
-      {"/app/v1.0/version", 404, "{\"code\":200}", WebApiTransportFailed},
-      {"/app/v1.0/version", 200, "<html>busy</html>", WebApiUnreadable},
-      {"/app/v1.0/version", 200, "{\"code\":\"200\"}", WebApiUnreadable},
-      {"/app/v1.0/version", 200, "{\"code\":500,\"message\":\"down\"}", WebApiAnswered},
+      {200, "", false, false},  // an empty reply is no reply
+      {500, "{\"code\":200}", false, false},
+      {404, "{\"code\":200}", false, false},
+      {200, "<html>busy</html>", true, false},
+      {200, "{\"code\":\"200\"}", true, false},
+      {200, "{\"code\":500,\"message\":\"down\"}", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
@@ -168,16 +200,16 @@ TEST_F(WebApiTest, TellsTransportFailureFromUnreadableAnswers) {
     program["status"] = c.status;
     program["body"] = c.body;
     program["times"] = 1;
-    ASSERT_TRUE(service.Program(c.path, program));
-    WebApiAnswer answer;
-    EXPECT_EQ(c.result,
-              WebApiCall(kWebApiVersion, WebApiForm().Add("brand", brand).Add("type", L"PC"), &answer));
+    ASSERT_TRUE(service.Program("/app/v1.0/version", program));
+    ApiAnswer answer = CallWebApi(kWebApiVersion, {{L"brand", brand}, {L"type", L"PC"}});
+    EXPECT_EQ(c.received, answer.received);
+    EXPECT_EQ(c.parsed, answer.parsed);
+    EXPECT_FALSE(answer.ok());
   }
-  WebApiAnswer answer;
   Config::Instance()->Set(L"app/apiurl", L"");
-  EXPECT_EQ(WebApiTransportFailed, WebApiCall(kWebApiVersion, WebApiForm(), &answer));
+  EXPECT_FALSE(CallWebApi(kWebApiVersion, {}).received);
   Config::Instance()->Set(L"app/apiurl", L"http://127.0.0.1:1/");
-  EXPECT_EQ(WebApiTransportFailed, WebApiCall(kWebApiVersion, WebApiForm(), &answer));
+  EXPECT_FALSE(CallWebApi(kWebApiVersion, {}).received);
   EXPECT_EQ(L"http://127.0.0.1:1/app/v1.0/version", WebApiUrl(kWebApiVersion));
 }
 
@@ -187,67 +219,60 @@ TEST_F(WebApiTest, ProgrammedAnswersComeBackAsWritten) {
   program["message"] = "no time left";
   program["data"]["proxy_token"] = "unused";
   ASSERT_TRUE(service.Program("/app/v1.0/connection_vpn_node", program));
-  WebApiAnswer answer = Call(kWebApiConnectNode, Signed(L"1", L"t").Add("node_id", L"11"));
-  EXPECT_EQ(WebApiAnswer::kNoTimeLeft, answer.Code());
-  EXPECT_EQ("no time left", answer.Message());
+  ApiAnswer answer = Call(kWebApiConnectNode, Signed(L"1", L"t", {{L"node_id", L"11"}}));
+  EXPECT_EQ(kWebApiNoTimeLeft, answer.code);
+  EXPECT_FALSE(answer.ok());
+  EXPECT_EQ("unused", answer.data["proxy_token"].asString());
 }
 
 TEST_F(WebApiTest, SignedInSessionWalksEveryAccountAndNodeEndpoint) {
-  WebApiAnswer login = Call(
-      kWebApiLogin, WebApiForm().Add("username", L"tester").Add("password", L"secret123").Add("type", L"PC"));
-  ASSERT_EQ(200, login.Code());
+  ApiAnswer login =
+      Call(kWebApiLogin, {{L"username", L"tester"}, {L"password", L"secret123"}, {L"type", L"PC"}});
+  ASSERT_EQ(200, login.code);
   std::wstring id, token;
-  bool canSelect = false;
-  ASSERT_TRUE(WebApiAnswer::NumberText(login.Data(), "id", &id));
-  ASSERT_TRUE(WebApiAnswer::Text(login.Data(), "token", &token));
-  ASSERT_TRUE(WebApiAnswer::Bool(login.Data(), "select_permission", &canSelect));
+  ASSERT_TRUE(JsonIntText(login.data["id"], &id));
+  ASSERT_TRUE(JsonWideText(login.data["token"], &token));
+  ASSERT_TRUE(login.data["select_permission"].isBool());
   EXPECT_EQ(L"1001", id);
-  EXPECT_TRUE(canSelect);
+  EXPECT_TRUE(login.data["select_permission"].asBool());
 
-  WebApiAnswer info = Call(kWebApiUserInfo, Signed(id, token).Add("language", L"zh-CN"));
-  ASSERT_EQ(200, info.Code());
-  std::wstring name;
-  EXPECT_TRUE(WebApiAnswer::Text(info.Data(), "name", &name));
-  EXPECT_EQ(L"测试用户", name);
+  ApiAnswer info = Call(kWebApiUserInfo, Signed(id, token, {{L"language", L"zh-CN"}}));
+  ASSERT_EQ(200, info.code);
+  EXPECT_EQ(L"测试用户", JsonLooseText(info.data["name"]));
 
-  WebApiAnswer nodes = Call(kWebApiUserNodeList, Signed(id, token).Add("language", L"zh-CN"));
-  ASSERT_EQ(200, nodes.Code());
-  ASSERT_TRUE(nodes.Data().isArray());
-  ASSERT_EQ(3u, nodes.Data().size());
+  ApiAnswer nodes = Call(kWebApiUserNodeList, Signed(id, token, {{L"language", L"zh-CN"}}));
+  ASSERT_EQ(200, nodes.code);
+  ASSERT_TRUE(nodes.data.isArray());
+  ASSERT_EQ(3u, nodes.data.size());
   std::wstring nodeId, port;
-  std::string ip, area;
-  ASSERT_TRUE(WebApiAnswer::NumberText(nodes.Data()[0], "id", &nodeId));
-  ASSERT_TRUE(WebApiAnswer::NumberText(nodes.Data()[0], "port", &port));
-  ASSERT_TRUE(WebApiAnswer::TextUtf8(nodes.Data()[0], "ip", &ip));
-  ASSERT_TRUE(WebApiAnswer::TextUtf8(nodes.Data()[0], "area", &area));
-  EXPECT_EQ("127.0.0.1", OpenCipherText(ip));
-  EXPECT_EQ("\xE5\x8C\x97\xE4\xBA\xAC", OpenCipherText(area));  // 北京
+  ASSERT_TRUE(JsonIntText(nodes.data[0]["id"], &nodeId));
+  ASSERT_TRUE(JsonIntText(nodes.data[0]["port"], &port));
+  ASSERT_TRUE(nodes.data[0]["ip"].isString());
+  ASSERT_TRUE(nodes.data[0]["area"].isString());
+  EXPECT_EQ("127.0.0.1", OpenCipherText(nodes.data[0]["ip"].asString()));
+  EXPECT_EQ("\xE5\x8C\x97\xE4\xBA\xAC", OpenCipherText(nodes.data[0]["area"].asString()));  // 北京
 
-  WebApiAnswer connect = Call(kWebApiConnectNode, Signed(id, token).Add("node_id", nodeId));
-  ASSERT_EQ(200, connect.Code());
+  ApiAnswer connect = Call(kWebApiConnectNode, Signed(id, token, {{L"node_id", nodeId}}));
+  ASSERT_EQ(200, connect.code);
   std::wstring proxyToken;
-  ASSERT_TRUE(WebApiAnswer::Text(connect.Data(), "proxy_token", &proxyToken));
+  ASSERT_TRUE(JsonWideText(connect.data["proxy_token"], &proxyToken));
   EXPECT_FALSE(proxyToken.empty());
-  EXPECT_EQ(200, Call(kWebApiCheckDuration, Signed(id, token).Add("proxy_token", proxyToken)).Code());
-  EXPECT_EQ(200, Call(kWebApiCancelConnection, Signed(id, token).Add("proxy_token", proxyToken)).Code());
-  EXPECT_EQ(404, Call(kWebApiCheckDuration, Signed(id, token).Add("proxy_token", proxyToken)).Code());
-  EXPECT_EQ(200, Call(kWebApiLogout, Signed(id, token)).Code());
-  EXPECT_EQ(401, Call(kWebApiUserInfo, Signed(id, token).Add("language", L"zh-CN")).Code());
+  EXPECT_EQ(200, Call(kWebApiCheckDuration, Signed(id, token, {{L"proxy_token", proxyToken}})).code);
+  EXPECT_EQ(200, Call(kWebApiCancelConnection, Signed(id, token, {{L"proxy_token", proxyToken}})).code);
+  EXPECT_EQ(404, Call(kWebApiCheckDuration, Signed(id, token, {{L"proxy_token", proxyToken}})).code);
+  EXPECT_EQ(200, Call(kWebApiLogout, Signed(id, token)).code);
+  EXPECT_EQ(401, Call(kWebApiUserInfo, Signed(id, token, {{L"language", L"zh-CN"}})).code);
 }
 
 TEST_F(WebApiTest, AccountAnswersForBadInput) {
-  EXPECT_EQ(401, Call(kWebApiLogin,
-                      WebApiForm().Add("username", L"tester").Add("password", L"wrong").Add("type", L"PC"))
-                     .Code());
-  EXPECT_EQ(400, Call(kWebApiLogin, WebApiForm().Add("username", L"tester")).Code());
-  WebApiForm newUser;
-  newUser.Add("username", L"新用户").Add("password", L"pw").Add("brand", brand);
-  EXPECT_EQ(200, Call(kWebApiRegister, newUser).Code());
-  EXPECT_EQ(409, Call(kWebApiRegister, newUser).Code());
-  EXPECT_EQ(200, Call(kWebApiLogin,
-                      WebApiForm().Add("username", L"新用户").Add("password", L"pw").Add("type", L"PC"))
-                     .Code());
-  EXPECT_EQ(401, Call(kWebApiUserNodeList, WebApiForm().Add("id", L"1001").Add("language", L"zh-CN")).Code());
+  EXPECT_EQ(401,
+            Call(kWebApiLogin, {{L"username", L"tester"}, {L"password", L"wrong"}, {L"type", L"PC"}}).code);
+  EXPECT_EQ(400, Call(kWebApiLogin, {{L"username", L"tester"}}).code);
+  const ApiFields newUser = {{L"username", L"新用户"}, {L"password", L"pw"}, {L"brand", brand}};
+  EXPECT_EQ(200, Call(kWebApiRegister, newUser).code);
+  EXPECT_EQ(409, Call(kWebApiRegister, newUser).code);
+  EXPECT_EQ(200, Call(kWebApiLogin, {{L"username", L"新用户"}, {L"password", L"pw"}, {L"type", L"PC"}}).code);
+  EXPECT_EQ(401, Call(kWebApiUserNodeList, {{L"id", L"1001"}, {L"language", L"zh-CN"}}).code);
 }
 
 TEST_F(WebApiTest, NoVpnAccessAndNoTimeLeft) {
@@ -258,71 +283,59 @@ TEST_F(WebApiTest, NoVpnAccessAndNoTimeLeft) {
   parts["users"] = state["users"];
   parts["anonymous_vpn_access"] = false;
   ASSERT_TRUE(service.SetState(parts));
-  WebApiAnswer login = Call(
-      kWebApiLogin, WebApiForm().Add("username", L"tester").Add("password", L"secret123").Add("type", L"PC"));
+  ApiAnswer login =
+      Call(kWebApiLogin, {{L"username", L"tester"}, {L"password", L"secret123"}, {L"type", L"PC"}});
   std::wstring id, token;
-  ASSERT_TRUE(WebApiAnswer::NumberText(login.Data(), "id", &id));
-  ASSERT_TRUE(WebApiAnswer::Text(login.Data(), "token", &token));
-  EXPECT_EQ(WebApiAnswer::kNoVpnAccess,
-            Call(kWebApiUserNodeList, Signed(id, token).Add("language", L"zh-CN")).Code());
-  EXPECT_EQ(WebApiAnswer::kNoTimeLeft,
-            Call(kWebApiConnectNode, Signed(id, token).Add("node_id", L"11")).Code());
-  EXPECT_EQ(
-      WebApiAnswer::kNoVpnAccess,
-      Call(kWebApiAnonymousNodeList, WebApiForm().Add("brand", brand).Add("language", L"zh-CN")).Code());
+  ASSERT_TRUE(JsonIntText(login.data["id"], &id));
+  ASSERT_TRUE(JsonWideText(login.data["token"], &token));
+  EXPECT_EQ(kWebApiNoVpnAccess, Call(kWebApiUserNodeList, Signed(id, token, {{L"language", L"zh-CN"}})).code);
+  EXPECT_EQ(kWebApiNoTimeLeft, Call(kWebApiConnectNode, Signed(id, token, {{L"node_id", L"11"}})).code);
+  EXPECT_EQ(kWebApiNoVpnAccess,
+            Call(kWebApiAnonymousNodeList, {{L"brand", brand}, {L"language", L"zh-CN"}}).code);
 }
 
 TEST_F(WebApiTest, AnonymousConnectionAndTheServiceLists) {
-  WebApiAnswer nodes =
-      Call(kWebApiAnonymousNodeList, WebApiForm().Add("brand", brand).Add("language", L"zh-CN"));
-  ASSERT_EQ(200, nodes.Code());
-  ASSERT_EQ(1u, nodes.Data().size());
+  ApiAnswer nodes = Call(kWebApiAnonymousNodeList, {{L"brand", brand}, {L"language", L"zh-CN"}});
+  ASSERT_EQ(200, nodes.code);
+  ASSERT_EQ(1u, nodes.data.size());
   std::wstring nodeId, proxyToken;
-  ASSERT_TRUE(WebApiAnswer::NumberText(nodes.Data()[0], "id", &nodeId));
-  WebApiAnswer connect =
-      Call(kWebApiAnonymousConnectNode, WebApiForm().Add("brand", brand).Add("node_id", nodeId));
-  ASSERT_EQ(200, connect.Code());
-  ASSERT_TRUE(WebApiAnswer::Text(connect.Data(), "proxy_token", &proxyToken));
-  EXPECT_EQ(200, Call(kWebApiAnonymousCancelConnection,
-                      WebApiForm().Add("brand", brand).Add("proxy_token", proxyToken))
-                     .Code());
+  ASSERT_TRUE(JsonIntText(nodes.data[0]["id"], &nodeId));
+  ApiAnswer connect = Call(kWebApiAnonymousConnectNode, {{L"brand", brand}, {L"node_id", nodeId}});
+  ASSERT_EQ(200, connect.code);
+  ASSERT_TRUE(JsonWideText(connect.data["proxy_token"], &proxyToken));
+  EXPECT_EQ(200,
+            Call(kWebApiAnonymousCancelConnection, {{L"brand", brand}, {L"proxy_token", proxyToken}}).code);
 
-  WebApiAnswer white = Call(kWebApiWhiteList, WebApiForm().Add("brand", brand));
-  ASSERT_EQ(200, white.Code());
-  ASSERT_EQ(2u, white.Data().size());
-  std::string domain;
-  ASSERT_TRUE(WebApiAnswer::TextUtf8(white.Data()[0], "domain", &domain));
-  EXPECT_EQ("example.com", OpenCipherText(domain));
+  ApiAnswer white = Call(kWebApiWhiteList, {{L"brand", brand}});
+  ASSERT_EQ(200, white.code);
+  ASSERT_EQ(2u, white.data.size());
+  ASSERT_TRUE(white.data[0]["domain"].isString());
+  EXPECT_EQ("example.com", OpenCipherText(white.data[0]["domain"].asString()));
 
-  WebApiForm mirrors;
-  mirrors.Add("latest_time", L"0").Add("platform", L"3").Add("client_version", L"0").Add("brand", brand);
-  WebApiAnswer list = Call(kWebApiDomainList, mirrors);
-  ASSERT_EQ(200, list.Code());
-  long long maxTime = 0;
-  ASSERT_TRUE(WebApiAnswer::Number(list.Data(), "max_time", &maxTime));
-  const Json::Value& items = list.Data()["domain_list"];
+  ApiAnswer list =
+      Call(kWebApiDomainList,
+           {{L"latest_time", L"0"}, {L"platform", L"3"}, {L"client_version", L"0"}, {L"brand", brand}});
+  ASSERT_EQ(200, list.code);
+  std::wstring maxTime;
+  ASSERT_TRUE(JsonIntText(list.data["max_time"], &maxTime));
+  const Json::Value& items = list.data["domain_list"];
   ASSERT_EQ(1u, items.size());
-  std::string source;
-  ASSERT_TRUE(WebApiAnswer::TextUtf8(items[0], "source_url", &source));
-  EXPECT_EQ("http://blocked.example.com", OpenCipherText(source));
+  ASSERT_TRUE(items[0]["source_url"].isString());
+  EXPECT_EQ("http://blocked.example.com", OpenCipherText(items[0]["source_url"].asString()));
   // Asking again from the latest time brings nothing new.
-  WebApiForm again;
-  again.Add("latest_time", std::to_wstring(maxTime))
-      .Add("platform", L"3")
-      .Add("client_version", L"0")
-      .Add("brand", brand);
-  EXPECT_EQ(0u, Call(kWebApiDomainList, again).Data()["domain_list"].size());
+  EXPECT_EQ(
+      0u, Call(kWebApiDomainList,
+               {{L"latest_time", maxTime}, {L"platform", L"3"}, {L"client_version", L"0"}, {L"brand", brand}})
+              .data["domain_list"]
+              .size());
 
-  WebApiAnswer version = Call(kWebApiVersion, WebApiForm().Add("brand", brand).Add("type", L"PC"));
-  std::wstring text;
-  ASSERT_TRUE(WebApiAnswer::Text(version.Data(), "version", &text));
-  EXPECT_EQ(L"5.5.2", text);
-  ASSERT_TRUE(WebApiAnswer::Text(version.Data(), "url", &text));
-  EXPECT_EQ(service.Url(L"files/installer.exe"), text);
+  ApiAnswer version = Call(kWebApiVersion, {{L"brand", brand}, {L"type", L"PC"}});
+  EXPECT_EQ(L"5.5.2", JsonLooseText(version.data["version"]));
+  EXPECT_EQ(service.Url(L"files/installer.exe"), JsonLooseText(version.data["url"]));
 
-  WebApiForm launch;
-  launch.Add("brand", brand).Add("platform", L"PC").Add("clientversion", L"5.5.2");
-  EXPECT_EQ(200, Call(kWebApiLaunchLog, launch).Code());
+  EXPECT_EQ(
+      200,
+      Call(kWebApiLaunchLog, {{L"brand", brand}, {L"platform", L"PC"}, {L"clientversion", L"5.5.2"}}).code);
   EXPECT_EQ(1, service.State()["launches"].asInt());
 }
 

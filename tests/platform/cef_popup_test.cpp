@@ -8,7 +8,7 @@
 #include "include/cef_browser.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/platform/cef_test_fixture.h"
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/mini_http_server.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
 #include "tests/platform/cef_test_fixture.h"
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/mini_http_server.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "include/cef_app.h"
 #include "include/cef_client.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 // A client that writes down every engine callback, per browser, as short
 // texts ("browse:<url>", "loading:1", "title:<t>", ...), and whose answers

@@ -9,7 +9,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_task.h"
 #include "tests/platform/cef_test_fixture.h"
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/mini_http_server.h"
 
 namespace {
 

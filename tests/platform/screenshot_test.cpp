@@ -10,7 +10,7 @@
 
 #include "tests/platform/test_windows.h"
 #include "tests/platform/zip_writer.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 

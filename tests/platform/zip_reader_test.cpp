@@ -41,37 +41,40 @@ TEST(ZipReader, ReadsStoredDeflatedAndUtf8NamedEntries) {
 struct Damage {
   const char* what;
   std::function<void(std::string&)> apply;
-  bool opens;  // the directory still reads; only the entry fails
+  bool opens;       // the directory still reads; only the entry fails
+  bool othersRead;  // the undamaged entry still reads
 };
 
 TEST(ZipReader, DamagedArchivesFailCleanly) {
   const std::string good = BuildZip({{"a.png", Pattern(3000), true}, {"b.xml", "<b/>", false}});
   const uint32_t dir = ZipCentralDirOffset(good);
   const std::vector<Damage> cases = {
-      {"empty input", [](std::string& z) { z.clear(); }, false},
-      {"not a zip", [](std::string& z) { z = std::string(100, 'x'); }, false},
-      {"cut in the middle", [](std::string& z) { z.resize(z.size() / 2); }, false},
+      {"empty input", [](std::string& z) { z.clear(); }, false, false},
+      {"not a zip", [](std::string& z) { z = std::string(100, 'x'); }, false, false},
+      {"cut in the middle", [](std::string& z) { z.resize(z.size() / 2); }, false, false},
       {"directory offset beyond the end", [](std::string& z) { PutLE32(z, z.size() - 22 + 16, 0x7FFFFFF0); },
-       false},
+       false, false},
       {"directory size beyond the end", [](std::string& z) { PutLE32(z, z.size() - 22 + 12, 0x7FFFFFF0); },
-       false},
+       false, false},
       {"entry count larger than the directory", [](std::string& z) { PutLE16(z, z.size() - 22 + 10, 500); },
+       false, false},
+      {"name length beyond the directory", [dir](std::string& z) { PutLE16(z, dir + 28, 0xFFFF); }, false,
        false},
-      {"name length beyond the directory", [dir](std::string& z) { PutLE16(z, dir + 28, 0xFFFF); }, false},
       {"local header offset beyond the end", [dir](std::string& z) { PutLE32(z, dir + 42, 0x7FFFFFF0); },
-       true},
-      {"compressed size beyond the end", [dir](std::string& z) { PutLE32(z, dir + 20, 0x7FFFFFF0); }, true},
-      {"announced size too small", [dir](std::string& z) { PutLE32(z, dir + 24, 10); }, true},
-      {"announced size too large", [dir](std::string& z) { PutLE32(z, dir + 24, 3001); }, true},
-      {"wrong checksum", [dir](std::string& z) { PutLE32(z, dir + 16, 0x12345678); }, true},
+       true, false},
+      {"compressed size beyond the end", [dir](std::string& z) { PutLE32(z, dir + 20, 0x7FFFFFF0); }, true,
+       false},
+      {"announced size too small", [dir](std::string& z) { PutLE32(z, dir + 24, 10); }, true, false},
+      {"announced size too large", [dir](std::string& z) { PutLE32(z, dir + 24, 3001); }, true, false},
+      {"wrong checksum", [dir](std::string& z) { PutLE32(z, dir + 16, 0x12345678); }, true, false},
       {"deflate stream garbage",
        [](std::string& z) {
          for (int i = 0; i < 40; ++i) z[30 + 5 + i] = '\xFF';
        },
-       true},
-      {"unknown method", [dir](std::string& z) { PutLE16(z, dir + 10, 12); }, true},
-      {"local signature wrong", [](std::string& z) { PutLE32(z, 0, 0x11111111); }, true},
-      {"huge announced size", [dir](std::string& z) { PutLE32(z, dir + 24, 0xFFFFFFF0); }, true},
+       true, true},
+      {"unknown method", [dir](std::string& z) { PutLE16(z, dir + 10, 12); }, true, false},
+      {"local signature wrong", [](std::string& z) { PutLE32(z, 0, 0x11111111); }, true, false},
+      {"huge announced size", [dir](std::string& z) { PutLE32(z, dir + 24, 0xFFFFFFF0); }, true, false},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);
@@ -83,6 +86,7 @@ TEST(ZipReader, DamagedArchivesFailCleanly) {
     std::string out = "stale";
     EXPECT_FALSE(zip.Extract(L"a.png", out));
     EXPECT_TRUE(out.empty());
+    EXPECT_EQ(d.othersRead, zip.Extract(L"b.xml", out));
   }
 }
 

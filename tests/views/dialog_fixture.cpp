@@ -3,7 +3,7 @@
 #include "base/config.h"
 #include "base/sysutils.h"
 #include "data/database.h"
-#include "tests/support/private_desktop.h"
+#include "tests/support/components/private_desktop.h"
 #include "views/dialogs.h"
 
 void DialogTest::SetUp() {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/duilib/UIlib.h"
-#include "tests/support/loop_script.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/components/loop_script.h"
+#include "tests/support/platform/temp_dir.h"
 
 // A plain top-level window of the test's (a parent, or a window to click
 // elsewhere), destroyed with the object.

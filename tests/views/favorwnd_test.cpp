@@ -6,7 +6,7 @@
 
 #include "base/languagemanager.h"
 #include "data/database.h"
-#include "tests/support/window_capture.h"
+#include "tests/support/components/window_capture.h"
 #include "tests/views/dialog_fixture.h"
 #include "views/dialogs.h"
 

@@ -19,7 +19,7 @@
 #include "include/cef_task.h"
 #include "net/accountsession.h"
 #include "platform/cef/engine/engine_testing.h"
-#include "tests/support/browser_process.h"
+#include "tests/support/core/browser_process.h"
 #include "views/addresshandoff.h"
 #include "views/dialogs.h"
 

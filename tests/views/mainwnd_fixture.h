@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/local_service.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/net/local_service.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 
 class Page;

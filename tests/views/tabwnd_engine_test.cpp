@@ -23,7 +23,7 @@
 #include "core/webclient.h"
 #include "include/cef_app.h"
 #include "platform/cef/engine/engine_testing.h"
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/mini_http_server.h"
 #include "tests/views/tabwnd_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/tabcefbody.h"
 #include "core/wb2base.h"
 #include "tests/components/ui_host.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 #include "views/tabwnd.h"
 
 class CAddressEditUI;

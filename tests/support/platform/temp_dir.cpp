@@ -1,4 +1,4 @@
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 #include <windows.h>
 
@@ -71,4 +71,18 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string WineUnixPath(const std::wstring& path) {
+  typedef char*(__cdecl * ToUnix)(const wchar_t*);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  ToUnix toUnix = kernel ? reinterpret_cast<ToUnix>(
+                               reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
+                         : nullptr;
+  if (!toUnix) return std::string();
+  char* unix = toUnix(path.c_str());
+  if (!unix) return std::string();
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
 }

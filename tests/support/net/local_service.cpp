@@ -1,4 +1,4 @@
-#include "tests/support/local_service.h"
+#include "tests/support/net/local_service.h"
 
 // winsock2.h must come before windows.h.
 #include <winsock2.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 
@@ -19,21 +19,6 @@ constexpr DWORD kControlTimeoutMs = 60000;
 
 std::wstring Widen(const std::string& text) {
   return std::wstring(text.begin(), text.end());
-}
-
-// Wine maps a Windows path to the Linux one the python3 process needs.
-std::string UnixPath(const std::wstring& path) {
-  typedef char*(__cdecl * ToUnix)(const wchar_t*);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  ToUnix toUnix = kernel ? reinterpret_cast<ToUnix>(
-                               reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
-                         : nullptr;
-  if (!toUnix) return std::string();
-  char* unix = toUnix(path.c_str());
-  if (!unix) return std::string();
-  std::string result = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
 }
 
 std::wstring ExeFolder() {
@@ -187,9 +172,9 @@ bool LocalService::Launch(const Options& options) {
     m_error = "the service's script is not beside the test executable";
     return false;
   }
-  std::string unixScript = UnixPath(script);
-  std::string portFile = UnixPath(m_dir->File(L"port.json"));
-  std::string logFile = UnixPath(m_dir->File(L"service.log"));
+  std::string unixScript = WineUnixPath(script);
+  std::string portFile = WineUnixPath(m_dir->File(L"port.json"));
+  std::string logFile = WineUnixPath(m_dir->File(L"service.log"));
   if (unixScript.empty() || portFile.empty() || logFile.empty()) {
     m_error = "no Linux paths: not running under Wine";
     return false;

@@ -1,4 +1,4 @@
-#include "tests/support/window_capture.h"
+#include "tests/support/components/window_capture.h"
 
 // GDI+ needs the COM declarations.
 #include <objidl.h>

@@ -1,4 +1,4 @@
-#include "tests/support/mini_http_server.h"
+#include "tests/support/platform/mini_http_server.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

@@ -22,3 +22,6 @@ class TempDir {
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+// The Linux path Wine maps a Windows path to, for the Linux programs a test
+// starts; empty when the test does not run under Wine.
+std::string WineUnixPath(const std::wstring& path);

@@ -1,4 +1,4 @@
-#include "tests/support/browser_process.h"
+#include "tests/support/core/browser_process.h"
 
 #include <vector>
 

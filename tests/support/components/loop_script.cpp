@@ -1,4 +1,4 @@
-#include "tests/support/loop_script.h"
+#include "tests/support/components/loop_script.h"
 
 #include <map>
 

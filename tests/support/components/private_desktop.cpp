@@ -1,4 +1,4 @@
-#include "tests/support/private_desktop.h"
+#include "tests/support/components/private_desktop.h"
 
 #include <windows.h>
 

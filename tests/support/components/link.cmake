@@ -1,0 +1,3 @@
+# The window pictures go to the build's artefacts folder, found from the
+# executable's folder through base/sysutils.
+target_link_libraries(${ZR_SUPPORT_TARGET} PUBLIC zr_base)
