@@ -82,6 +82,14 @@ void TabOption::DoEvent(TEventUI& event) {
   }
 }
 
+void TabOption::Selected(bool bSelected, bool bTriggerEvent) {
+  const bool was = IsSelected();
+  COptionUI::Selected(bSelected, bTriggerEvent);
+  if (bSelected && !was) {
+    if (CContainerUI* bar = Strip()) bar->NeedUpdate();
+  }
+}
+
 void TabOption::BeginDrag(POINT pt) {
   Tab* tab = OwnTab();
   CContainerUI* bar = Strip();
@@ -156,19 +164,22 @@ int TabOption::ShiftNeighbours(int dx) {
     CControlUI* item = bar->GetItemAt(i);
     if (i != m_draggedIndex && item) item->SetPos(m_savedRects[i], true);
   }
+  // Tabs the strip does not show end the way in either direction.
   if (dx < 0) {
     for (int k = m_draggedIndex - 1; k >= 0; --k) {
+      CControlUI* item = bar->GetItemAt(k);
       const int mid = (m_savedRects[k].left + m_savedRects[k].right) / 2;
-      if (mid < m_currentRect.left) break;
-      if (CControlUI* item = bar->GetItemAt(k)) item->SetPos(Shifted(m_savedRects[k], m_tabWidth), true);
+      if (!item || !item->IsVisible() || mid < m_currentRect.left) break;
+      item->SetPos(Shifted(m_savedRects[k], m_tabWidth), true);
       target = k;
     }
   } else {
     // The add button never moves: the tab's right edge stops at its left.
     for (int k = m_draggedIndex + 1; k < saved; ++k) {
+      CControlUI* item = bar->GetItemAt(k);
       const int mid = (m_savedRects[k].left + m_savedRects[k].right) / 2;
-      if (m_currentRect.right < mid) break;
-      if (CControlUI* item = bar->GetItemAt(k)) item->SetPos(Shifted(m_savedRects[k], -m_tabWidth), true);
+      if (!item || !item->IsVisible() || m_currentRect.right < mid) break;
+      item->SetPos(Shifted(m_savedRects[k], -m_tabWidth), true);
       target = k;
     }
   }

@@ -27,6 +27,9 @@ class TabOption : public COptionUI, private IMessageFilterUI {
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
   void DoEvent(TEventUI& event) override;
+  // A tab that becomes the active one asks its strip to lay out again, so
+  // that the strip can bring it into view.
+  void Selected(bool bSelected, bool bTriggerEvent = true) override;
   // Leaving the window (or moving to another) cancels a drag in progress.
   void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
 

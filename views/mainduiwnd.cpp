@@ -10,6 +10,7 @@
 #include "components/cautocompleditui.h"
 #include "components/cbodybarui.h"
 #include "components/favorbar.h"
+#include "components/tabbarui.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "views/dialogs.h"
@@ -266,6 +267,7 @@ CControlUI* MainDuiWnd::CreateControl(LPCTSTR pstrClass) {
   }
   if (_wcsicmp(pstrClass, L"AddressEdit") == 0) return new CAddressEditUI();
   if (_wcsicmp(pstrClass, L"BodyBar") == 0) return new CBodyBarUI();
+  if (_wcsicmp(pstrClass, L"TabBar") == 0) return new TabBarUI();
   if (_wcsicmp(pstrClass, L"RightClickButton") == 0) return new CButtonUI();
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "base/languagemanager.h"
 #include "base/windowmessages.h"
 #include "components/taboption.h"
+#include "tests/components/tab_strip_helpers.h"
 #include "tests/components/ui_host.h"
 
 namespace {
@@ -53,23 +54,8 @@ class TabStripTest : public ::testing::Test {
   }
 
   // Tabs go in front of the add button, as the strip's controller puts them.
-  std::vector<Tab*> AddTabs(int n) {
-    std::vector<Tab*> tabs;
-    for (int i = 0; i < n; ++i) {
-      Tab* tab = new Tab();
-      tab->GetLabel()->SetText((L"tab " + std::to_wstring(i)).c_str());
-      bar->AddAt(tab, bar->GetCount() - 1);
-      tabs.push_back(tab);
-    }
-    host.Layout();
-    return tabs;
-  }
-
-  std::vector<RECT> Positions() {
-    std::vector<RECT> out;
-    for (int i = 0; i < bar->GetCount(); ++i) out.push_back(bar->GetItemAt(i)->GetPos());
-    return out;
-  }
+  std::vector<Tab*> AddTabs(int n) { return AddTabsToStrip(&host, bar, n); }
+  std::vector<RECT> Positions() { return StripPositions(bar); }
 
   int Ghosts() {
     int n = 0;

@@ -18,19 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "base/config.h"
 #include "base/strconv.h"
 #include "base/windowmessages.h"
-#include "components/cautocompleditui.h"
 #include "components/tabcontrols.h"
-#include "core/enginesettings.h"
-#include "core/initconfig.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "core/webapp.h"
-#include "core/webclient.h"
 #include "data/database.h"
-#include "include/cef_app.h"
+#include "tests/e2e/main_window_fixture.h"
 #include "tests/support/core/browser_process.h"
 #include "tests/support/net/local_service.h"
 #include "tests/support/platform/temp_dir.h"
@@ -39,13 +33,6 @@
 
 namespace {
 
-std::wstring ExeFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 Json::Value HtmlPage(const std::string& title) {
   Json::Value program;
   program["content_type"] = "text/html; charset=utf-8";
@@ -53,26 +40,15 @@ Json::Value HtmlPage(const std::string& title) {
   return program;
 }
 
-// The web service with two pages to visit. By default it hands out itself
-// as a mirror; here it is only the site the user visits.
-void StartSite(LocalService* service) {
-  ASSERT_TRUE(service->Start()) << service->Error();
-  Json::Value noMirrors;
-  noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
-  ASSERT_TRUE(service->SetState(noMirrors));
+// The web service with two pages to visit.
+void ProgramSite(LocalService* service) {
   ASSERT_TRUE(service->Program("/road/one.html", HtmlPage("Road One")));
   ASSERT_TRUE(service->Program("/road/two.html", HtmlPage("Road Two")));
 }
 
-// The deployment's settings with the web API on the local service.
-bool WriteSettings(const std::wstring& path, const LocalService& service) {
-  Json::Value settings;
-  settings["app/apiurl_pro"] = WideToUtf8(service.Url());
-  settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
-  settings["cipher/key"] = "plumtree_harbor1";
-  settings["cipher/iv"] = "lantern_mosaic42";
-  settings["update/publisher"] = "Vexlo Software";
-  return WriteFileBytes(path, Json::writeString(Json::StreamWriterBuilder(), settings));
+void StartSite(LocalService* service) {
+  StartQuietService(service);
+  if (!::testing::Test::HasFatalFailure()) ProgramSite(service);
 }
 
 std::vector<std::wstring> HistoryUrls() {
@@ -88,72 +64,12 @@ std::vector<std::wstring> HistoryUrls() {
   return urls;
 }
 
-class RoadTest : public ::testing::Test {
+class RoadTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    StartSite(&service);
+    MainWindowTest::SetUp();
     if (HasFatalFailure()) return;
-
-    // The start-up's settings, with the data folder in the test's own.
-    ASSERT_TRUE(WriteSettings(dir.Path() + L"settings.json", service));
-    SetInitConfigSettingsFile(dir.Path() + L"settings.json");
-    SetInitConfigAppDataRoot(dir.Path() + L"AppData");
-    CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);
-    ASSERT_TRUE(InitConfig());
-    ASSERT_EQ(0, Database::Instance()->Open());
-    ASSERT_EQ(0, Database::Instance()->Migrate());
-
-    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-    CPaintManagerUI::SetResourcePath(ExeFolder().c_str());
-    CPaintManagerUI::SetResourceZip(L"skin/normal.dat", false);
-
-    CefSettings engine;
-    FillEngineCefSettings(&engine);
-    CefRefPtr<CefApp> app = new WebApp();
-    ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), engine, app, nullptr));
-
-    // The main window with the browser's own parts, as the program makes it.
-    wnd.reset(new MainDuiWnd());
-    wnd->CreateFrame();
-    ASSERT_TRUE(IsWindow(wnd->GetHWND()));
-    UpdateWindow(wnd->GetHWND());
-    strip = TabWnd::GetInstance();
-    pages = Pages::GetInstance();
-    ASSERT_NE(nullptr, pages);
-    CAddressEditUI* address =
-        static_cast<CAddressEditUI*>(strip->GetAddressEdit()->GetInterface(L"AutoComplEdit"));
-    ASSERT_NE(nullptr, address) << "the address bar is not the browser's own";
-    edit = address->GetEditWindow();
-    ASSERT_TRUE(IsWindow(edit));
-  }
-
-  void TearDown() override {
-    if (wnd && IsWindow(wnd->GetHWND())) DestroyWindow(wnd->GetHWND());
-    Database::Instance()->Open(L":memory:");
-    SetInitConfigSettingsFile(L"");
-    SetInitConfigAppDataRoot(L"");
-  }
-
-  // The main loop's work until |done| holds, or the quit message comes; the
-  // generous time-out only keeps a failure from hanging.
-  bool Run(const std::function<bool()>& done) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > 30000) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-          quit = true;
-          return done();
-        }
-        if (!CPaintManagerUI::TranslateMessage(&msg)) {
-          TranslateMessage(&msg);
-          DispatchMessageW(&msg);
-        }
-      }
-    }
-    return true;
+    ProgramSite(&service);
   }
 
   // Typed into the address bar, then Enter.
@@ -165,15 +81,6 @@ class RoadTest : public ::testing::Test {
     // Through the loop, as keys come: the window's filters see them first.
     PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
-  }
-
-  void Click(const wchar_t* name) {
-    CControlUI* control = wnd->GetPaintManager()->FindControl(name);
-    ASSERT_NE(nullptr, control) << name;
-    const RECT& rc = control->GetPos();
-    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PostMessageW(wnd->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(wnd->GetHWND(), WM_LBUTTONUP, 0, at);
   }
 
   bool Shows(const std::wstring& url, const std::wstring& title) {
@@ -204,14 +111,6 @@ class RoadTest : public ::testing::Test {
   }
 
   bool Enabled(const wchar_t* name) { return wnd->GetPaintManager()->FindControl(name)->IsEnabled(); }
-
-  LocalService service;
-  TempDir dir;
-  std::unique_ptr<MainDuiWnd> wnd;
-  TabWnd* strip = nullptr;
-  Pages* pages = nullptr;
-  HWND edit = nullptr;
-  bool quit = false;
 };
 
 TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
@@ -296,7 +195,7 @@ bool MakeProgramCopy(const std::wstring& folder, const LocalService& service) {
          CopyFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat") &&
          CopyFiles(bin + L"lang\\", folder + L"lang\\", L"*.json") &&
          CopyFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico") &&
-         WriteSettings(folder + L"settings.json", service);
+         WriteProgramSettings(folder + L"settings.json", service);
 }
 
 // Waits (seeing nothing of the program's work) until |done| holds.

@@ -16,7 +16,7 @@ class PopupTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    m_server.reset(new MiniHttpServer([](const MiniHttpRequest& r) {
+    m_server.reset(new MiniHttpServer([this](const MiniHttpRequest& r) {
       std::string p = r.Path();
       if (p == "/links")
         return MiniHttpResponse::Html(
@@ -27,6 +27,15 @@ class PopupTest : public EngineTest {
             "<p><a href=\"javascript:window.close()\">close me</a></p>");
       if (p == "/opener")
         return MiniHttpResponse::Html("<title>Opener</title><script>window.open('/auto');</script>");
+      if (p == "/storm") {
+        // Windows opened by the page as it loads, by script and by an
+        // embedded frame's address, then a navigation of its own.
+        std::string page = "<title>Storm</title><iframe src=\"javascript:window.open('" +
+                           m_server->Url("/framed") + "')\"></iframe><script>";
+        for (int i = 0; i < 300; ++i) page += "window.open('/auto" + std::to_string(i) + "');";
+        page += "window.open('/win', 'w', 'width=300,height=200');window.open('/after', '_self');</script>";
+        return MiniHttpResponse::Html(page);
+      }
       return MiniHttpResponse::Html("<title>Page " + p + "</title>");
     }));
     ASSERT_TRUE(m_server->Start());
@@ -51,20 +60,24 @@ TEST_F(PopupTest, ClickedLinkNavigatesTheSameBrowser) {
 }
 
 TEST_F(PopupTest, NewWindowRequestsBecomePopupsByDisposition) {
+  CefBrowserSettings allowScripts;
+  allowScripts.javascript_open_windows = STATE_ENABLED;
   struct Case {
     const wchar_t* click;  // text to click, or null for the script run at load
     const char* page;
     std::string popup;  // the OnBeforePopup record expected
+    CefBrowserSettings settings;
   } cases[] = {
-      {L"blank link", "/links", "popup:" + m_server->Url("/tab") + ":4:gesture"},    // WOD_NEW_FOREGROUND_TAB
-      {L"script popup", "/links", "popup:" + m_server->Url("/win") + ":6:gesture"},  // WOD_NEW_POPUP
-      {nullptr, "/opener", "popup:" + m_server->Url("/auto") + ":4:script"},
+      {L"blank link", "/links", "popup:" + m_server->Url("/tab") + ":4:gesture", CefBrowserSettings()},
+      {L"script popup", "/links", "popup:" + m_server->Url("/win") + ":6:gesture", CefBrowserSettings()},
+      // A page's own script opens windows only where the settings allow it.
+      {nullptr, "/opener", "popup:" + m_server->Url("/auto") + ":4:script", allowScripts},
   };
   for (const Case& c : cases) {
     // Counted before the page opens: a popup its script opens while loading
     // can arrive before the load ends.
     size_t before = m_client->BrowserIds().size();
-    CefRefPtr<CefBrowser> b = Open(m_server->WUrl(c.page));
+    CefRefPtr<CefBrowser> b = Open(m_server->WUrl(c.page), c.settings);
     ASSERT_TRUE(WaitLoaded(b)) << c.popup;
     if (c.click) {
       ASSERT_TRUE(Click(b, c.click));
@@ -82,6 +95,28 @@ TEST_F(PopupTest, NewWindowRequestsBecomePopupsByDisposition) {
     ASSERT_TRUE(WaitLoaded(popup)) << c.popup;
     CloseAll();
   }
+}
+
+TEST_F(PopupTest, WindowsAPageOpensAsItLoadsAreBlocked) {
+  CefRefPtr<CefBrowser> b = Open(m_server->WUrl("/storm"));
+  int id = b->GetIdentifier();
+  // The page's navigation of itself comes after every window it asked for.
+  ASSERT_TRUE(WaitEvent(b, "browse:" + m_server->Url("/after")));
+  ASSERT_TRUE(WaitEvent(b, "title:Page /after"));
+  ASSERT_TRUE(WaitLoaded(b, 2));
+  for (const std::string& e : m_client->Events(id)) EXPECT_NE(e.find("popup:"), 0u) << e;
+  EXPECT_EQ(m_client->BrowserIds(), std::vector<int>{id});
+  EXPECT_EQ(m_server->CountPath("/auto0"), 0);
+  EXPECT_EQ(m_server->CountPath("/framed"), 0);
+  EXPECT_EQ(m_server->CountPath("/win"), 0);
+
+  // A click on the page that follows still opens its window.
+  CefRefPtr<CefBrowser> links = Open(m_server->WUrl("/links"));
+  ASSERT_TRUE(WaitLoaded(links));
+  ASSERT_TRUE(Click(links, L"script popup"));
+  ASSERT_TRUE(WaitEvent(links, "popup:" + m_server->Url("/win") + ":6:gesture"));
+  ASSERT_TRUE(WaitUntil([&]() { return m_client->BrowserIds().size() == 3; }));
+  ASSERT_TRUE(WaitLoaded(m_client->LastCreated()));
 }
 
 TEST_F(PopupTest, RefusedPopupCreatesNoBrowser) {

@@ -229,12 +229,12 @@ void EngineTest::TearDown() {
   m_client = nullptr;
 }
 
-CefRefPtr<CefBrowser> EngineTest::Open(const std::wstring& url) {
+CefRefPtr<CefBrowser> EngineTest::Open(const std::wstring& url, const CefBrowserSettings& settings) {
   size_t before = m_client->BrowserIds().size();
   int last = m_client->LastCreated() ? m_client->LastCreated()->GetIdentifier() : 0;
   CefWindowInfo info;
   info.SetAsChild(m_parent, RECT{0, 0, 800, 580});
-  EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, m_client.get(), url, CefBrowserSettings(), nullptr));
+  EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, m_client.get(), url, settings, nullptr));
   bool created = WaitUntil([&]() {
     CefRefPtr<CefBrowser> b = m_client->LastCreated();
     return b && b->GetIdentifier() != last && m_client->BrowserIds().size() > before;

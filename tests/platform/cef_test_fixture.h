@@ -134,7 +134,8 @@ class EngineTest : public ::testing::Test {
   virtual CefRefPtr<CefApp> App() { return nullptr; }
 
   // A new browser as a child of the parent window; waits for OnAfterCreated.
-  CefRefPtr<CefBrowser> Open(const std::wstring& url);
+  CefRefPtr<CefBrowser> Open(const std::wstring& url,
+                             const CefBrowserSettings& settings = CefBrowserSettings());
   // Waits until the browser has had `count` loading:0 events.
   bool WaitLoaded(CefRefPtr<CefBrowser> browser, int count = 1);
   bool WaitEvent(CefRefPtr<CefBrowser> browser, const std::string& event);

@@ -23,7 +23,7 @@ class StandIns : public IDialogBuilderCallback {
     if (EqualNoCase(c, L"AddressEdit")) return new CLabelUI;
     if (EqualNoCase(c, L"BodyBar") || EqualNoCase(c, L"Icon")) return new CControlUI;
     if (EqualNoCase(c, L"RightClickButton")) return new CButtonUI;
-    if (EqualNoCase(c, L"FavorBar")) return new CHorizontalLayoutUI;
+    if (EqualNoCase(c, L"FavorBar") || EqualNoCase(c, L"TabBar")) return new CHorizontalLayoutUI;
     if (EqualNoCase(c, L"MenuContainer") || EqualNoCase(c, L"TreeNode")) return new CContainerUI;
     if (EqualNoCase(c, L"TreeView")) return new CVerticalLayoutUI;
     return nullptr;

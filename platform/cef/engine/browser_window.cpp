@@ -16,6 +16,9 @@ namespace {
 
 const wchar_t kBrowserWindowClass[] = L"CefBrowserWindow";
 const int kDragThreshold = 4;
+// How long one slice of reading and laying out a page may take; input and
+// painting run between slices.
+const int kWorkSliceMs = 25;
 
 void RegisterBrowserClass() {
   static std::once_flag once;
@@ -123,6 +126,10 @@ LRESULT EngineBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_SIZE:
       m_view.Invalidate(hwnd);
+      return 0;
+    case WM_TIMER:
+      if (wp != PageView::kWorkTimer) break;
+      OnWorkTimer();
       return 0;
     case WM_VSCROLL:
       m_view.OnVScroll(hwnd, LOWORD(wp));
@@ -235,7 +242,7 @@ LRESULT EngineBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
           m_view.ScrollTo(hwnd, 0);
           return 0;
         case VK_END:
-          m_view.ScrollTo(hwnd, m_view.ContentHeight());
+          m_view.OnVScroll(hwnd, SB_BOTTOM);
           return 0;
         case 'C':
           if (ctrl) Copy();
@@ -252,6 +259,14 @@ LRESULT EngineBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       break;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void EngineBrowser::OnWorkTimer() {
+  HWND hwnd = GetWindowHandle();
+  if (!hwnd) return;
+  bool more = m_view.Work(hwnd, kWorkSliceMs);
+  if (m_awaitingParse && (!m_main->doc || m_main->doc->Complete())) OnMainDocumentParsed();
+  if (!more && !m_awaitingParse && IsWindow(hwnd)) KillTimer(hwnd, PageView::kWorkTimer);
 }
 
 void EngineBrowser::ShowContextMenu(POINT client) {

@@ -97,7 +97,9 @@ CefRefPtr<EngineBrowser> EngineBrowser::Create(const CefWindowInfo& info, CefRef
   engine->AddBrowser(browser.get());
   if (CefRefPtr<CefLifeSpanHandler> handler = browser->LifeSpan()) handler->OnAfterCreated(browser.get());
   if (CefRefPtr<CefRequestHandler> handler = browser->Requests()) handler->OnRenderViewReady(browser.get());
-  if (!url.empty() && !browser->m_closing) browser->Navigate(browser->m_main, url, TT_EXPLICIT, true);
+  // The client's own address is the client's script; a popup's is its opener's.
+  if (!url.empty() && !browser->m_closing)
+    browser->Navigate(browser->m_main, url, TT_EXPLICIT, true, opener ? kPageScript : kClientScript);
   return browser;
 }
 
@@ -295,7 +297,7 @@ void EngineBrowser::Copy() {
 }
 
 void EngineBrowser::SelectAll() {
-  m_view.SelectAll();
+  m_view.SelectAll(GetWindowHandle());
   if (HWND hwnd = GetWindowHandle()) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -309,6 +311,11 @@ std::wstring EngineBrowser::FrameSource(CefRefPtr<EngineFrame> frame) {
 
 bool EngineBrowser::PointOfText(const std::wstring& text, POINT* client) {
   return m_view.PointOfText(GetWindowHandle(), text, client);
+}
+
+std::wstring EngineBrowser::DrawnTextForTesting() {
+  HWND hwnd = GetWindowHandle();
+  return hwnd ? m_view.DrawnTextForTesting(hwnd) : std::wstring();
 }
 
 // Frames and history --------------------------------------------------------
@@ -457,7 +464,7 @@ void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& 
 }
 
 void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls,
-                              bool userGesture) {
+                              ScriptTrigger trigger) {
   for (const ScriptCall& call : calls) {
     if (m_closing) return;
     if (call.kind == ScriptCall::kClose) {
@@ -470,13 +477,19 @@ void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<Sc
     if (!resolved.valid) continue;
     std::wstring name = call.name == L"_blank" ? std::wstring() : call.name;
     if (call.name == L"_self" || call.name == L"_top" || call.name == L"_parent") {
-      Navigate(call.name == L"_self" ? frame : m_main, resolved.Href(), TT_LINK, true);
+      Navigate(call.name == L"_self" ? frame : m_main, resolved.Href(), TT_LINK, true, trigger);
+      continue;
+    }
+    // Windows open from a click; a page's own script may open one only
+    // when the settings allow it, as the real engine's popup blocker does.
+    if (trigger == kPageScript && m_settings.javascript_open_windows != STATE_ENABLED) {
+      engine_log::Info("A window opened by a page's script without a click was blocked");
       continue;
     }
     // A window that asks for a size or position is a popup; otherwise a tab.
     cef_window_open_disposition_t disposition =
         call.features.empty() ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_POPUP;
-    OpenPopup(frame, resolved.Href(), name, disposition, userGesture, call.features);
+    OpenPopup(frame, resolved.Href(), name, disposition, trigger == kUserGesture, call.features);
   }
 }
 
@@ -486,7 +499,7 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
     return;
   DocLink link = frame->doc->links[linkIndex];
   if (!link.onclick.empty()) {
-    RunScript(frame, link.onclick, true);
+    RunScript(frame, link.onclick, kUserGesture);
     if (link.href.empty() || m_closing) return;
   }
   if (link.href.empty()) return;
@@ -506,9 +519,9 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
     return;
   }
   if (t.empty() || t == L"_self") {
-    Navigate(frame, link.href, TT_LINK, true);
+    Navigate(frame, link.href, TT_LINK, true, kUserGesture);
   } else if (t == L"_top" || t == L"_parent") {
-    Navigate(m_main, link.href, TT_LINK, true);
+    Navigate(m_main, link.href, TT_LINK, true, kUserGesture);
   } else {
     // A named target opens a new window under that name.
     OpenPopup(frame, link.href, t == L"_blank" ? std::wstring() : link.target, WOD_NEW_FOREGROUND_TAB, true,

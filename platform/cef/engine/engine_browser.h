@@ -32,10 +32,14 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void ForceDestroy();
 
   // Navigation (UI thread).
+  // Who runs a script decides what it may do: a page's own script (run as
+  // it loads) opens no window unless the browser's settings allow it.
+  enum ScriptTrigger { kUserGesture, kPageScript, kClientScript };
+  // A javascript: address runs as `trigger` says.
   void Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& url, cef_transition_type_t transition,
-                bool addToHistory);
+                bool addToHistory, ScriptTrigger trigger = kPageScript);
   void ShowString(CefRefPtr<EngineFrame> frame, const std::wstring& html, const std::wstring& url);
-  void RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls, bool userGesture);
+  void RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls, ScriptTrigger trigger);
   void Copy();
   void SelectAll();
   std::wstring FrameText(CefRefPtr<EngineFrame> frame);
@@ -47,6 +51,9 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // Window side (UI thread; browser_window.cpp).
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   bool PointOfText(const std::wstring& text, POINT* client);
+  std::wstring DrawnTextForTesting();
+  const PageView::FirstPaint& FirstTextPaintForTesting() const { return m_view.FirstTextPaintForTesting(); }
+  bool LaidOutWhole() const { return m_view.LaidOutWhole(); }
 
   // CefBrowser
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -120,6 +127,10 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const FetchResponse& response);
   void HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstring& location);
   void Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDocument> doc, int status);
+  // The main document has been read whole: its late title and icons, then
+  // its embedded frames and its load event.
+  void OnMainDocumentParsed();
+  void StartFrames(CefRefPtr<EngineFrame> main);
   void LoadNextFrame(CefRefPtr<EngineFrame> main);
   void FinishFrame(CefRefPtr<EngineFrame> frame, int status);
   void Fail(CefRefPtr<EngineFrame> frame, int error, const std::wstring& url);
@@ -135,6 +146,8 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // Window (browser_window.cpp).
   bool CreateHostWindow(const CefWindowInfo& info);
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // One slice of reading and laying out the page (the view's work timer).
+  void OnWorkTimer();
   void ShowContextMenu(POINT client);
   void RunMenuCommand(CefRefPtr<ContextMenuParamsImpl> params, int command, int flags);
 
@@ -158,6 +171,12 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<EngineFrame> m_main;
   std::vector<CefRefPtr<EngineFrame>> m_frames;  // embedded frames of the main document
   PageView m_view;
+  // The main document is still being read; its load completes once it is
+  // whole, unless navigation `m_parseSeq` has been replaced meanwhile.
+  bool m_awaitingParse = false;
+  int m_parseSeq = 0;
+  std::wstring m_shownTitle;  // the title the client was told at commit
+  size_t m_shownIcons = 0;    // how many of the document's icons it was told
   int m_findId = 0;
   // Mouse state.
   bool m_mouseDown = false;

@@ -91,8 +91,9 @@ void EngineFrame::LoadRequest(CefRefPtr<CefRequest> request) {
 void EngineFrame::LoadURL(const CefString& url) {
   CefRefPtr<EngineFrame> self = this;
   std::wstring target = url.ToWString();
-  PostToBrowser(this,
-                [self, target](CefRefPtr<EngineBrowser> b) { b->Navigate(self, target, TT_EXPLICIT, true); });
+  PostToBrowser(this, [self, target](CefRefPtr<EngineBrowser> b) {
+    b->Navigate(self, target, TT_EXPLICIT, true, EngineBrowser::kUserGesture);
+  });
 }
 
 void EngineFrame::LoadString(const CefString& string_val, const CefString& url) {
@@ -106,7 +107,9 @@ void EngineFrame::ExecuteJavaScript(const CefString& code, const CefString&, int
   CefRefPtr<EngineFrame> self = this;
   std::vector<ScriptCall> calls = ScanScript(code.ToWString());
   if (calls.empty()) return;
-  PostToBrowser(this, [self, calls](CefRefPtr<EngineBrowser> b) { b->RunScript(self, calls, false); });
+  PostToBrowser(this, [self, calls](CefRefPtr<EngineBrowser> b) {
+    b->RunScript(self, calls, EngineBrowser::kClientScript);
+  });
 }
 
 CefRefPtr<CefFrame> EngineFrame::GetParent() {

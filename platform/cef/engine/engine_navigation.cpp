@@ -5,6 +5,7 @@
 //   favicon addresses -> embedded frames -> OnLoadEnd -> loading state (false).
 // A failure ends with OnLoadError instead of the commit.
 
+#include <cstdint>
 #include <thread>
 
 #include "platform/cef/engine/cookie_manager_impl.h"
@@ -13,6 +14,7 @@
 #include "platform/cef/engine/engine_context.h"
 #include "platform/cef/engine/engine_log.h"
 #include "platform/cef/engine/function_task.h"
+#include "platform/cef/engine/html_parser.h"
 #include "platform/cef/engine/request_context_impl.h"
 #include "platform/cef/engine/text_util.h"
 #include "platform/cef/engine/url_util.h"
@@ -21,6 +23,9 @@ namespace {
 
 const int kMaxRedirects = 20;
 const int kMaxAuthTries = 3;
+// Characters of a main document read before it is shown; the rest is read
+// while its first screen is already up.
+const size_t kFirstReadSlice = 256 * 1024;
 
 enum RequestStage { kStageResourceLoad = 1, kStageCertificate = 2 };
 
@@ -191,14 +196,16 @@ bool IsDisplayable(const std::wstring& mime) {
          mime == L"text/css" || mime == L"application/javascript" || mime == L"text/javascript";
 }
 
+// A document of the answer's type; HTML is read up to `budget` characters
+// now and the rest later (HtmlDocument::ParseMore).
 std::shared_ptr<HtmlDocument> BuildDocument(const std::string& bytes, const std::wstring& contentType,
-                                            const std::wstring& url) {
+                                            const std::wstring& url, size_t budget = SIZE_MAX) {
   std::wstring mime = MimeOf(contentType);
   std::string charset = CharsetOf(contentType);
   bool html = mime.empty() || mime == L"text/html" || mime == L"application/xhtml+xml";
   if (html && charset.empty()) charset = SniffMetaCharset(bytes);
   std::wstring text = text_util::Decode(bytes, charset.empty() ? "utf-8" : charset);
-  return html ? ParseHtml(text, url) : PlainTextDocument(text, url);
+  return html ? StartParsingHtml(std::move(text), url, budget) : PlainTextDocument(text, url);
 }
 
 }  // namespace
@@ -232,13 +239,13 @@ void EngineBrowser::CancelNavigation(CefRefPtr<EngineFrame> frame) {
 }
 
 void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& urlText,
-                             cef_transition_type_t transition, bool addToHistory) {
+                             cef_transition_type_t transition, bool addToHistory, ScriptTrigger trigger) {
   if (m_closing || !frame) return;
   std::wstring text = text_util::Trim(urlText);
   if (text.empty()) return;
   Url url = Url::Parse(text);
   if (url.valid && url.scheme == L"javascript") {
-    RunScript(frame, ScanScript(url.opaque), true);
+    RunScript(frame, ScanScript(url.opaque), trigger);
     return;
   }
   std::wstring href = url.valid ? url.Href() : text;
@@ -438,9 +445,10 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
     // Cookies are stored as they arrive, redirects included.
     for (const std::wstring& c : response.AllHeaders(L"set-cookie"))
       CookieManagerImpl::Global()->SetFromResponse(request.url, c);
+    // The body goes over as it is, not as a copy.
     if (EngineContext* e = EngineContext::Get())
-      e->UiThread()->PostTask(
-          MakeTask([self, frame, seq, response]() { self->OnHopDone(frame, seq, response); }));
+      e->UiThread()->PostTask(MakeTask(
+          [self, frame, seq, response = std::move(response)]() { self->OnHopDone(frame, seq, response); }));
     EngineContext::WorkerFinished();
   }).detach();
 }
@@ -501,7 +509,10 @@ void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const Fetch
     return;
   }
   if (response.truncated) engine_log::Warning("A page larger than the engine's limit was cut short");
-  Commit(frame, BuildDocument(response.body, contentType, nav.url), status);
+  // A main document shows once its start is read; an embedded one is read whole.
+  Commit(frame,
+         BuildDocument(response.body, contentType, nav.url, frame->IsMain() ? kFirstReadSlice : SIZE_MAX),
+         status);
 }
 
 void EngineBrowser::OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isProxy, bool ok,
@@ -584,6 +595,7 @@ void EngineBrowser::Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDoc
     m_view.SetDocument(doc);
     m_view.Invalidate(hwnd);
     if (hwnd) SetScrollPos(hwnd, SB_VERT, 0, TRUE);
+    m_awaitingParse = false;
   } else {
     UpdateFrameDocument(frame);
   }
@@ -593,6 +605,8 @@ void EngineBrowser::Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDoc
   if (m_closing || nav.seq != seq) return;
   if (frame->IsMain()) {
     CefRefPtr<CefDisplayHandler> display = Display();
+    m_shownTitle = doc->title;
+    m_shownIcons = doc->iconUrls.size();
     if (display) {
       display->OnAddressChange(this, frame.get(), nav.url);
       // Without a <title> the address stands for it, as browsers show it.
@@ -605,21 +619,52 @@ void EngineBrowser::Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDoc
       if (!icons.empty()) display->OnFaviconURLChange(this, icons);
     }
     if (m_closing || nav.seq != seq) return;
-    // The document's embedded frames load before its load event.
-    std::vector<CefRefPtr<EngineFrame>> frames;
-    for (size_t i = 0; i < doc->frames.size(); ++i) {
-      frames.push_back(
-          new EngineFrame(this, static_cast<int64>(m_id) * 100000 + nav.seq * 100 + static_cast<int64>(i) + 1,
-                          static_cast<int>(i), doc->frames[i].name));
+    if (!doc->Complete()) {
+      // The rest is read as the view lays it out (OnWorkTimer).
+      m_awaitingParse = true;
+      m_parseSeq = seq;
+      return;
     }
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      m_frames = frames;
-    }
-    LoadNextFrame(frame);
+    StartFrames(frame);
   } else {
     FinishFrame(frame, status);
   }
+}
+
+void EngineBrowser::OnMainDocumentParsed() {
+  m_awaitingParse = false;
+  NavState& nav = m_main->nav;
+  std::shared_ptr<HtmlDocument> doc = m_main->doc;
+  if (m_closing || nav.seq != m_parseSeq || !nav.active || !doc) return;
+  CefRefPtr<CefDisplayHandler> display = Display();
+  // What the start of the document did not yet hold.
+  if (display && !doc->title.empty() && doc->title != m_shownTitle) {
+    m_shownTitle = doc->title;
+    display->OnTitleChange(this, doc->title);
+  }
+  if (display && doc->iconUrls.size() != m_shownIcons) {
+    m_shownIcons = doc->iconUrls.size();
+    std::vector<CefString> icons(doc->iconUrls.begin(), doc->iconUrls.end());
+    display->OnFaviconURLChange(this, icons);
+  }
+  if (m_closing || nav.seq != m_parseSeq || !nav.active) return;
+  StartFrames(m_main);
+}
+
+void EngineBrowser::StartFrames(CefRefPtr<EngineFrame> main) {
+  NavState& nav = main->nav;
+  // The document's embedded frames load before its load event.
+  std::vector<CefRefPtr<EngineFrame>> frames;
+  for (size_t i = 0; i < main->doc->frames.size(); ++i) {
+    frames.push_back(
+        new EngineFrame(this, static_cast<int64>(m_id) * 100000 + nav.seq * 100 + static_cast<int64>(i) + 1,
+                        static_cast<int>(i), main->doc->frames[i].name));
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_frames = frames;
+  }
+  LoadNextFrame(main);
 }
 
 void EngineBrowser::LoadNextFrame(CefRefPtr<EngineFrame> main) {
@@ -661,7 +706,7 @@ void EngineBrowser::FinishFrame(CefRefPtr<EngineFrame> frame, int status) {
   }
   if (owned) EndLoading();
   if (frame->IsMain() && frame->doc && !frame->doc->loadScripts.empty() && !m_closing)
-    RunScript(frame, frame->doc->loadScripts, false);
+    RunScript(frame, frame->doc->loadScripts, kPageScript);
 }
 
 void EngineBrowser::Fail(CefRefPtr<EngineFrame> frame, int error, const std::wstring& url) {
@@ -715,6 +760,9 @@ void EngineBrowser::StopAll(bool notify) {
   }
   NavState& nav = m_main->nav;
   if (!nav.active) return;
+  // A document still being read keeps what it has.
+  if (m_awaitingParse && m_main->doc) m_main->doc->StopParsing();
+  m_awaitingParse = false;
   bool committed = nav.committed;
   bool owned = nav.ownsLoading;
   int status = nav.httpStatus;

@@ -25,3 +25,30 @@ bool EngineTextPoint(CefRefPtr<CefBrowser> browser, const std::wstring& text, PO
   engine->RunOnUiAndWait([&]() { found = b->PointOfText(text, client); }, 10000);
   return found;
 }
+
+std::wstring EngineDrawnTextForTesting(CefRefPtr<CefBrowser> browser) {
+  EngineContext* engine = EngineContext::Get();
+  if (!engine || !browser) return std::wstring();
+  CefRefPtr<EngineBrowser> b = static_cast<EngineBrowser*>(browser->GetHost().get());
+  std::wstring text;
+  engine->RunOnUiAndWait([&]() { text = b->DrawnTextForTesting(); }, 10000);
+  return text;
+}
+
+EnginePaintProgress EnginePaintProgressForTesting(CefRefPtr<CefBrowser> browser) {
+  EnginePaintProgress progress;
+  EngineContext* engine = EngineContext::Get();
+  if (!engine || !browser) return progress;
+  CefRefPtr<EngineBrowser> b = static_cast<EngineBrowser*>(browser->GetHost().get());
+  engine->RunOnUiAndWait(
+      [&]() {
+        const PageView::FirstPaint& first = b->FirstTextPaintForTesting();
+        progress.painted = first.painted;
+        progress.laidOutWholeAtFirstPaint = first.laidOutWhole;
+        progress.readAtFirstPaint = first.read;
+        progress.sourceLength = first.total;
+        progress.laidOutWhole = b->LaidOutWhole();
+      },
+      10000);
+  return progress;
+}

@@ -17,3 +17,18 @@ void EngineResetFaults();
 // scrolled into view. Waits for the engine's UI thread; false when the text
 // is not shown.
 bool EngineTextPoint(CefRefPtr<CefBrowser> browser, const std::wstring& text, POINT* client);
+
+// The text a browser window shows now, one line of the page per line, as
+// its paint draws it. Waits for the engine's UI thread.
+std::wstring EngineDrawnTextForTesting(CefRefPtr<CefBrowser> browser);
+
+// How far the page had been read and laid out when its first text was
+// painted, and whether it is laid out whole by now.
+struct EnginePaintProgress {
+  bool painted = false;
+  bool laidOutWholeAtFirstPaint = false;
+  size_t readAtFirstPaint = 0;
+  size_t sourceLength = 0;
+  bool laidOutWhole = false;
+};
+EnginePaintProgress EnginePaintProgressForTesting(CefRefPtr<CefBrowser> browser);

@@ -6,6 +6,8 @@
 
 #include "platform/cef/engine/script_scan.h"
 
+class HtmlParser;
+
 // What a page shows, reduced to readable text: runs of text (some of them
 // links), line and paragraph breaks, placeholders for images, form fields
 // and embedded frames. Styles, images and scripts are not rendered.
@@ -34,6 +36,11 @@ struct DocFrame {
 };
 
 struct HtmlDocument {
+  HtmlDocument();
+  ~HtmlDocument();
+  HtmlDocument(const HtmlDocument&) = delete;
+  HtmlDocument& operator=(const HtmlDocument&) = delete;
+
   std::wstring url;
   std::wstring title;
   std::vector<std::wstring> iconUrls;  // resolved, in document order
@@ -42,13 +49,24 @@ struct HtmlDocument {
   std::vector<DocFrame> frames;
   std::vector<ScriptCall> loadScripts;  // from inline scripts, run after load
   std::wstring source;                  // the decoded document
+  // Reads the rest of `source` while the document is incomplete; null once
+  // it is complete.
+  std::unique_ptr<HtmlParser> parser;
 
   // The page's readable text: text runs with line breaks, as innerText.
   std::wstring Text() const;
+
+  // Whether the whole source has been read (or reading was stopped).
+  bool Complete() const { return !parser; }
+  // Reads about `budget` more characters; true once the document is
+  // complete.
+  bool ParseMore(size_t budget);
+  // What has been read so far stays the whole document.
+  void StopParsing();
+  // How much of the source has been read, in characters.
+  size_t ParsedLength() const;
 };
 
-// Parses decoded HTML; `url` resolves relative addresses (a <base> wins).
-std::shared_ptr<HtmlDocument> ParseHtml(const std::wstring& html, const std::wstring& url);
 // A plain-text document (text/plain answers).
 std::shared_ptr<HtmlDocument> PlainTextDocument(const std::wstring& text, const std::wstring& url);
 // The charset a document names in its <meta> tags, or empty.

@@ -1,73 +1,32 @@
 #include "platform/cef/engine/page_view.h"
 
 #include <algorithm>
-#include <cwctype>
+#include <climits>
 
 #include "platform/cef/engine/text_util.h"
 
 namespace {
 
-const int kMargin = 8;
-const int kBaseFontPx = 16;
 const COLORREF kTextColor = RGB(0x20, 0x20, 0x20);
 const COLORREF kLinkColor = RGB(0x1a, 0x0d, 0xab);
 const COLORREF kSelectionColor = RGB(0xb4, 0xd5, 0xfe);
 const COLORREF kMatchColor = RGB(0xff, 0xf1, 0x76);
 const COLORREF kActiveMatchColor = RGB(0xff, 0x96, 0x32);
 const COLORREF kPlaceholderColor = RGB(0x80, 0x80, 0x80);
+// The work timer's period; a slice longer than that makes the next one
+// follow as soon as the window has nothing else to do.
+const UINT kWorkIntervalMs = 1;
 
-// CJK text has no spaces; every character may start a new line.
-bool BreaksAnywhere(wchar_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
-}
-
-// Splits text into words (and single CJK characters); `spaceBefore` tells
-// whether whitespace preceded each one.
-void SplitWords(const std::wstring& text, bool pre, std::vector<std::wstring>* words,
-                std::vector<bool>* spaceBefore, bool* trailingSpace) {
-  std::wstring cur;
-  bool space = false;
-  auto flush = [&]() {
-    if (!cur.empty()) {
-      words->push_back(cur);
-      spaceBefore->push_back(space);
-      cur.clear();
-      space = false;
-    }
-  };
-  for (wchar_t c : text) {
-    bool ws = pre ? (c == L' ' || c == L'\t') : (iswspace(c) || c == 0xA0);
-    if (ws) {
-      flush();
-      space = true;
-      if (pre) {
-        // Keep runs of spaces in preformatted text.
-        words->push_back(L" ");
-        spaceBefore->push_back(false);
-        space = false;
-      }
-      continue;
-    }
-    if (BreaksAnywhere(c)) {
-      flush();
-      cur += c;
-      flush();
-      continue;
-    }
-    cur += c;
-  }
-  flush();
-  *trailingSpace = space;
+bool IsTextKind(int kind) {
+  return kind == -1 || kind == DocItem::kText || kind == DocItem::kImage || kind == DocItem::kInput ||
+         kind == DocItem::kButton;
 }
 
 }  // namespace
 
 PageView::PageView() {}
 
-PageView::~PageView() {
-  for (auto& f : m_fonts) DeleteObject(f.second);
-}
+PageView::~PageView() {}
 
 void PageView::SetDocument(std::shared_ptr<HtmlDocument> doc) {
   m_doc = doc;
@@ -78,6 +37,9 @@ void PageView::SetDocument(std::shared_ptr<HtmlDocument> doc) {
   m_active = -1;
   m_findText.clear();
   m_dirty = true;
+  m_laidOut = false;
+  m_shownScroll = SCROLLINFO();
+  m_firstPaint = FirstPaint();
 }
 
 void PageView::SetFrameDocument(int index, std::shared_ptr<HtmlDocument> doc) {
@@ -96,209 +58,25 @@ void PageView::SetZoomFactor(double factor) {
   m_dirty = true;
 }
 
-HFONT PageView::Font(int size, bool bold, bool underline) {
-  FontKey key{size, bold, underline};
-  auto it = m_fonts.find(key);
-  if (it != m_fonts.end()) return it->second;
-  HFONT font = CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_SWISS, L"Tahoma");
-  m_fonts[key] = font;
-  return font;
-}
-
 void PageView::Invalidate(HWND hwnd) {
   m_dirty = true;
-  if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+  if (!hwnd) return;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  SetTimer(hwnd, kWorkTimer, kWorkIntervalMs, nullptr);
 }
 
-void PageView::Layout(HWND hwnd) {
+int PageView::ViewWidth(HWND hwnd) const {
+  if (!hwnd) return m_width > 0 ? m_width : 800;
   RECT client = {0, 0, 0, 0};
-  if (hwnd) GetClientRect(hwnd, &client);
-  int width = std::max<int>(client.right - client.left, 100);
-  if (!hwnd) width = m_width > 0 ? m_width : 800;
-  int viewHeight = client.bottom - client.top;
-  if (hwnd && viewHeight != m_viewHeight) {
-    m_viewHeight = viewHeight;
-    if (!m_dirty && width == m_width) UpdateScrollBar(hwnd);
-  }
-  if (!m_dirty && width == m_width) return;
-  m_width = width;
-  m_dirty = false;
-  m_boxes.clear();
-  m_shown.clear();
-  m_x = m_left = kMargin;
-  m_right = width - kMargin;
-  m_y = kMargin;
-  m_lineHeight = 0;
-  m_line = 0;
-  m_pendingSpace = false;
-  HDC dc = GetDC(hwnd);
-  if (m_doc) {
-    // The title line.
-    if (!m_doc->title.empty()) {
-      int size = static_cast<int>(kBaseFontPx * 1.5 * m_zoom);
-      HFONT old = static_cast<HFONT>(SelectObject(dc, Font(size, true, false)));
-      SIZE sz = {0, 0};
-      GetTextExtentPoint32W(dc, m_doc->title.c_str(), static_cast<int>(m_doc->title.size()), &sz);
-      SelectObject(dc, old);
-      Box b;
-      b.rc = {m_x, m_y, m_x + sz.cx, m_y + sz.cy};
-      b.text = m_doc->title;
-      b.kind = -1;
-      b.font = size | (1 << 20);
-      b.frame = -1;
-      b.link = -1;
-      b.editable = false;
-      b.textStart = 0;
-      b.line = m_line;
-      m_boxes.push_back(b);
-      m_shown = m_doc->title + L"\n";
-      m_y += sz.cy + static_cast<int>(kBaseFontPx * m_zoom);
-      ++m_line;
-    }
-    LayoutDocument(dc, *m_doc, -1, 0, m_right - m_left, 0);
-  }
-  ReleaseDC(hwnd, dc);
-  m_contentHeight = m_y + m_lineHeight + kMargin;
-  UpdateScrollBar(hwnd);
-}
-
-void PageView::LayoutDocument(HDC dc, const HtmlDocument& doc, int frame, int indent, int width, int depth) {
-  int baseSize = std::max(6, static_cast<int>(kBaseFontPx * m_zoom));
-  int left = m_left;
-  auto newLine = [&](int extraGap) {
-    if (m_x > m_left || extraGap) {
-      m_y += (m_lineHeight ? m_lineHeight : baseSize + 4) + extraGap;
-      if (!m_shown.empty() && m_shown.back() != L'\n') m_shown += L'\n';
-      ++m_line;
-    }
-    m_x = m_left;
-    m_lineHeight = 0;
-    m_pendingSpace = false;
-  };
-  bool lastWasParagraph = true;
-  for (const DocItem& item : doc.items) {
-    switch (item.kind) {
-      case DocItem::kLineBreak:
-        if (m_x > m_left)
-          newLine(0);
-        else if (!item.pre && !lastWasParagraph && false)
-          newLine(0);
-        continue;
-      case DocItem::kParagraph:
-        if (!lastWasParagraph) newLine(baseSize / 2);
-        lastWasParagraph = true;
-        continue;
-      case DocItem::kRule: {
-        newLine(0);
-        Box b{{m_left, m_y + 4, m_right, m_y + 6}, L"",   DocItem::kRule, baseSize, frame, -1, false, L"",
-              static_cast<int>(m_shown.size()),    m_line};
-        m_boxes.push_back(b);
-        m_y += 10;
-        continue;
-      }
-      case DocItem::kFrame: {
-        newLine(0);
-        int top = m_y;
-        std::shared_ptr<HtmlDocument> sub = depth < 3 ? FrameDocument(item.frame) : nullptr;
-        m_left = left + indent + 12;
-        m_x = m_left;
-        m_y += 6;
-        if (sub) LayoutDocument(dc, *sub, item.frame, indent + 12, width - 12, depth + 1);
-        newLine(0);
-        m_y += 6;
-        m_left = left;
-        m_x = m_left;
-        // The frame's border: a box spanning the frame, drawn first.
-        Box b{{left + indent + 2, top, m_right - 2, std::max(m_y, top + baseSize)},
-              L"",
-              DocItem::kFrame,
-              baseSize,
-              frame,
-              -1,
-              false,
-              L"",
-              static_cast<int>(m_shown.size()),
-              m_line};
-        m_boxes.push_back(b);
-        m_y = b.rc.bottom + 4;
-        lastWasParagraph = true;
-        continue;
-      }
-      default:
-        break;
-    }
-    lastWasParagraph = false;
-    int size = baseSize;
-    bool bold = item.bold;
-    static const double kHeading[] = {1.0, 2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
-    if (item.heading >= 1 && item.heading <= 6) {
-      size = std::max(6, static_cast<int>(kBaseFontPx * kHeading[item.heading] * m_zoom));
-      bold = true;
-    }
-    bool isLink = item.link >= 0;
-    HFONT font = Font(size, bold, isLink && item.kind == DocItem::kText);
-    HFONT old = static_cast<HFONT>(SelectObject(dc, font));
-    SIZE spaceSize = {0, 0};
-    GetTextExtentPoint32W(dc, L" ", 1, &spaceSize);
-    auto place = [&](const std::wstring& text, int kind, int padX, int padY, int minWidth, bool spaceBefore) {
-      SIZE sz = {0, 0};
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
-      int w = std::max<int>(sz.cx + 2 * padX, minWidth);
-      int h = sz.cy + 2 * padY;
-      if (h == 2 * padY) h += size;
-      int gap = (spaceBefore && m_x > m_left) ? spaceSize.cx : 0;
-      if (m_x + gap + w > m_right && m_x > m_left) {
-        newLine(0);
-        gap = 0;
-      }
-      if (gap && !m_shown.empty() && m_shown.back() != L'\n') m_shown += L' ';
-      m_x += gap;
-      Box b{{m_x, m_y, m_x + w, m_y + h},
-            text,
-            kind,
-            size | (bold ? 1 << 20 : 0) | (isLink ? 1 << 21 : 0),
-            frame,
-            item.link,
-            item.editable,
-            item.src,
-            static_cast<int>(m_shown.size()),
-            m_line};
-      m_boxes.push_back(b);
-      m_shown += text;
-      m_x += w;
-      m_lineHeight = std::max(m_lineHeight, h);
-    };
-    if (item.kind == DocItem::kText) {
-      std::vector<std::wstring> words;
-      std::vector<bool> spaces;
-      bool trailing = false;
-      SplitWords(item.text, item.pre, &words, &spaces, &trailing);
-      if (words.empty() && trailing) m_pendingSpace = true;
-      for (size_t k = 0; k < words.size(); ++k) {
-        bool sp = spaces[k] || (k == 0 && m_pendingSpace);
-        place(words[k], DocItem::kText, 0, 0, 0, sp);
-        m_pendingSpace = false;
-      }
-      if (trailing) m_pendingSpace = true;
-      if (item.pre && !item.text.empty() && item.text.back() == L'\n') newLine(0);
-    } else if (item.kind == DocItem::kImage) {
-      place(L"[" + item.text + L"]", DocItem::kImage, 3, 2, 0, true);
-    } else if (item.kind == DocItem::kInput) {
-      place(item.text, DocItem::kInput, 4, 3, static_cast<int>(200 * m_zoom), true);
-    } else if (item.kind == DocItem::kButton) {
-      place(item.text, DocItem::kButton, 8, 3, 0, true);
-    }
-    SelectObject(dc, old);
-  }
-  newLine(0);
+  GetClientRect(hwnd, &client);
+  return std::max<int>(client.right - client.left, 100);
 }
 
 void PageView::UpdateScrollBar(HWND hwnd) {
   if (!hwnd) return;
   int maxScroll = std::max(0, m_contentHeight - m_viewHeight);
-  if (m_scrollY > maxScroll) m_scrollY = maxScroll;
+  // While the tail is still being laid out the page only grows.
+  if (m_laidOut && m_scrollY > maxScroll) m_scrollY = maxScroll;
   SCROLLINFO si = {};
   si.cbSize = sizeof(si);
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -306,24 +84,45 @@ void PageView::UpdateScrollBar(HWND hwnd) {
   si.nMax = std::max(0, m_contentHeight - 1);
   si.nPage = static_cast<UINT>(std::max(0, m_viewHeight));
   si.nPos = m_scrollY;
+  if (si.nMax == m_shownScroll.nMax && si.nPage == m_shownScroll.nPage && si.nPos == m_shownScroll.nPos &&
+      m_shownScroll.cbSize)
+    return;
+  m_shownScroll = si;
   SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+void PageView::BoxesBetween(int top, int bottom, int* first, int* last) const {
+  // The boxes are in the order of their tops.
+  auto begin =
+      std::lower_bound(m_boxes.begin(), m_boxes.end(), top, [](const Box& b, int y) { return b.rc.top < y; });
+  auto end = std::lower_bound(begin, m_boxes.end(), bottom, [](const Box& b, int y) { return b.rc.top < y; });
+  *first = static_cast<int>(begin - m_boxes.begin());
+  *last = static_cast<int>(end - m_boxes.begin());
+}
+
+int PageView::BoxAtText(int pos) const {
+  // The last box that starts at or before `pos`; boxes start in text order.
+  auto it = std::upper_bound(m_boxes.begin(), m_boxes.end(), pos,
+                             [](int p, const Box& b) { return p < b.textStart; });
+  if (it == m_boxes.begin()) return -1;
+  return static_cast<int>(it - m_boxes.begin()) - 1;
 }
 
 bool PageView::BoxMatched(int box) const {
   if (m_matches.empty()) return false;
   const Box& b = m_boxes[box];
-  int start = b.textStart, end = b.textStart + static_cast<int>(b.text.size());
+  int start = b.textStart, end = b.textStart + b.textLength;
   int len = static_cast<int>(m_findText.size());
-  for (int m : m_matches)
-    if (m < end && m + len > start) return true;
-  return false;
+  // The first match that ends after the box starts.
+  auto it = std::upper_bound(m_matches.begin(), m_matches.end(), start - len);
+  return it != m_matches.end() && *it < end;
 }
 
 void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
-  Layout(hwnd);
   RECT client;
   GetClientRect(hwnd, &client);
   int w = client.right, h = client.bottom;
+  Layout(hwnd, Stop{m_scrollY + h, 0});
   if (w <= 0 || h <= 0) return;
   HDC dc = CreateCompatibleDC(target);
   HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
@@ -333,31 +132,34 @@ void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
   SetBkMode(dc, TRANSPARENT);
   int activeStart = m_active >= 0 ? m_matches[m_active] : -1;
   int findLen = static_cast<int>(m_findText.size());
-  for (size_t i = 0; i < m_boxes.size(); ++i) {
+  for (int i : m_frameBoxes) {
+    RECT rc = m_boxes[i].rc;
+    OffsetRect(&rc, 0, -m_scrollY);
+    if (rc.bottom < 0 || rc.top > h) continue;
+    HBRUSH grey = CreateSolidBrush(RGB(0xc0, 0xc0, 0xc0));
+    FrameRect(dc, &rc, grey);
+    DeleteObject(grey);
+  }
+  int first = 0, last = 0;
+  BoxesBetween(m_scrollY - m_maxBoxHeight, m_scrollY + h + 1, &first, &last);
+  bool drewText = false;
+  for (int i = first; i < last; ++i) {
     const Box& b = m_boxes[i];
     RECT rc = b.rc;
     OffsetRect(&rc, 0, -m_scrollY);
-    if (rc.bottom < 0 || rc.top > h) continue;
-    int size = b.font & 0xFFFFF;
-    bool bold = (b.font & (1 << 20)) != 0;
-    bool link = (b.font & (1 << 21)) != 0;
+    if (rc.bottom < 0 || rc.top > h || b.kind == DocItem::kFrame) continue;
+    bool link = (b.font & kFontLink) != 0;
     if (b.kind == DocItem::kRule) {
       HBRUSH grey = CreateSolidBrush(RGB(0xcc, 0xcc, 0xcc));
       FillRect(dc, &rc, grey);
       DeleteObject(grey);
       continue;
     }
-    if (b.kind == DocItem::kFrame) {
-      HBRUSH grey = CreateSolidBrush(RGB(0xc0, 0xc0, 0xc0));
-      FrameRect(dc, &rc, grey);
-      DeleteObject(grey);
-      continue;
-    }
     COLORREF highlight = CLR_INVALID;
-    if (InSelection(static_cast<int>(i))) highlight = kSelectionColor;
-    if (BoxMatched(static_cast<int>(i))) {
-      bool active = activeStart >= 0 && activeStart < b.textStart + static_cast<int>(b.text.size()) &&
-                    activeStart + findLen > b.textStart;
+    if (InSelection(i)) highlight = kSelectionColor;
+    if (BoxMatched(i)) {
+      bool active =
+          activeStart >= 0 && activeStart < b.textStart + b.textLength && activeStart + findLen > b.textStart;
       highlight = active ? kActiveMatchColor : kMatchColor;
     }
     if (highlight != CLR_INVALID) {
@@ -365,8 +167,10 @@ void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
       FillRect(dc, &rc, brush);
       DeleteObject(brush);
     }
-    HFONT old = static_cast<HFONT>(SelectObject(dc, Font(size, bold, link && b.kind == DocItem::kText)));
+    HFONT font = FontOf(b.kind == DocItem::kText ? b.font : b.font & ~kFontLink);
+    HGDIOBJ old = SelectObject(dc, font);
     COLORREF color = link ? kLinkColor : kTextColor;
+    const wchar_t* text = m_shown.data() + b.textStart;
     if (b.kind == DocItem::kImage || b.kind == DocItem::kInput || b.kind == DocItem::kButton) {
       HBRUSH border = CreateSolidBrush(b.kind == DocItem::kImage ? kPlaceholderColor : RGB(0x76, 0x76, 0x76));
       FrameRect(dc, &rc, border);
@@ -376,12 +180,13 @@ void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
       InflateRect(&inner, -3, -2);
       SetTextColor(dc, color);
       DrawTextW(
-          dc, b.text.c_str(), static_cast<int>(b.text.size()), &inner,
+          dc, text, b.textLength, &inner,
           DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (b.kind == DocItem::kButton ? DT_CENTER : DT_LEFT));
     } else {
       SetTextColor(dc, color);
-      TextOutW(dc, rc.left, rc.top, b.text.c_str(), static_cast<int>(b.text.size()));
+      TextOutW(dc, rc.left, rc.top, text, b.textLength);
     }
+    if (b.textLength > 0) drewText = true;
     SelectObject(dc, old);
   }
   BitBlt(target, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, dc, clip.left, clip.top,
@@ -389,35 +194,72 @@ void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
   SelectObject(dc, oldBmp);
   DeleteObject(bmp);
   DeleteDC(dc);
+  if (drewText && !m_firstPaint.painted && m_doc) {
+    m_firstPaint.painted = true;
+    m_firstPaint.laidOutWhole = m_laidOut;
+    m_firstPaint.read = m_doc->ParsedLength();
+    m_firstPaint.total = m_doc->source.size();
+  }
+}
+
+std::wstring PageView::DrawnTextForTesting(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  Layout(hwnd, Stop{m_scrollY + client.bottom, 0});
+  int first = 0, last = 0;
+  BoxesBetween(m_scrollY - m_maxBoxHeight, m_scrollY + client.bottom + 1, &first, &last);
+  std::wstring out;
+  int lineTop = INT_MIN, lineHeight = 0, lineRight = 0;
+  for (int i = first; i < last; ++i) {
+    const Box& b = m_boxes[i];
+    if (!IsTextKind(b.kind) || b.rc.bottom <= m_scrollY || b.rc.top >= m_scrollY + client.bottom) continue;
+    if (b.rc.top != lineTop) {
+      if (lineTop != INT_MIN) {
+        // A gap of a whole line or more shows as an empty line.
+        int empty = lineHeight > 0 ? (b.rc.top - lineTop) / lineHeight - 1 : 0;
+        out.append(1 + std::max(0, empty), L'\n');
+      }
+      lineTop = b.rc.top;
+      lineHeight = 0;
+    } else if (b.rc.left > lineRight) {
+      out += L' ';
+    }
+    out += BoxText(b);
+    lineRight = b.rc.right;
+    lineHeight = std::max<int>(lineHeight, b.rc.bottom - b.rc.top);
+  }
+  return out;
 }
 
 PageView::Hit PageView::HitTest(HWND hwnd, POINT client) {
-  Layout(hwnd);
-  Hit hit;
   POINT p = {client.x, client.y + m_scrollY};
-  for (size_t i = 0; i < m_boxes.size(); ++i) {
+  Layout(hwnd, Stop{p.y, 0});
+  Hit hit;
+  int first = 0, last = 0;
+  BoxesBetween(p.y - m_maxBoxHeight, p.y + 1, &first, &last);
+  for (int i = first; i < last; ++i) {
     const Box& b = m_boxes[i];
     if (b.kind == DocItem::kRule || b.kind == DocItem::kFrame) continue;
     if (!PtInRect(&b.rc, p)) continue;
-    hit.box = static_cast<int>(i);
+    hit.box = i;
     hit.frame = b.frame;
     hit.link = b.link;
     hit.image = b.kind == DocItem::kImage;
     hit.editable = b.editable;
-    hit.imageSrc = b.src;
-    hit.text = b.text;
+    if (b.src >= 0) hit.imageSrc = m_sources[b.src];
+    hit.text = BoxText(b);
     return hit;
   }
   // Between words: the nearest box of the same line, for selection.
   int best = -1, bestDist = 1 << 30;
-  for (size_t i = 0; i < m_boxes.size(); ++i) {
+  for (int i = first; i < last; ++i) {
     const Box& b = m_boxes[i];
     if (b.kind == DocItem::kRule || b.kind == DocItem::kFrame) continue;
     if (p.y < b.rc.top || p.y >= b.rc.bottom) continue;
     int d = p.x < b.rc.left ? b.rc.left - p.x : (p.x >= b.rc.right ? p.x - b.rc.right : 0);
     if (d < bestDist) {
       bestDist = d;
-      best = static_cast<int>(i);
+      best = i;
     }
   }
   if (best >= 0) {
@@ -428,7 +270,8 @@ PageView::Hit PageView::HitTest(HWND hwnd, POINT client) {
 }
 
 void PageView::ScrollTo(HWND hwnd, int y) {
-  Layout(hwnd);
+  // What the new position shows is laid out first.
+  Layout(hwnd, Stop{y + m_viewHeight, 0});
   int maxScroll = std::max(0, m_contentHeight - m_viewHeight);
   int ny = std::max(0, std::min(y, maxScroll));
   if (ny == m_scrollY) return;
@@ -460,6 +303,7 @@ void PageView::OnVScroll(HWND hwnd, int code) {
       ScrollTo(hwnd, 0);
       break;
     case SB_BOTTOM:
+      LayoutWhole(hwnd);
       ScrollTo(hwnd, m_contentHeight);
       break;
     case SB_THUMBTRACK:
@@ -491,7 +335,8 @@ void PageView::ClearSelection() {
   m_selStart = m_selEnd = m_selAnchor = -1;
 }
 
-void PageView::SelectAll() {
+void PageView::SelectAll(HWND hwnd) {
+  LayoutWhole(hwnd);
   if (m_boxes.empty()) return;
   m_selAnchor = 0;
   m_selStart = 0;
@@ -506,12 +351,12 @@ std::wstring PageView::SelectedText() const {
   if (!HasSelection() || m_selEnd >= static_cast<int>(m_boxes.size())) return std::wstring();
   int start = m_boxes[m_selStart].textStart;
   const Box& last = m_boxes[m_selEnd];
-  int end = last.textStart + static_cast<int>(last.text.size());
+  int end = last.textStart + last.textLength;
   return m_shown.substr(start, end - start);
 }
 
 std::wstring PageView::ShownText() {
-  Layout(nullptr);
+  LayoutWhole(nullptr);
   return m_shown;
 }
 
@@ -524,7 +369,7 @@ void PageView::EnsureVisible(HWND hwnd, const RECT& rc) {
 
 int PageView::Find(HWND hwnd, const std::wstring& text, bool forward, bool matchCase, bool findNext,
                    int* ordinal, RECT* rect) {
-  Layout(hwnd);
+  LayoutWhole(hwnd);
   *ordinal = 0;
   SetRectEmpty(rect);
   bool sameSearch = findNext && text == m_findText && matchCase == m_findCase && !m_matches.empty();
@@ -549,14 +394,11 @@ int PageView::Find(HWND hwnd, const std::wstring& text, bool forward, bool match
   }
   if (m_active >= 0) {
     *ordinal = m_active + 1;
-    int start = m_matches[m_active];
-    for (const Box& b : m_boxes) {
-      if (start >= b.textStart && start < b.textStart + static_cast<int>(b.text.size()) + 1) {
-        *rect = b.rc;
-        EnsureVisible(hwnd, b.rc);
-        OffsetRect(rect, 0, -m_scrollY);
-        break;
-      }
+    int box = BoxAtText(m_matches[m_active]);
+    if (box >= 0) {
+      *rect = m_boxes[box].rc;
+      EnsureVisible(hwnd, m_boxes[box].rc);
+      OffsetRect(rect, 0, -m_scrollY);
     }
   }
   if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
@@ -572,13 +414,14 @@ void PageView::StopFinding(HWND hwnd, bool clearSelection) {
 }
 
 bool PageView::PointOfText(HWND hwnd, const std::wstring& text, POINT* client) {
-  Layout(hwnd);
+  LayoutWhole(hwnd);
   size_t pos = m_shown.find(text);
   if (pos == std::wstring::npos) return false;
-  for (const Box& b : m_boxes) {
+  for (int i = BoxAtText(static_cast<int>(pos)); i >= 0 && i < static_cast<int>(m_boxes.size()); ++i) {
+    const Box& b = m_boxes[i];
+    if (b.textStart > static_cast<int>(pos)) break;
     if (b.kind == DocItem::kRule || b.kind == DocItem::kFrame) continue;
-    if (static_cast<int>(pos) >= b.textStart &&
-        static_cast<int>(pos) < b.textStart + static_cast<int>(b.text.size())) {
+    if (static_cast<int>(pos) < b.textStart + b.textLength) {
       EnsureVisible(hwnd, b.rc);
       client->x = (b.rc.left + b.rc.right) / 2;
       client->y = (b.rc.top + b.rc.bottom) / 2 - m_scrollY;

@@ -16,13 +16,17 @@ std::string ToUtf8(const std::wstring& text) {
   return out;
 }
 
-static std::wstring FromCodePage(UINT cp, const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+static std::wstring FromCodePage(UINT cp, const char* text, size_t size) {
+  if (size == 0) return std::wstring();
+  int n = MultiByteToWideChar(cp, 0, text, static_cast<int>(size), nullptr, 0);
   if (n <= 0) return std::wstring();
   std::wstring out(n, L'\0');
-  MultiByteToWideChar(cp, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  MultiByteToWideChar(cp, 0, text, static_cast<int>(size), &out[0], n);
   return out;
+}
+
+static std::wstring FromCodePage(UINT cp, const std::string& text) {
+  return FromCodePage(cp, text.data(), text.size());
 }
 
 std::wstring FromUtf8(const std::string& text) {
@@ -42,11 +46,11 @@ std::wstring Decode(const std::string& bytes, const std::string& charset) {
       {"latin1", 28591},  {"windows-1252", 1252}, {"windows-1251", 1251}, {"windows-874", 874},
       {"tis-620", 874},   {"windows-1258", 1258}, {"us-ascii", 20127},
   };
-  std::string body = bytes;
+  const std::string& body = bytes;
   // A byte-order mark decides whatever the label says.
   if (body.size() >= 3 && static_cast<unsigned char>(body[0]) == 0xEF &&
       static_cast<unsigned char>(body[1]) == 0xBB && static_cast<unsigned char>(body[2]) == 0xBF)
-    return FromCodePage(CP_UTF8, body.substr(3));
+    return FromCodePage(CP_UTF8, body.data() + 3, body.size() - 3);
   for (const Entry& e : kCharsets) {
     if (cs == e.name) {
       std::wstring out = FromCodePage(e.cp, body);

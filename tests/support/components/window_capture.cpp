@@ -18,6 +18,48 @@ int WindowPicture::Count(RECT area, bool (*match)(uint32_t)) const {
   return count;
 }
 
+namespace {
+
+// A top-down 32-bit bitmap of the picture's size, selected into a memory
+// device context; Take copies its pixels into the picture and frees both.
+class PictureCanvas {
+ public:
+  explicit PictureCanvas(WindowPicture* picture) : m_picture(picture) {
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = picture->w;
+    bmi.bmiHeader.biHeight = -picture->h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    HDC screen = ::GetDC(nullptr);
+    m_dib = ::CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+    m_dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    if (m_dib && m_dc) m_old = ::SelectObject(m_dc, m_dib);
+  }
+  ~PictureCanvas() {
+    if (m_old) ::SelectObject(m_dc, m_old);
+    if (m_dc) ::DeleteDC(m_dc);
+    if (m_dib) ::DeleteObject(m_dib);
+  }
+  bool Ready() const { return m_old != nullptr; }
+  HDC Dc() const { return m_dc; }
+  void Take() {
+    ::GdiFlush();
+    const uint32_t* bits = static_cast<const uint32_t*>(m_bits);
+    m_picture->bgra.assign(bits, bits + m_picture->w * m_picture->h);
+  }
+
+ private:
+  WindowPicture* m_picture;
+  HBITMAP m_dib = nullptr;
+  HDC m_dc = nullptr;
+  HGDIOBJ m_old = nullptr;
+  void* m_bits = nullptr;
+};
+
+}  // namespace
+
 bool CaptureWindows(const std::vector<HWND>& windows, WindowPicture* out) {
   RECT all = {0, 0, 0, 0};
   for (HWND hwnd : windows) {
@@ -32,19 +74,9 @@ bool CaptureWindows(const std::vector<HWND>& windows, WindowPicture* out) {
   out->w = all.right - all.left;
   out->h = all.bottom - all.top;
   if (out->w <= 0 || out->h <= 0) return false;
-  BITMAPINFO bmi = {};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = out->w;
-  bmi.bmiHeader.biHeight = -out->h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = ::GetDC(nullptr);
-  HBITMAP dib = ::CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = ::CreateCompatibleDC(screen);
-  ::ReleaseDC(nullptr, screen);
-  if (!dib || !mem) return false;
-  HGDIOBJ old = ::SelectObject(mem, dib);
+  PictureCanvas canvas(out);
+  if (!canvas.Ready()) return false;
+  HDC mem = canvas.Dc();
   RECT back = {0, 0, out->w, out->h};
   ::FillRect(mem, &back, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   for (HWND hwnd : windows) {
@@ -54,11 +86,21 @@ bool CaptureWindows(const std::vector<HWND>& windows, WindowPicture* out) {
     ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
   }
   ::SetViewportOrgEx(mem, 0, 0, nullptr);
-  ::GdiFlush();
-  out->bgra.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + out->w * out->h);
-  ::SelectObject(mem, old);
-  ::DeleteDC(mem);
-  ::DeleteObject(dib);
+  canvas.Take();
+  return true;
+}
+
+bool CaptureScreen(const RECT& area, WindowPicture* out) {
+  out->screen = area;
+  out->w = area.right - area.left;
+  out->h = area.bottom - area.top;
+  if (out->w <= 0 || out->h <= 0) return false;
+  PictureCanvas canvas(out);
+  if (!canvas.Ready()) return false;
+  HDC screen = ::GetDC(nullptr);
+  ::BitBlt(canvas.Dc(), 0, 0, out->w, out->h, screen, area.left, area.top, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  canvas.Take();
   return true;
 }
 

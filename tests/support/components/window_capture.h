@@ -2,7 +2,8 @@
 
 // Pictures of windows as they paint themselves (WM_PRINTCLIENT), which also
 // works for windows that are not on the display (a window station of the
-// test's own), kept as PNG files among the build's artefacts.
+// test's own), or of the display itself, kept as PNG files among the build's
+// artefacts.
 
 #include <windows.h>
 
@@ -24,6 +25,8 @@ struct WindowPicture {
 // Paints each window's client area at its place on the screen, the later
 // ones over the earlier, into one picture covering them all.
 bool CaptureWindows(const std::vector<HWND>& windows, WindowPicture* out);
+// The display's |area| (screen coordinates) as the user sees it.
+bool CaptureScreen(const RECT& area, WindowPicture* out);
 // "<build>/artifacts/<name>"; the folder is made when missing.
 std::wstring ArtifactPath(const std::wstring& name);
 bool SavePng(const WindowPicture& picture, const std::wstring& path);
