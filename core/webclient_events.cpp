@@ -6,6 +6,8 @@
 
 #include "base/urlutils.h"
 #include "core/browserevent.h"
+#include "core/downloadmanager.h"
+#include "core/iconmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/tabcefbody.h"
@@ -104,6 +106,13 @@ void WebClient::OnEvent(BrowserEvent* event) {
     }
     case BrowserEvent::kEngineIdle:
       RunShutdown();
+      return;
+    case BrowserEvent::kDownloadOffered:
+      DownloadManager::GetInstance()->AskOfferedDownloads();
+      return;
+    case BrowserEvent::kIconReady:
+      if (event->texts.size() == 2)
+        IconManager::GetInstance()->NotifyListeners(event->texts[0], event->texts[1]);
       return;
   }
 }

@@ -45,33 +45,36 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
     WPARAM wParam;
     LPARAM lParam;
     const wchar_t* pages;  // the tabs afterwards, the active one marked
-    const char* dialog;    // the class of the window it opens, if any
+    const char* dialog;    // the window it opens; null: none
   };
-  // The downloads and login windows and the main menu open nothing in this
-  // browser: the messages that ask for them change nothing else either.
+  // The login window and the main menu open nothing in this browser: the
+  // messages that ask for them change nothing else either.
+  // clang-format off
   const MessageCase cases[] = {
-      {"move with equal indices re-activates", WM_MOVE_TAB, 1, 1, L"b *a", nullptr},
-      {"move", WM_MOVE_TAB, 0, 1, L"*a b", nullptr},
-      {"move from the end", WM_MOVE_TAB, static_cast<WPARAM>(-1), 0, L"b *a", nullptr},
-      {"address edit changed", WM_ADDRESS_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
-      {"search edit changed", WM_SEARCH_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
-      {"downloads window", WM_SHOW_DOWNLOAD_WND, 0, 0, L"b *a", nullptr},
-      {"history window", WM_SHOW_HISTORY_WND, 0, 0, L"b *a", "HistoryWnd"},
-      {"download started", WM_DOWNLOAD_STARTED, 0, 0, L"b *a", nullptr},
-      {"main menu", WM_SHOW_MAIN_MENU, 0, 0, L"b *a", nullptr},
-      {"login window", WM_SHOW_LOGIN_WND, 0, 0, L"b *a", nullptr},
-      {"the body bar's own message", WM_USER + 29, 0, 0, L"b *a", nullptr},
+      {"move with equal indices re-activates", WM_MOVE_TAB,             1, 1, L"b *a", nullptr},
+      {"move",                                 WM_MOVE_TAB,             0, 1, L"*a b", nullptr},
+      {"move from the end",                    WM_MOVE_TAB,             static_cast<WPARAM>(-1), 0, L"b *a", nullptr},
+      {"address edit changed",                 WM_ADDRESS_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
+      {"search edit changed",                  WM_SEARCH_EDIT_CHANGED,  0, 0, L"b *a", nullptr},
+      {"downloads window",                     WM_SHOW_DOWNLOAD_WND,    0, 0, L"b *a", "DownloadWnd"},
+      {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", "HistoryWnd"},
+      {"download started",                     WM_DOWNLOAD_STARTED,     0, 0, L"b *a", "DownloadWnd"},
+      {"main menu",                            WM_SHOW_MAIN_MENU,       0, 0, L"b *a", nullptr},
+      {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", nullptr},
+      {"the body bar's own message",           WM_USER + 29,            0, 0, L"b *a", nullptr},
   };
+  // clang-format on
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
+    m_dialogs.clear();
     Post(c.message, c.wParam, c.lParam);
     EXPECT_EQ(PageList(), c.pages);
     if (c.dialog) {
       ASSERT_EQ(m_dialogs.size(), 1u);
       EXPECT_EQ(m_dialogs[0].type, c.dialog);
-      m_dialogs.clear();
+    } else {
+      EXPECT_TRUE(m_dialogs.empty());
     }
-    EXPECT_TRUE(m_dialogs.empty());
     EXPECT_TRUE(m_newInstances.empty());
   }
   // The tab strip shows the same order.

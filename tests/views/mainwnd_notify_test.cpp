@@ -82,24 +82,29 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
   EXPECT_TRUE(PumpUntil([&] { return !page->IsLoading(); }));
   EXPECT_NE(page->GetTitle(), L"slow");
 
-  // The downloads window and the main menu open nothing in this browser,
-  // and the pages stay as they are.
-  for (const wchar_t* button : {L"download_btn", L"logo_btn"}) {
-    SCOPED_TRACE(button);
-    Send(L"click", Control(button));
-    EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
-    EXPECT_TRUE(m_dialogs.empty());
-  }
-  // The clear-data window opens under its button, without an owner.
-  Send(L"click", Control(L"empty_btn"));
+  // The main menu opens nothing in this browser, and the pages stay as
+  // they are.
+  Send(L"click", Control(L"logo_btn"));
   EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
-  ASSERT_EQ(m_dialogs.size(), 1u);
-  EXPECT_EQ(m_dialogs[0].type, "HistoryWnd");
-  EXPECT_EQ(m_dialogs[0].owner, nullptr);
-  RECT button = ScreenRect(L"empty_btn");
-  EXPECT_EQ(m_dialogs[0].rect.right, button.right);
-  EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);
-  m_dialogs.clear();
+  EXPECT_TRUE(m_dialogs.empty());
+  // The clear-data and downloads windows open under their buttons, their
+  // right edges in line, without an owner.
+  const struct {
+    const wchar_t* button;
+    const char* window;
+  } windows[] = {{L"empty_btn", "HistoryWnd"}, {L"download_btn", "DownloadWnd"}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window);
+    Send(L"click", Control(w.button));
+    EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].type, w.window);
+    EXPECT_EQ(m_dialogs[0].owner, nullptr);
+    RECT button = ScreenRect(w.button);
+    EXPECT_EQ(m_dialogs[0].rect.right, button.right);
+    EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);
+    m_dialogs.clear();
+  }
 
   // The add button opens the new-tab page in a new tab.
   Send(L"click", Control(L"browser_tabadd"));

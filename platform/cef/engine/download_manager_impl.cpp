@@ -31,6 +31,7 @@ struct Download {
   std::wstring url;
   std::wstring suggested;
   std::wstring mime;
+  std::wstring disposition;
   std::wstring path;
   CefRefPtr<EngineBrowser> browser;
   std::mutex lock;
@@ -42,20 +43,25 @@ struct Download {
   bool canceled = false;
   bool paused = false;
   bool cancelRequested = false;
+  bool reportQueued = false;   // a progress report waits on the UI thread
+  bool finalReported = false;  // the client has heard that it completed or ended
   time_t startTime = 0;
   time_t endTime = 0;
   HANDLE resumeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  // Ends the transfer at once, also while it waits for the server.
+  std::shared_ptr<HttpFetch::Canceller> canceller = HttpFetch::NewCanceller();
   ~Download() { CloseHandle(resumeEvent); }
 };
 
 class DownloadItemImpl : public CefDownloadItem {
  public:
-  explicit DownloadItemImpl(const std::shared_ptr<Download>& d) {
-    std::lock_guard<std::mutex> guard(d->lock);
+  // A snapshot of |d|, whose lock the caller holds.
+  explicit DownloadItemImpl(const Download* d) {
     m_id = d->id;
     m_url = d->url;
     m_suggested = d->suggested;
     m_mime = d->mime;
+    m_disposition = d->disposition;
     m_path = d->path;
     m_received = d->received;
     m_total = d->total;
@@ -84,12 +90,12 @@ class DownloadItemImpl : public CefDownloadItem {
   CefString GetURL() override { return m_url; }
   CefString GetOriginalUrl() override { return m_url; }
   CefString GetSuggestedFileName() override { return m_suggested; }
-  CefString GetContentDisposition() override { return CefString(); }
+  CefString GetContentDisposition() override { return m_disposition; }
   CefString GetMimeType() override { return m_mime; }
 
  private:
   uint32 m_id;
-  std::wstring m_url, m_suggested, m_mime, m_path;
+  std::wstring m_url, m_suggested, m_mime, m_disposition, m_path;
   int64 m_received, m_total, m_speed;
   bool m_inProgress, m_complete, m_canceled;
   time_t m_start, m_end;
@@ -97,19 +103,37 @@ class DownloadItemImpl : public CefDownloadItem {
 };
 
 void Report(const std::shared_ptr<Download>& d);
+void PostReport(const std::shared_ptr<Download>& d);
 
 class ItemCallbackImpl : public CefDownloadItemCallback {
  public:
   explicit ItemCallbackImpl(const std::shared_ptr<Download>& d) : m_download(d) {}
+  // Ends the download at once: the client hears of it now, while the
+  // transfer, which may be waiting for the server, stops by itself and
+  // takes its file with it.
   void Cancel() override {
-    std::lock_guard<std::mutex> guard(m_download->lock);
-    m_download->cancelRequested = true;
-    SetEvent(m_download->resumeEvent);
+    std::shared_ptr<Download>& d = m_download;
+    bool started;
+    {
+      std::lock_guard<std::mutex> guard(d->lock);
+      if (d->complete || d->canceled) return;
+      d->cancelRequested = true;
+      started = d->started;
+      if (started) {
+        d->canceled = true;
+        d->speed = 0;
+        d->endTime = time(nullptr);
+      }
+      SetEvent(d->resumeEvent);
+    }
+    HttpFetch::Cancel(d->canceller);
+    if (started) PostReport(d);
   }
   void Pause() override {
     std::lock_guard<std::mutex> guard(m_download->lock);
     if (m_download->complete || m_download->canceled) return;
     m_download->paused = true;
+    m_download->speed = 0;
     ResetEvent(m_download->resumeEvent);
   }
   void Resume() override {
@@ -128,14 +152,35 @@ void PostReport(const std::shared_ptr<Download>& d) {
     engine->UiThread()->PostTask(MakeTask([d]() { Report(d); }));
 }
 
+// Tells the client the download's state as it is now; once it has reported
+// the end (complete or cancelled), nothing more.
 void Report(const std::shared_ptr<Download>& d) {
+  CefRefPtr<DownloadItemImpl> item;
+  {
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->reportQueued = false;
+    if (d->finalReported) return;
+    d->finalReported = d->complete || d->canceled;
+    item = new DownloadItemImpl(d.get());
+  }
   CefRefPtr<CefClient> client = d->browser->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
-  if (handler) handler->OnDownloadUpdated(d->browser.get(), new DownloadItemImpl(d), new ItemCallbackImpl(d));
+  if (handler) handler->OnDownloadUpdated(d->browser.get(), item.get(), new ItemCallbackImpl(d));
+}
+
+// Holds the transfer while the download is paused; false when it must stop
+// (cancelled, or the engine is shutting down). A paused download reports
+// nothing: its state changes only through the item's callback.
+bool WaitWhilePaused(const std::shared_ptr<Download>& d) {
+  while (WaitForSingleObject(d->resumeEvent, 500) == WAIT_TIMEOUT) {
+    if (!EngineContext::Get()) return false;
+  }
+  std::lock_guard<std::mutex> guard(d->lock);
+  return !d->cancelRequested;
 }
 
 void RunTransfer(std::shared_ptr<Download> d) {
-  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   FetchResponse response;
   if (file == INVALID_HANDLE_VALUE) {
@@ -146,15 +191,16 @@ void RunTransfer(std::shared_ptr<Download> d) {
     request.url = d->url;
     if (EngineContext* engine = EngineContext::Get()) request.userAgent = engine->Settings().userAgent;
     request.proxy = RequestContextImpl::Global()->ProxyFor(url.scheme);
-    DWORD lastReport = GetTickCount();
-    DWORD windowStart = lastReport;
+    DWORD windowStart = GetTickCount();
     int64 windowBytes = 0;
     request.sink = [&](const char* data, size_t size, int64 total) -> bool {
+      if (!WaitWhilePaused(d)) return false;
       DWORD written = 0;
       if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size)
         return false;
       DWORD now = GetTickCount();
       windowBytes += size;
+      bool report = false;
       {
         std::lock_guard<std::mutex> guard(d->lock);
         d->received += size;
@@ -165,28 +211,35 @@ void RunTransfer(std::shared_ptr<Download> d) {
           windowBytes = 0;
         }
         if (d->cancelRequested) return false;
+        // At most one report waits at a time; it carries the latest counts
+        // when it runs, so a transfer that stalls has its bytes reported.
+        report = !d->reportQueued;
+        d->reportQueued = true;
       }
-      if (now - lastReport >= 200) {
-        lastReport = now;
-        PostReport(d);
-      }
-      // Paused: report once a second until resumed or cancelled.
-      while (WaitForSingleObject(d->resumeEvent, 1000) == WAIT_TIMEOUT) {
-        {
-          std::lock_guard<std::mutex> guard(d->lock);
-          d->speed = 0;
-        }
-        PostReport(d);
-      }
-      std::lock_guard<std::mutex> guard(d->lock);
-      return !d->cancelRequested;
+      if (report) PostReport(d);
+      return true;
     };
-    response = HttpFetch::Run(request, nullptr);
-    CloseHandle(file);
+    response = HttpFetch::Run(request, d->canceller);
   }
   bool ok = response.error == 0 && response.status >= 200 && response.status < 300;
+  if (file != INVALID_HANDLE_VALUE) {
+    bool cancelled;
+    {
+      std::lock_guard<std::mutex> guard(d->lock);
+      cancelled = d->cancelRequested;
+    }
+    // The file of a download that did not complete goes as it is closed:
+    // this very file, whatever else has come to its path meanwhile.
+    if (!ok || cancelled) {
+      FILE_DISPOSITION_INFO dispose = {TRUE};
+      SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose));
+    }
+    CloseHandle(file);
+  }
   {
     std::lock_guard<std::mutex> guard(d->lock);
+    // A cancelled download has been ended and reported by the cancel.
+    if (d->cancelRequested) return;
     d->endTime = time(nullptr);
     d->speed = 0;
     if (ok) {
@@ -197,21 +250,40 @@ void RunTransfer(std::shared_ptr<Download> d) {
     }
   }
   if (!ok) {
-    DeleteFileW(d->path.c_str());
     engine_log::Info("Download ended without completing (" + std::to_string(response.error) + ", status " +
                      std::to_string(response.status) + ")");
   }
   PostReport(d);
 }
 
-std::wstring NameFromUrl(const std::wstring& href) {
-  Url url = Url::Parse(href);
-  std::wstring path = PercentDecode(url.path);
-  size_t slash = path.find_last_of(L'/');
+// The last part of a path (either slash), its reserved characters replaced.
+std::wstring SafeBaseName(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"/\\");
   std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
   for (wchar_t& c : name)
-    if (wcschr(L"\\/:*?\"<>|", c)) c = L'_';
+    if (c < 32 || wcschr(L":*?\"<>|", c)) c = L'_';
+  return name;
+}
+
+std::wstring NameFromUrl(const std::wstring& href) {
+  Url url = Url::Parse(href);
+  std::wstring name = SafeBaseName(PercentDecode(url.path));
   return name.empty() ? std::wstring(L"download") : name;
+}
+
+// The value of `key` in a header's parameters ("; key=value" or
+// "; key=\"value\""); empty when missing.
+std::wstring HeaderParameter(const std::wstring& header, const std::wstring& key) {
+  for (const std::wstring& part : text_util::Split(header, L';')) {
+    std::wstring item = text_util::Trim(part);
+    size_t eq = item.find(L'=');
+    if (eq == std::wstring::npos || text_util::ToLower(text_util::Trim(item.substr(0, eq))) != key) continue;
+    std::wstring value = text_util::Trim(item.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+      value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return std::wstring();
 }
 
 std::wstring DefaultFolder() {
@@ -252,6 +324,7 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
       if (chosen.empty()) chosen = DefaultFolder() + d->suggested;
       {
         std::lock_guard<std::mutex> guard(d->lock);
+        if (d->cancelRequested) return;
         d->path = chosen;
         d->started = true;
         d->startTime = time(nullptr);
@@ -273,8 +346,18 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
 
 }  // namespace
 
+std::wstring DispositionFileName(const std::wstring& header) {
+  std::wstring extended = HeaderParameter(header, L"filename*");
+  size_t quote = extended.find(L"''");
+  if (quote != std::wstring::npos && text_util::StartsWithNoCase(extended, L"utf-8''")) {
+    std::wstring name = SafeBaseName(PercentDecode(extended.substr(quote + 2)));
+    if (!name.empty()) return name;
+  }
+  return SafeBaseName(HeaderParameter(header, L"filename"));
+}
+
 void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
-                                const std::wstring& suggested_name, const std::wstring& mime_type) {
+                                const std::wstring& mime_type, const std::wstring& content_disposition) {
   CefRefPtr<CefClient> client = browser->GetClient();
   CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
   if (!handler) {
@@ -285,8 +368,15 @@ void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
   auto d = std::make_shared<Download>();
   d->id = g_nextDownloadId++;
   d->url = url;
-  d->suggested = suggested_name.empty() ? NameFromUrl(url) : suggested_name;
+  std::wstring named = DispositionFileName(content_disposition);
+  d->suggested = named.empty() ? NameFromUrl(url) : named;
   d->mime = mime_type;
+  d->disposition = content_disposition;
   d->browser = browser;
-  handler->OnBeforeDownload(browser, new DownloadItemImpl(d), d->suggested, new BeforeCallbackImpl(d));
+  CefRefPtr<DownloadItemImpl> item;
+  {
+    std::lock_guard<std::mutex> guard(d->lock);
+    item = new DownloadItemImpl(d.get());
+  }
+  handler->OnBeforeDownload(browser, item.get(), d->suggested, new BeforeCallbackImpl(d));
 }

@@ -505,7 +505,7 @@ void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const Fetch
     // Not a page: the address becomes a download and the navigation ends.
     std::wstring address = nav.url;
     Fail(frame, ERR_ABORTED, address);
-    DownloadManagerImpl::Start(this, address);
+    DownloadManagerImpl::Start(this, address, MimeOf(contentType), response.Header(L"content-disposition"));
     return;
   }
   if (response.truncated) engine_log::Warning("A page larger than the engine's limit was cut short");

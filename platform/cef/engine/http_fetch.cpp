@@ -298,8 +298,13 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
 
   std::vector<char> buf(64 * 1024);
   for (;;) {
+    // What has arrived is taken as it comes (a read of a whole buffer waits
+    // for the buffer to fill), so a slow or stalled answer is seen as far as
+    // it got.
+    DWORD available = 0;
     DWORD got = 0;
-    if (!WinHttpReadData(request, buf.data(), static_cast<DWORD>(buf.size()), &got)) {
+    if (!WinHttpQueryDataAvailable(request, &available) ||
+        !WinHttpReadData(request, buf.data(), std::min<DWORD>(available ? available : 1, buf.size()), &got)) {
       bool cancelled;
       {
         std::lock_guard<std::mutex> guard(canceller->lock);

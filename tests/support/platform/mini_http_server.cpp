@@ -234,7 +234,15 @@ void MiniHttpServer::Serve(unsigned long long sockValue) {
       out +=
           "Content-Length: " + std::to_string(resp.body.size()) + "\r\nConnection: close\r\n\r\n" + resp.body;
     }
-    SendAll(s, out);
+    if (resp.hold) {
+      size_t split =
+          std::min(out.size(), (resp.raw.empty() ? out.size() - resp.body.size() : 0) + resp.holdAfter);
+      SendAll(s, out.substr(0, split));
+      resp.hold();
+      SendAll(s, out.substr(split));
+    } else {
+      SendAll(s, out);
+    }
   }
   shutdown(s, SD_SEND);
   // Let the peer read everything before the socket goes.

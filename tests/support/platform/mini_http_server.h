@@ -28,6 +28,11 @@ struct MiniHttpResponse {
   std::string raw;
   // When set, the connection is closed without any answer.
   bool drop = false;
+  // When set, the answer stops after its head and the first |holdAfter|
+  // bytes of the body (of |raw|, for a raw answer) until hold() returns,
+  // then goes on: a transfer that stays in progress while a test acts.
+  std::function<void()> hold;
+  size_t holdAfter = 0;
 
   static MiniHttpResponse Html(const std::string& html);
   static MiniHttpResponse Redirect(const std::string& location, int status = 302);

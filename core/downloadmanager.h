@@ -1,0 +1,175 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/downloaditem.h"
+#include "include/cef_download_handler.h"
+
+// Told that the list of downloads changed: the open downloads window.
+class DownloadListener {
+ public:
+  // Runs with the manager's lock held, on whatever thread changed the list:
+  // the listener only takes note (posts itself a refresh) and never calls
+  // back into the manager from here.
+  virtual void OnDownloadsChanged() = 0;
+
+ protected:
+  ~DownloadListener() = default;
+};
+
+// The downloads of this run and of earlier ones: the list the downloads
+// window shows, kept in the `download` table.
+//
+// The engine's download handler hands its two calls to OnBeforeDownload and
+// OnDownloadUpdated (engine UI thread). Where a download goes is asked on the
+// main thread: OnBeforeDownload queues the offer and posts a
+// BrowserEvent::kDownloadOffered, whose handling calls AskOfferedDownloads.
+// Pause, resume and cancel reach the engine at once through the callback of
+// the download's last report; completion is the engine's word, and the
+// finished file is moved from its ".tmp" name to the chosen one (never over
+// an existing file the user did not agree to replace) and marked as coming
+// from the Internet zone.
+//
+// One lock guards the list, the offers and the engine callbacks; it is held
+// briefly (database writes and file renames included) and never while a
+// dialog runs or the engine is called.
+class DownloadManager {
+ public:
+  // The skinned message box: true only for its confirm button.
+  using MessageBoxFunction = bool (*)(HWND parent, const std::wstring& text, bool showCancel);
+  // The file the user chose for a download suggested as |suggestedName|,
+  // having agreed to replace it when it exists; empty when cancelled.
+  using SaveDialogFunction = std::function<std::wstring(HWND owner, const std::wstring& suggestedName)>;
+  // Opens |file| with the shell's |verb| and |parameters|; true on success.
+  using ShellFunction =
+      std::function<bool(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters)>;
+
+  // The process-wide manager; the first call loads the stored rows.
+  static DownloadManager* GetInstance();
+
+  DownloadManager();
+  ~DownloadManager();
+  DownloadManager(const DownloadManager&) = delete;
+  DownloadManager& operator=(const DownloadManager&) = delete;
+
+  // The message box the questions and the file-missing message use, owned
+  // by the main window; without one nothing is shown and every question is
+  // answered no.
+  void SetMessageBox(MessageBoxFunction show);
+  void SetSaveDialogForTesting(SaveDialogFunction dialog);
+  void SetShellForTesting(ShellFunction shell);
+
+  // ---- The engine's download handler (engine UI thread) ----
+  void OnBeforeDownload(CefRefPtr<CefDownloadItem> item, const CefString& suggestedName,
+                        CefRefPtr<CefBeforeDownloadCallback> callback);
+  void OnDownloadUpdated(CefRefPtr<CefDownloadItem> item, CefRefPtr<CefDownloadItemCallback> callback);
+  // Main thread: asks about each queued offer in turn (an older entry of
+  // the same address, then the file to save to) and lets the engine go on
+  // for those the user accepted. A call made while the questions of an
+  // earlier one are open returns at once; the earlier one takes the rest.
+  void AskOfferedDownloads();
+
+  // ---- The list ----
+  // Appends the stored rows, newest first, with ids 2147483647, 2147483646
+  // ...; a row stored while its download ran has no engine download any
+  // more and loads (and is stored) as cancelled. Returns 0.
+  int LoadAll();
+  // Copies of the items, in list order.
+  std::vector<DownloadItem> Items();
+  // Sets the listener and tells it at once (null: none).
+  void SetListener(DownloadListener* listener);
+  // Clears the listener when it is still |listener|. Once this returns, no
+  // call to |listener| runs.
+  void ClearListener(DownloadListener* listener);
+  void NotifyListener();
+
+  // A download the user agreed to: the first item with this id or address
+  // becomes it, else it is appended. 0.
+  int Start(int64_t id, const std::wstring& url, const std::wstring& tempPath, const std::wstring& finalPath,
+            const std::wstring& name);
+  // A report for the item with this id and address: its status and byte
+  // counts. DOWNLOAD_COMPLETE moves the file into place first (a failed move
+  // leaves the item cancelled, its path the ".tmp" file); a complete item
+  // stays as it is. 0, or -1 (nothing changes) when there is no such item.
+  int Update(int64_t id, int status, const std::wstring& url, int64_t speed, int64_t received, int64_t total);
+
+  // ---- What the downloads window asks (main thread) ----
+  // Running or resume requested: pause; paused: resume. 0, -1 for no item.
+  int TogglePause(int64_t id);
+  // Cancels a download that is not complete. 0, -1 for no item.
+  int Cancel(int64_t id);
+  // Open the file, show it in its folder, delete it (the entry goes too):
+  // each shows the file-missing message instead when the file is gone. 0.
+  int OpenFile(int64_t id);
+  int ShowInFolder(int64_t id);
+  int DeleteDownloadedFile(int64_t id);
+  // Removes the entry (its row too); a download still running is cancelled.
+  int RemoveById(int64_t id);
+  // Removes every complete entry. 0.
+  int RemoveCompleted();
+  // Removes every complete and cancelled entry, deleting their files first
+  // when |deleteFiles|; the ids removed, in list order.
+  std::vector<int64_t> ClearFinished(bool deleteFiles);
+
+ private:
+  // What the manager keeps of an engine download beside its item.
+  struct EngineDownload {
+    CefRefPtr<CefDownloadItemCallback> control;  // of the last report
+    // A request made before any report, for the next report to carry.
+    int pending = DOWNLOAD_RUNNING;
+    // The user agreed to replace an existing file at the chosen path.
+    bool mayReplace = false;
+  };
+  // A download the engine offered, waiting for the user's answer.
+  struct Offer {
+    int64_t id = 0;
+    std::wstring url;
+    std::wstring suggestedName;
+    CefRefPtr<CefBeforeDownloadCallback> callback;
+  };
+
+  // ---- With m_lock held ----
+  DownloadItem* FindByIdLocked(int64_t id);
+  DownloadItem* FindByUrlLocked(const std::wstring& url);
+  void NotifyLocked();
+  void UpdateLocked(DownloadItem* item, int status, int64_t speed, int64_t received, int64_t total);
+  // Takes the item out of the list and the table; the engine callback of a
+  // download that is not complete is handed back for cancelling.
+  CefRefPtr<CefDownloadItemCallback> RemoveLocked(int64_t id);
+  // Moves a finished file into place and marks it; false when it stays
+  // under its temporary name.
+  bool FinishFileLocked(DownloadItem* item);
+
+  // ---- Main thread, without m_lock ----
+  void Ask(const Offer& offer);
+  bool ShowMessage(const std::wstring& text, bool showCancel);
+  std::wstring ChooseSavePath(const std::wstring& suggestedName);
+  bool Shell(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters);
+  // The path of an existing item's file, or empty (and the file-missing
+  // message shown) when the item has none or the file is gone.
+  std::wstring ExistingFile(int64_t id);
+
+  std::mutex m_lock;
+  std::vector<DownloadItem*> m_items;
+  std::map<int64_t, EngineDownload> m_engine;
+  std::deque<Offer> m_offers;
+  DownloadListener* m_listener = nullptr;
+  MessageBoxFunction m_messageBox = nullptr;
+  SaveDialogFunction m_saveDialog;
+  ShellFunction m_shell;
+  bool m_asking = false;  // main thread only
+};
+
+// The base name a download is suggested under, safe for a file name: the
+// text after its last separator, reserved and control characters replaced by
+// '_', cut to fit a MAX_PATH buffer with its terminator; "download" when
+// nothing is left.
+std::wstring SafeDownloadName(const std::wstring& suggested);

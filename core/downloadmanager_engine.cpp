@@ -1,0 +1,186 @@
+// DownloadManager and the engine: the download handler's two calls, the
+// questions asked on the main thread before a download goes on, and the
+// user's pause, resume and cancel carried to the engine.
+
+#include <memory>
+#include <utility>
+
+#include "base/languagemanager.h"
+#include "base/mainwndmsg.h"
+#include "base/windowmessages.h"
+#include "core/browserevent.h"
+#include "core/downloadmanager.h"
+#include "data/database.h"
+
+void DownloadManager::OnBeforeDownload(CefRefPtr<CefDownloadItem> item, const CefString& suggestedName,
+                                       CefRefPtr<CefBeforeDownloadCallback> callback) {
+  if (!item || !callback) return;
+  Offer offer;
+  offer.id = static_cast<int64_t>(item->GetId());
+  offer.url = item->GetOriginalUrl().ToWString();
+  offer.suggestedName = suggestedName.ToWString();
+  offer.callback = callback;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_offers.push_back(offer);
+  }
+  // The questions belong to the main window. Without one to ask them the
+  // offer is dropped, and the engine, never told to go on, drops the
+  // download.
+  if (!PostObjectInLParamToMainWindow(WM_CEF_BROWSER_EVENT, 0,
+                                      std::make_unique<BrowserEvent>(BrowserEvent::kDownloadOffered, 0))) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (auto it = m_offers.begin(); it != m_offers.end(); ++it) {
+      if (it->id == offer.id) {
+        m_offers.erase(it);
+        break;
+      }
+    }
+  }
+}
+
+void DownloadManager::AskOfferedDownloads() {
+  // The questions run modal loops, in which the next offer's event may
+  // arrive: the loop that is already asking takes it.
+  if (m_asking) return;
+  m_asking = true;
+  for (;;) {
+    Offer offer;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      if (m_offers.empty()) break;
+      offer = m_offers.front();
+      m_offers.pop_front();
+    }
+    Ask(offer);
+  }
+  m_asking = false;
+}
+
+void DownloadManager::Ask(const Offer& offer) {
+  // An older entry of the same address.
+  int64_t olderId = 0;
+  int olderStatus = DOWNLOAD_RUNNING;
+  bool older = false;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    DownloadItem* item = FindByUrlLocked(offer.url);
+    if (item && item->id != offer.id) {
+      older = true;
+      olderId = item->id;
+      olderStatus = item->status;
+    }
+  }
+  LanguageManager* texts = LanguageManager::Instance();
+  if (older && olderStatus == DOWNLOAD_COMPLETE) {
+    if (!ShowMessage(texts->GetString(L"download/file_exists_cover"), true)) return;
+  } else if (older && olderStatus == DOWNLOAD_RUNNING) {
+    ShowMessage(texts->GetString(L"download/file_downloading"), false);
+    return;
+  }
+  if (older) RemoveById(olderId);
+
+  std::wstring chosen = ChooseSavePath(SafeDownloadName(offer.suggestedName));
+  if (chosen.empty()) return;
+  // The user agreed to replace a file already there when choosing it; a
+  // file that appears there afterwards is never replaced.
+  bool mayReplace = GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES;
+  size_t slash = chosen.find_last_of(L'\\');
+  std::wstring name = slash == std::wstring::npos ? chosen : chosen.substr(slash + 1);
+  std::wstring tempPath = chosen + L".tmp";
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    EngineDownload& engine = m_engine[offer.id];
+    engine = EngineDownload();
+    engine.mayReplace = mayReplace;
+  }
+  Start(offer.id, offer.url, tempPath, chosen, name);
+  offer.callback->Continue(tempPath, false);
+  PostToMainWindow(WM_DOWNLOAD_STARTED, 0, 0);
+}
+
+void DownloadManager::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item,
+                                        CefRefPtr<CefDownloadItemCallback> callback) {
+  if (!item || !callback) return;
+  int64_t id = static_cast<int64_t>(item->GetId());
+  int request = DOWNLOAD_RUNNING;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    DownloadItem* known = FindByIdLocked(id);
+    if (!known) {
+      for (const Offer& offer : m_offers)
+        if (offer.id == id) return;  // still waiting for the user's answer
+      // A download the manager does not know (its entry was removed) ends.
+      request = DOWNLOAD_CANCELLED;
+    } else if (known->status != DOWNLOAD_COMPLETE) {
+      EngineDownload& engine = m_engine[id];
+      engine.control = callback;
+      // A request made before the engine's first report goes with this one.
+      request = engine.pending;
+      engine.pending = DOWNLOAD_RUNNING;
+      int status = request == DOWNLOAD_RESUME_REQUESTED ? DOWNLOAD_RUNNING : known->status;
+      // Completion and cancellation are the engine's word; otherwise the
+      // item keeps the state the user asked for.
+      if (item->IsComplete())
+        status = DOWNLOAD_COMPLETE;
+      else if (item->IsCanceled())
+        status = DOWNLOAD_CANCELLED;
+      UpdateLocked(known, status, item->GetCurrentSpeed(), item->GetReceivedBytes(), item->GetTotalBytes());
+    }
+  }
+  if (request == DOWNLOAD_CANCELLED) callback->Cancel();
+  if (request == DOWNLOAD_PAUSED) callback->Pause();
+  if (request == DOWNLOAD_RESUME_REQUESTED) callback->Resume();
+}
+
+int DownloadManager::TogglePause(int64_t id) {
+  CefRefPtr<CefDownloadItemCallback> control;
+  bool pause = false;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    DownloadItem* item = FindByIdLocked(id);
+    if (!item) return -1;
+    if (item->status == DOWNLOAD_RUNNING || item->status == DOWNLOAD_RESUME_REQUESTED)
+      pause = true;
+    else if (item->status != DOWNLOAD_PAUSED)
+      return 0;
+    auto engine = m_engine.find(id);
+    if (engine != m_engine.end() && engine->second.control) {
+      // The engine hears of it at once: a paused download sends no report
+      // that could carry the request.
+      control = engine->second.control;
+      item->status = pause ? DOWNLOAD_PAUSED : DOWNLOAD_RUNNING;
+    } else {
+      item->status = pause ? DOWNLOAD_PAUSED : DOWNLOAD_RESUME_REQUESTED;
+      if (engine != m_engine.end()) engine->second.pending = item->status;
+    }
+    item->speed = 0;
+    Database::Instance()->UpdateDownload(item);
+    NotifyLocked();
+  }
+  if (control && pause) control->Pause();
+  if (control && !pause) control->Resume();
+  return 0;
+}
+
+int DownloadManager::Cancel(int64_t id) {
+  CefRefPtr<CefDownloadItemCallback> control;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    DownloadItem* item = FindByIdLocked(id);
+    if (!item) return -1;
+    if (item->status != DOWNLOAD_COMPLETE) {
+      item->status = DOWNLOAD_CANCELLED;
+      item->speed = 0;
+      auto engine = m_engine.find(id);
+      if (engine != m_engine.end()) {
+        control = engine->second.control;
+        if (!control) engine->second.pending = DOWNLOAD_CANCELLED;
+      }
+      Database::Instance()->UpdateDownload(item);
+    }
+    NotifyLocked();
+  }
+  if (control) control->Cancel();
+  return 0;
+}

@@ -1,0 +1,132 @@
+// DownloadManager and the files: the save dialog, the finished file's move
+// and zone mark, and opening, showing and deleting downloaded files.
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "base/debuglog.h"
+#include "base/languagemanager.h"
+#include "base/mainwndmsg.h"
+#include "core/downloadmanager.h"
+
+namespace {
+
+// What Windows reads to warn before a file from the Internet is run.
+const char kInternetZoneMark[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
+
+bool FileIsThere(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Marks |path| as downloaded from the Internet (its Zone.Identifier stream).
+bool MarkInternetZone(const std::wstring& path) {
+  HANDLE stream = CreateFileW((path + L":Zone.Identifier").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (stream == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  DWORD size = static_cast<DWORD>(sizeof(kInternetZoneMark) - 1);
+  bool ok = WriteFile(stream, kInternetZoneMark, size, &written, nullptr) && written == size;
+  CloseHandle(stream);
+  return ok;
+}
+
+}  // namespace
+
+std::wstring SafeDownloadName(const std::wstring& suggested) {
+  size_t slash = suggested.find_last_of(L"\\/");
+  std::wstring name = slash == std::wstring::npos ? suggested : suggested.substr(slash + 1);
+  for (wchar_t& c : name)
+    if (c < 32 || wcschr(L"<>:\"|?*", c)) c = L'_';
+  // A name of dots alone would name a folder.
+  if (name.find_first_not_of(L'.') == std::wstring::npos) name.clear();
+  if (name.empty()) name = L"download";
+  if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
+  return name;
+}
+
+bool DownloadManager::FinishFileLocked(DownloadItem* item) {
+  if (item->finalPath.empty() || item->path == item->finalPath) return FileIsThere(item->path);
+  // An existing file at the chosen path is replaced only when the user
+  // agreed to it in the save dialog.
+  auto engine = m_engine.find(item->id);
+  bool mayReplace = engine != m_engine.end() && engine->second.mayReplace;
+  if (!MoveFileExW(item->path.c_str(), item->finalPath.c_str(), mayReplace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    DebugLogA("DownloadManager: the finished file could not be moved into place (error %lu)\n",
+              GetLastError());
+    return false;
+  }
+  item->path = item->finalPath;
+  if (!MarkInternetZone(item->path)) DebugLogA("DownloadManager: the zone mark could not be written\n");
+  return true;
+}
+
+bool DownloadManager::ShowMessage(const std::wstring& text, bool showCancel) {
+  return m_messageBox && m_messageBox(GetMainWindowHandle(), text, showCancel);
+}
+
+std::wstring DownloadManager::ChooseSavePath(const std::wstring& suggestedName) {
+  HWND owner = GetMainWindowHandle();
+  if (m_saveDialog) return m_saveDialog(owner, suggestedName);
+  std::vector<wchar_t> buffer(MAX_PATH, L'\0');
+  suggestedName.copy(buffer.data(), MAX_PATH - 1);
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = L"All Files\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  if (!GetSaveFileNameW(&ofn)) return std::wstring();
+  return std::wstring(buffer.data());
+}
+
+bool DownloadManager::Shell(const std::wstring& verb, const std::wstring& file,
+                            const std::wstring& parameters) {
+  if (m_shell) return m_shell(verb, file, parameters);
+  HINSTANCE result = ShellExecuteW(nullptr, verb.c_str(), file.c_str(),
+                                   parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+std::wstring DownloadManager::ExistingFile(int64_t id) {
+  std::wstring path;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (DownloadItem* item = FindByIdLocked(id)) {
+      found = true;
+      path = item->path;
+    }
+  }
+  if (!found) return std::wstring();
+  if (!path.empty() && FileIsThere(path)) return path;
+  LanguageManager* texts = LanguageManager::Instance();
+  ShowMessage(texts->GetString(L"download/file_") + path + texts->GetString(L"download/_notexists"), false);
+  return std::wstring();
+}
+
+int DownloadManager::OpenFile(int64_t id) {
+  std::wstring path = ExistingFile(id);
+  if (!path.empty()) Shell(L"open", path, std::wstring());
+  return 0;
+}
+
+int DownloadManager::ShowInFolder(int64_t id) {
+  std::wstring path = ExistingFile(id);
+  if (!path.empty()) Shell(L"open", L"explorer.exe", L"/select,\"" + path + L"\"");
+  return 0;
+}
+
+int DownloadManager::DeleteDownloadedFile(int64_t id) {
+  std::wstring path = ExistingFile(id);
+  if (!path.empty()) DeleteFileW(path.c_str());
+  RemoveById(id);
+  return 0;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/downloadmanager.h"
+#include "include/cef_client.h"
+#include "tests/core/event_window.h"
+#include "tests/core/webclient_fixture.h"  // PumpUntil
+#include "tests/support/platform/download_answers.h"
+#include "tests/support/platform/mini_http_server.h"
+#include "tests/support/platform/temp_dir.h"
+
+// The browser's download handler for the tests: hands both calls to the
+// process-wide DownloadManager, as the engine client does, and counts the
+// reports. With |continueTo| set it lets downloads go on into that file
+// itself, so that the manager hears of downloads it never accepted.
+class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDownloadHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return this; }
+
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
+  void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
+                        const CefString& suggestedName,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override;
+  void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
+                         CefRefPtr<CefDownloadItemCallback> callback) override;
+
+  CefRefPtr<CefBrowser> Browser();
+  bool Closed();
+
+  std::wstring continueTo;
+  std::atomic<int> reports{0};
+  std::atomic<bool> lastCanceled{false};
+
+ private:
+  std::mutex m_lock;
+  CefRefPtr<CefBrowser> m_browser;
+  bool m_closed = false;
+  IMPLEMENT_REFCOUNTING(ManagerClient);
+};
+
+// What the message box was asked, and how the test answers.
+struct MessageBoxCall {
+  std::wstring text;
+  bool showCancel;
+  HWND parent;
+};
+
+// A database of its own, the engine with one browser of the client above,
+// the main window (an EventWindow), a local server of downloads, the
+// shipped language texts, and the message box and save dialog answered by
+// the test. The process-wide manager is first used by the test itself, so a
+// test may store rows before it loads them.
+//
+// The server's paths: /file.bin (kSize bytes), /held.bin (the same bytes,
+// stopping after kHalf until m_gate opens), /unsized.bin (the same without
+// Content-Length, held the same way), /page (a page).
+class DownloadManagerTest : public ::testing::Test {
+ protected:
+  static const size_t kSize = 150000;
+  static const size_t kHalf = 60000;
+  static std::string Body();
+  // Whether the file holds exactly the server's body.
+  static bool HoldsBody(const std::wstring& path);
+  // The size of a file, also of one open for writing; -1 when missing.
+  static int64_t FileSize(const std::wstring& path);
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // The process-wide manager, answering through the test's message box
+  // and save dialog.
+  DownloadManager* Manager();
+  // Starts a download of |path| from the browser, as "save link as" does.
+  void StartDownload(const std::string& path);
+  // Starts a download of |path| (a held one) into |chosen| and waits until
+  // the server's first kHalf bytes have arrived; |item| is then its entry.
+  bool StartHalfway(const std::string& path, const std::wstring& chosen, DownloadItem* item);
+  std::wstring Url(const std::string& path) const { return m_server->WUrl(path); }
+  // The manager's item of |url| (the last one); false when none.
+  bool ItemOf(const std::wstring& url, DownloadItem* out);
+  // Waits until the item of |url| satisfies |done|.
+  bool WaitItem(const std::wstring& url, const std::function<bool(const DownloadItem&)>& done);
+  // Runs the engine's UI thread's queued work, then the main thread's.
+  void Settle();
+
+  TempDir m_dir;
+  std::unique_ptr<EventWindow> m_main;
+  std::unique_ptr<MiniHttpServer> m_server;
+  CefRefPtr<ManagerClient> m_client;
+  HWND m_parent = nullptr;
+  Gate m_gate;
+
+  // The save dialog: each call is recorded and answered with the next of
+  // |m_choices| (empty: cancelled).
+  std::vector<std::wstring> m_choices;
+  std::vector<std::wstring> m_suggested;
+  std::vector<HWND> m_dialogOwners;
+};
+
+// The message box the tests install: every call is recorded; each is
+// answered with the next of |answers| (true when they run out).
+std::vector<MessageBoxCall>& MessageBoxCalls();
+std::vector<bool>& MessageBoxAnswers();
+bool RecordingMessageBox(HWND parent, const std::wstring& text, bool showCancel);

@@ -1,0 +1,392 @@
+// The download manager driven by the real engine: what is asked before a
+// download goes on, progress and the move into place, pause, resume and
+// cancel, stored rows after a restart, and the files it leaves.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/languagemanager.h"
+#include "base/windowmessages.h"
+#include "core/downloadmanager.h"
+#include "data/database.h"
+#include "tests/core/download_fixture.h"
+#include "tests/support/platform/temp_dir.h"
+
+namespace {
+
+std::wstring Text(const wchar_t* key) {
+  return LanguageManager::Instance()->GetString(key);
+}
+
+// The stored row of |url|; false when there is none.
+bool StoredRow(const std::wstring& url, DownloadItem* out) {
+  std::vector<DownloadItem*> rows;
+  Database::Instance()->LoadDownloads(&rows);
+  bool found = false;
+  for (DownloadItem* row : rows) {
+    if (row->url == url && !found) {
+      *out = *row;
+      found = true;
+    }
+    delete row;
+  }
+  return found;
+}
+
+std::string ZoneMark(const std::wstring& path) {
+  return ReadFileBytes(path + L":Zone.Identifier");
+}
+
+bool IsComplete(const DownloadItem& item) {
+  return item.status == DOWNLOAD_COMPLETE;
+}
+
+using DownloadsTest = DownloadManagerTest;
+
+TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
+  enum { kNone = 100 };
+  struct Case {
+    const char* what;
+    int older;                             // the state of an earlier entry of the address
+    std::vector<bool> answers;             // of the message box
+    bool choose;                           // the save dialog picks a file
+    std::vector<const wchar_t*> messages;  // the texts shown, in order
+    bool asked;                            // the save dialog came up
+    bool runs;                             // the download runs into the chosen file
+    bool olderStays;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+    {"a new address",                       kNone,              {},      true,  {},                                  true,  true,  false},
+    {"a new address, dialog cancelled",     kNone,              {},      false, {},                                  true,  false, false},
+    {"a complete entry, replace declined",  DOWNLOAD_COMPLETE,  {false}, true,  {L"download/file_exists_cover"},     false, false, true},
+    {"a complete entry, replace accepted",  DOWNLOAD_COMPLETE,  {true},  true,  {L"download/file_exists_cover"},     true,  true,  false},
+    {"a running entry",                     DOWNLOAD_RUNNING,   {},      true,  {L"download/file_downloading"},      false, false, true},
+    {"a cancelled entry",                   DOWNLOAD_CANCELLED, {},      true,  {},                                  true,  true,  false},
+  };
+  // clang-format on
+  DownloadManager* manager = Manager();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    std::string path = "/file.bin?case=" + std::to_string(i);
+    std::wstring url = Url(path);
+    std::wstring chosen = m_dir.File(L"chosen" + std::to_wstring(i) + L".bin");
+    const int64_t olderId = 900000 + static_cast<int64_t>(i);
+    std::wstring olderFile = m_dir.File(L"older" + std::to_wstring(i) + L".bin");
+    if (c.older != kNone) {
+      manager->Start(olderId, url, olderFile + L".tmp", olderFile, L"older.bin");
+      if (c.older == DOWNLOAD_COMPLETE) {
+        ASSERT_TRUE(WriteFileBytes(olderFile + L".tmp", "older"));
+        manager->Update(olderId, DOWNLOAD_COMPLETE, url, 0, 5, 5);
+      } else if (c.older == DOWNLOAD_CANCELLED) {
+        manager->Cancel(olderId);
+      }
+    }
+    MessageBoxCalls().clear();
+    MessageBoxAnswers() = c.answers;
+    m_suggested.clear();
+    m_choices.clear();
+    if (c.choose) m_choices.push_back(chosen);
+    int started = m_main->Count(WM_DOWNLOAD_STARTED);
+    int reports = m_client->reports;
+
+    StartDownload(path);
+    if (c.asked) {
+      ASSERT_TRUE(PumpUntil([&]() { return !m_suggested.empty(); }));
+      EXPECT_EQ(m_suggested[0], L"file.bin");
+      EXPECT_EQ(m_dialogOwners.back(), m_main->Handle());
+    } else {
+      ASSERT_TRUE(PumpUntil([&]() { return MessageBoxCalls().size() == c.messages.size(); }));
+    }
+    if (c.runs) {
+      ASSERT_TRUE(WaitItem(url, IsComplete));
+      EXPECT_TRUE(HoldsBody(chosen));
+      EXPECT_FALSE(FileExists(chosen + L".tmp"));
+      EXPECT_EQ(m_main->Count(WM_DOWNLOAD_STARTED), started + 1);
+    } else {
+      Settle();
+      EXPECT_FALSE(FileExists(chosen));
+      EXPECT_FALSE(FileExists(chosen + L".tmp"));
+      EXPECT_EQ(m_main->Count(WM_DOWNLOAD_STARTED), started);
+      // The engine, never told to go on, dropped the download.
+      EXPECT_EQ(m_client->reports, reports);
+    }
+    EXPECT_TRUE(m_suggested.empty() != c.asked);
+    ASSERT_EQ(MessageBoxCalls().size(), c.messages.size());
+    for (size_t m = 0; m < c.messages.size(); ++m) {
+      EXPECT_EQ(MessageBoxCalls()[m].text, Text(c.messages[m]));
+      EXPECT_EQ(MessageBoxCalls()[m].showCancel, c.older == DOWNLOAD_COMPLETE);
+      EXPECT_EQ(MessageBoxCalls()[m].parent, m_main->Handle());
+    }
+    bool olderListed = false;
+    for (const DownloadItem& item : manager->Items()) olderListed = olderListed || item.id == olderId;
+    EXPECT_EQ(olderListed, c.olderStays);
+    if (c.older == DOWNLOAD_COMPLETE) {
+      EXPECT_EQ(ReadFileBytes(olderFile), "older");
+    }
+  }
+}
+
+TEST_F(DownloadsTest, ProgressIsStoredAndTheFinishedFileTakesItsNameAndZoneMark) {
+  std::wstring chosen = m_dir.File(L"saved.bin");
+  std::wstring url = Url("/held.bin");
+  DownloadItem item;
+  ASSERT_TRUE(StartHalfway("/held.bin", chosen, &item));
+  EXPECT_EQ(m_suggested, std::vector<std::wstring>{L"held.bin"});
+  EXPECT_EQ(item.status, DOWNLOAD_RUNNING);
+  EXPECT_EQ(item.total, static_cast<int64_t>(kSize));
+  EXPECT_EQ(item.path, chosen + L".tmp");
+  EXPECT_EQ(item.finalPath, chosen);
+  EXPECT_EQ(item.name, L"saved.bin");
+  EXPECT_EQ(FileSize(chosen + L".tmp"), static_cast<int64_t>(kHalf));
+  EXPECT_FALSE(FileExists(chosen));
+  DownloadItem row;
+  ASSERT_TRUE(StoredRow(url, &row));
+  EXPECT_EQ(row.status, DOWNLOAD_RUNNING);
+  EXPECT_EQ(row.path, chosen + L".tmp");
+  EXPECT_EQ(row.received, static_cast<int64_t>(kHalf));
+
+  m_gate.Open();
+  ASSERT_TRUE(WaitItem(url, IsComplete));
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.path, chosen);
+  EXPECT_EQ(item.received, static_cast<int64_t>(kSize));
+  EXPECT_TRUE(HoldsBody(chosen));
+  EXPECT_FALSE(FileExists(chosen + L".tmp"));
+  EXPECT_EQ(ZoneMark(chosen), "[ZoneTransfer]\r\nZoneId=3\r\n");
+  ASSERT_TRUE(StoredRow(url, &row));
+  EXPECT_EQ(row.status, DOWNLOAD_COMPLETE);
+  EXPECT_EQ(row.path, chosen);
+  EXPECT_EQ(row.received, static_cast<int64_t>(kSize));
+  EXPECT_EQ(m_main->Count(WM_DOWNLOAD_STARTED), 1);
+
+  // A complete download stays complete whatever is asked of it.
+  EXPECT_EQ(0, Manager()->Cancel(item.id));
+  EXPECT_EQ(0, Manager()->TogglePause(item.id));
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.status, DOWNLOAD_COMPLETE);
+}
+
+TEST_F(DownloadsTest, PauseAndResumeReachThePausedEngineAtOnce) {
+  std::wstring chosen = m_dir.File(L"paused.bin");
+  std::wstring url = Url("/held.bin");
+  DownloadItem item;
+  ASSERT_TRUE(StartHalfway("/held.bin", chosen, &item));
+
+  ASSERT_EQ(0, Manager()->TogglePause(item.id));
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.status, DOWNLOAD_PAUSED);
+  Settle();
+  int reports = m_client->reports;
+  // The server sends the rest; the paused download takes none of it.
+  m_gate.Open();
+  Settle();
+  Settle();
+  EXPECT_EQ(m_client->reports, reports);
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.status, DOWNLOAD_PAUSED);
+  EXPECT_EQ(item.received, static_cast<int64_t>(kHalf));
+  DownloadItem row;
+  ASSERT_TRUE(StoredRow(url, &row));
+  EXPECT_EQ(row.status, DOWNLOAD_PAUSED);
+
+  // No report comes while paused: the resume cannot wait for one.
+  ASSERT_EQ(0, Manager()->TogglePause(item.id));
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.status, DOWNLOAD_RUNNING);
+  ASSERT_TRUE(WaitItem(url, IsComplete));
+  EXPECT_TRUE(HoldsBody(chosen));
+}
+
+TEST_F(DownloadsTest, CancelWhilePausedEndsTheEngineDownload) {
+  std::wstring chosen = m_dir.File(L"cancelled.bin");
+  std::wstring url = Url("/held.bin");
+  DownloadItem item;
+  ASSERT_TRUE(StartHalfway("/held.bin", chosen, &item));
+  ASSERT_EQ(0, Manager()->TogglePause(item.id));
+  ASSERT_EQ(0, Manager()->Cancel(item.id));
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.status, DOWNLOAD_CANCELLED);
+  ASSERT_TRUE(PumpUntil([&]() { return m_client->lastCanceled.load(); }));
+  // The transfer stops, and its file goes, once the server goes on.
+  m_gate.Open();
+  EXPECT_TRUE(PumpUntil([&]() { return !FileExists(chosen + L".tmp"); }));
+  Settle();
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.status, DOWNLOAD_CANCELLED);
+  EXPECT_FALSE(FileExists(chosen));
+  DownloadItem row;
+  ASSERT_TRUE(StoredRow(url, &row));
+  EXPECT_EQ(row.status, DOWNLOAD_CANCELLED);
+  EXPECT_EQ(Manager()->Cancel(12345), -1);
+}
+
+TEST_F(DownloadsTest, RowsOfAnEarlierRunComeBackAndRunningOnesAsCancelled) {
+  struct Row {
+    const char* path;
+    int stored;
+    int loaded;
+  };
+  // Stored oldest first; loaded newest first.
+  // clang-format off
+  const std::vector<Row> rows = {
+    {"/done",        DOWNLOAD_COMPLETE,         DOWNLOAD_COMPLETE},
+    {"/file.bin",    DOWNLOAD_RUNNING,          DOWNLOAD_CANCELLED},
+    {"/paused",      DOWNLOAD_PAUSED,           DOWNLOAD_CANCELLED},
+    {"/waiting",     DOWNLOAD_RESUME_REQUESTED, DOWNLOAD_CANCELLED},
+    {"/cancelled",   DOWNLOAD_CANCELLED,        DOWNLOAD_CANCELLED},
+    {"/odd",         7,                         DOWNLOAD_CANCELLED},
+  };
+  // clang-format on
+  for (const Row& r : rows) {
+    DownloadItem item;
+    item.url = Url(r.path);
+    item.path = m_dir.File(L"stored.bin");
+    item.name = L"stored.bin";
+    item.status = r.stored;
+    item.received = 5;
+    item.total = 3000000000LL;
+    ASSERT_EQ(0, Database::Instance()->SaveDownload(&item));
+  }
+
+  std::vector<DownloadItem> items = Manager()->Items();
+  ASSERT_EQ(items.size(), rows.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Row& r = rows[rows.size() - 1 - i];
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(items[i].id, 2147483647 - static_cast<int64_t>(i));
+    EXPECT_EQ(items[i].url, Url(r.path));
+    EXPECT_EQ(items[i].status, r.loaded);
+    EXPECT_EQ(items[i].total, 3000000000LL);
+    DownloadItem stored;
+    ASSERT_TRUE(StoredRow(Url(r.path), &stored));
+    EXPECT_EQ(stored.status, r.loaded);
+  }
+
+  // The row that was running blocks nothing: a new download of its address
+  // asks no question and replaces it.
+  std::wstring chosen = m_dir.File(L"again.bin");
+  m_choices.push_back(chosen);
+  StartDownload("/file.bin");
+  ASSERT_TRUE(WaitItem(Url("/file.bin"), IsComplete));
+  EXPECT_TRUE(MessageBoxCalls().empty());
+  EXPECT_TRUE(HoldsBody(chosen));
+  items = Manager()->Items();
+  EXPECT_EQ(items.size(), rows.size());
+  EXPECT_EQ(items.back().url, Url("/file.bin"));
+  EXPECT_LT(items.back().id, 2147483647 - static_cast<int64_t>(rows.size()));
+}
+
+TEST_F(DownloadsTest, FinishedFileReplacesAnExistingOneOnlyWithConsent) {
+  struct Case {
+    const char* what;
+    const char* path;
+    bool existsWhenChosen;  // the user agreed to replace it in the save dialog
+    int status;
+    const char* finalBytes;  // empty: the download's own bytes
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"the chosen file existed",        "/file.bin", true,  DOWNLOAD_COMPLETE,  ""},
+    {"a file appeared after choosing", "/held.bin", false, DOWNLOAD_CANCELLED, "mine"},
+  };
+  // clang-format on
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring chosen = m_dir.File(L"target" + std::to_wstring(n++) + L".bin");
+    if (c.existsWhenChosen) {
+      ASSERT_TRUE(WriteFileBytes(chosen, "mine"));
+    }
+    m_choices.push_back(chosen);
+    StartDownload(c.path);
+    std::wstring url = Url(c.path);
+    if (!c.existsWhenChosen) {
+      ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.received == kHalf; }));
+      ASSERT_TRUE(WriteFileBytes(chosen, "mine"));
+      m_gate.Open();
+    }
+    ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.status != DOWNLOAD_RUNNING; }));
+    DownloadItem item;
+    ASSERT_TRUE(ItemOf(url, &item));
+    EXPECT_EQ(item.status, c.status);
+    if (*c.finalBytes) {
+      EXPECT_EQ(ReadFileBytes(chosen), c.finalBytes);
+    } else {
+      EXPECT_TRUE(HoldsBody(chosen));
+    }
+    if (c.status == DOWNLOAD_CANCELLED) {
+      // Not shown as complete: the bytes wait under the temporary name.
+      EXPECT_EQ(item.path, chosen + L".tmp");
+      EXPECT_TRUE(HoldsBody(chosen + L".tmp"));
+      DownloadItem row;
+      ASSERT_TRUE(StoredRow(url, &row));
+      EXPECT_EQ(row.status, DOWNLOAD_CANCELLED);
+    }
+  }
+}
+
+TEST_F(DownloadsTest, DownloadOfUnknownSizeCompletesWhenTheEngineSaysSo) {
+  std::wstring chosen = m_dir.File(L"unsized.bin");
+  std::wstring url = Url("/unsized.bin");
+  DownloadItem item;
+  ASSERT_TRUE(StartHalfway("/unsized.bin", chosen, &item));
+  EXPECT_EQ(item.total, 0);
+  EXPECT_EQ(item.status, DOWNLOAD_RUNNING);
+  m_gate.Open();
+  ASSERT_TRUE(WaitItem(url, IsComplete));
+  ASSERT_TRUE(ItemOf(url, &item));
+  EXPECT_EQ(item.path, chosen);
+  EXPECT_TRUE(HoldsBody(chosen));
+  EXPECT_FALSE(FileExists(chosen + L".tmp"));
+}
+
+TEST_F(DownloadsTest, EngineDownloadsTheManagerDoesNotKnowEnd) {
+  // A download that went on without the manager: its first report ends it.
+  m_client->continueTo = m_dir.File(L"stray.bin");
+  StartDownload("/file.bin");
+  ASSERT_TRUE(PumpUntil([&]() { return m_client->lastCanceled.load(); }));
+  EXPECT_TRUE(Manager()->Items().empty());
+  EXPECT_TRUE(PumpUntil([&]() { return !FileExists(m_dir.File(L"stray.bin")); }));
+
+  // An entry removed while its download runs takes the download with it.
+  m_client->continueTo.clear();
+  m_client->lastCanceled = false;
+  std::wstring url = Url("/held.bin?second");
+  DownloadItem item;
+  ASSERT_TRUE(StartHalfway("/held.bin?second", m_dir.File(L"removed.bin"), &item));
+  ASSERT_EQ(0, Manager()->RemoveById(item.id));
+  ASSERT_TRUE(PumpUntil([&]() { return m_client->lastCanceled.load(); }));
+  m_gate.Open();
+  EXPECT_TRUE(PumpUntil([&]() { return !FileExists(m_dir.File(L"removed.bin.tmp")); }));
+  Settle();
+  EXPECT_TRUE(Manager()->Items().empty());
+  DownloadItem row;
+  EXPECT_FALSE(StoredRow(url, &row));
+}
+
+TEST(DownloadNameTest, SuggestedNamesBecomeSafeBaseNames) {
+  struct Case {
+    std::wstring suggested;
+    std::wstring name;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {L"report.pdf",             L"report.pdf"},
+    {L"..\\..\\Windows\\a.exe", L"a.exe"},
+    {L"dir/sub/b.txt",          L"b.txt"},
+    {L"a:b*c?d\"e<f>g|h.txt",   L"a_b_c_d_e_f_g_h.txt"},
+    {L"tab\there.txt",          L"tab_here.txt"},
+    {L"..",                     L"download"},
+    {L"",                       L"download"},
+    {L"folder\\",               L"download"},
+    {std::wstring(300, L'x'),   std::wstring(MAX_PATH - 1, L'x')},
+  };
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(SafeDownloadName(c.suggested), c.name) << c.suggested.substr(0, 40);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The engine's downloads as a client sees them: the suggested name, progress
+// reports, pause, resume and cancel through the item's callback, and a
+// download of unknown size.
+
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "include/cef_browser.h"
+#include "tests/platform/cef_test_fixture.h"
+#include "tests/support/platform/download_answers.h"
+#include "tests/support/platform/mini_http_server.h"
+
+namespace {
+
+// One OnDownloadUpdated as the client saw it.
+struct Report {
+  int64 received;
+  int64 total;
+  bool complete;
+  bool canceled;
+};
+
+// Keeps every download report and the last callback, and continues each
+// offered download into |downloadPath|.
+class DownloadClient : public RecordingClient {
+ public:
+  void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
+                        const CefString& suggested_name,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_suggested.push_back(suggested_name.ToWString());
+    m_dispositions.push_back(item->GetContentDisposition().ToWString());
+    if (!downloadPath.empty()) callback->Continue(downloadPath, false);
+  }
+  void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
+                         CefRefPtr<CefDownloadItemCallback> callback) override {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_reports.push_back(
+        Report{item->GetReceivedBytes(), item->GetTotalBytes(), item->IsComplete(), item->IsCanceled()});
+    m_callback = callback;
+  }
+
+  std::vector<Report> Reports() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_reports;
+  }
+  std::vector<std::wstring> Suggested() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_suggested;
+  }
+  std::vector<std::wstring> Dispositions() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_dispositions;
+  }
+  CefRefPtr<CefDownloadItemCallback> Callback() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_callback;
+  }
+  bool Ended() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return !m_reports.empty() && (m_reports.back().complete || m_reports.back().canceled);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<Report> m_reports;
+  std::vector<std::wstring> m_suggested;
+  std::vector<std::wstring> m_dispositions;
+  CefRefPtr<CefDownloadItemCallback> m_callback;
+};
+
+const size_t kSize = 200000;
+const size_t kHalf = 80000;
+
+std::string Body() {
+  return DownloadBody(kSize);
+}
+
+class DownloadEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    m_downloads = new DownloadClient();
+    m_client = m_downloads;
+    m_server.reset(new MiniHttpServer([this](const MiniHttpRequest& r) { return Serve(r); }));
+    ASSERT_TRUE(m_server->Start());
+    m_browser = Open(m_server->WUrl("/page"));
+    ASSERT_TRUE(WaitLoaded(m_browser));
+  }
+  void TearDown() override {
+    m_gate.Open();
+    m_browser = nullptr;
+    EngineTest::TearDown();
+    m_downloads = nullptr;
+    m_server->Stop();
+  }
+
+  MiniHttpResponse Serve(const MiniHttpRequest& r) {
+    std::string path = r.Path();
+    if (path == "/page") return MiniHttpResponse::Html("<html><body>page</body></html>");
+    // Half the body, then nothing until the test opens the gate.
+    if (path == "/held.bin") return DownloadAnswer(Body(), true, &m_gate, kHalf);
+    if (path == "/unsized.bin") return DownloadAnswer(Body(), false, &m_gate, kHalf);
+    MiniHttpResponse answer = DownloadAnswer(Body(), true);
+    if (path.compare(0, 7, "/named/") == 0) {
+      size_t index = static_cast<size_t>(atoi(path.c_str() + 7));
+      if (index < m_dispositions.size())
+        answer.headers.emplace_back("Content-Disposition", m_dispositions[index]);
+    }
+    return answer;
+  }
+
+  // Waits for a report with |received| bytes.
+  bool WaitReceived(int64 received) {
+    return WaitUntil([&]() {
+      for (const Report& report : m_downloads->Reports())
+        if (report.received == received) return true;
+      return false;
+    });
+  }
+
+  CefRefPtr<DownloadClient> m_downloads;
+  std::unique_ptr<MiniHttpServer> m_server;
+  CefRefPtr<CefBrowser> m_browser;
+  Gate m_gate;
+  std::vector<std::string> m_dispositions;  // of /named/<index>
+};
+
+TEST_F(DownloadEngineTest, ContentDispositionNamesTheSuggestedFile) {
+  struct Case {
+    const char* header;
+    const wchar_t* name;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"attachment; filename=\"report 2024.pdf\"", L"report 2024.pdf"},
+    {"attachment; filename=plain.txt", L"plain.txt"},
+    {"attachment; filename=\"x.txt\"; filename*=UTF-8''%E4%B8%AD%E6%96%87.txt", L"\u4E2D\u6587.txt"},
+    {"attachment; filename=\"..\\\\..\\\\evil.exe\"", L"evil.exe"},
+    {"attachment; filename=\"a:b?.txt\"", L"a_b_.txt"},
+    {"attachment", L"5"},
+  };
+  // clang-format on
+  for (const Case& c : cases) m_dispositions.push_back(c.header);
+  m_downloads->downloadPath.clear();  // offered only
+  size_t offered = 0;
+  for (const Case& c : cases) {
+    // The page navigates to the address; the server's answer names the file.
+    m_browser->GetMainFrame()->LoadURL(m_server->WUrl("/named/" + std::to_string(offered)));
+    ASSERT_TRUE(WaitUntil([&]() { return m_downloads->Suggested().size() > offered; })) << c.header;
+    EXPECT_EQ(m_downloads->Suggested()[offered], c.name) << c.header;
+    EXPECT_EQ(Narrow(m_downloads->Dispositions()[offered]), c.header);
+    ++offered;
+  }
+}
+
+TEST_F(DownloadEngineTest, PausedDownloadTakesNoBytesAndSendsNoReportsUntilResumed) {
+  m_downloads->downloadPath = m_dir.File(L"held.bin");
+  m_browser->GetHost()->StartDownload(m_server->WUrl("/held.bin"));
+  ASSERT_TRUE(WaitReceived(kHalf));
+  m_downloads->Callback()->Pause();
+  // Reports already on their way arrive; then the server sends the rest.
+  OnUiThread([]() {});
+  size_t reports = m_downloads->Reports().size();
+  m_gate.Open();
+  for (int i = 0; i < 3; ++i) OnUiThread([]() {});
+  EXPECT_EQ(m_downloads->Reports().size(), reports);
+  EXPECT_EQ(m_downloads->Reports().back().received, static_cast<int64>(kHalf));
+  EXPECT_FALSE(m_downloads->Ended());
+
+  m_downloads->Callback()->Resume();
+  ASSERT_TRUE(WaitUntil([&]() { return m_downloads->Ended(); }));
+  Report last = m_downloads->Reports().back();
+  EXPECT_TRUE(last.complete);
+  EXPECT_EQ(last.received, static_cast<int64>(kSize));
+  EXPECT_EQ(last.total, static_cast<int64>(kSize));
+  EXPECT_TRUE(ReadFileBytes(m_dir.File(L"held.bin")) == Body());
+}
+
+TEST_F(DownloadEngineTest, CancelWhilePausedEndsTheDownloadAndRemovesItsFile) {
+  m_downloads->downloadPath = m_dir.File(L"held.bin");
+  m_browser->GetHost()->StartDownload(m_server->WUrl("/held.bin"));
+  ASSERT_TRUE(WaitReceived(kHalf));
+  m_downloads->Callback()->Pause();
+  m_downloads->Callback()->Cancel();
+  // The client hears of it at once, while the transfer still waits for the
+  // server; once the server goes on, the transfer stops and its file goes.
+  ASSERT_TRUE(WaitUntil([&]() { return m_downloads->Ended(); }));
+  EXPECT_TRUE(m_downloads->Reports().back().canceled);
+  EXPECT_FALSE(m_downloads->Reports().back().complete);
+  size_t reports = m_downloads->Reports().size();
+  m_gate.Open();
+  EXPECT_TRUE(WaitUntil([&]() { return !FileExists(m_dir.File(L"held.bin")); }));
+  OnUiThread([]() {});
+  EXPECT_EQ(m_downloads->Reports().size(), reports);
+}
+
+TEST_F(DownloadEngineTest, DownloadOfUnknownSizeReportsNoTotalUntilItCompletes) {
+  m_downloads->downloadPath = m_dir.File(L"unsized.bin");
+  m_browser->GetHost()->StartDownload(m_server->WUrl("/unsized.bin"));
+  ASSERT_TRUE(WaitReceived(kHalf));
+  for (const Report& report : m_downloads->Reports()) EXPECT_EQ(report.total, 0);
+  m_gate.Open();
+  ASSERT_TRUE(WaitUntil([&]() { return m_downloads->Ended(); }));
+  EXPECT_TRUE(m_downloads->Reports().back().complete);
+  EXPECT_EQ(m_downloads->Reports().back().received, static_cast<int64>(kSize));
+  EXPECT_TRUE(ReadFileBytes(m_dir.File(L"unsized.bin")) == Body());
+}
+
+}  // namespace
