@@ -6,6 +6,7 @@
 
 #include "base/config.h"
 #include "base/sysutils.h"
+#include "core/downloadmanager.h"
 #include "data/database.h"
 #include "include/cef_cookie.h"
 
@@ -18,6 +19,10 @@ bool ClearBrowsingRecords() {
 }
 
 bool ClearCompletedDownloads() {
+  // The downloads list, and the rows behind it.
+  DownloadManager::GetInstance()->RemoveCompleted();
+  // The list does not say whether its rows went: the table is read again,
+  // and a completed row still there is deleted here or reported.
   Database* db = Database::Instance();
   int rows = db->CountRows("download");
   if (rows < 0) return false;

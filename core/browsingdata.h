@@ -8,7 +8,8 @@
 
 // Every history row and every typed search.
 bool ClearBrowsingRecords();
-// The rows of completed downloads; running, paused and cancelled ones stay.
+// The completed downloads, from the downloads list and the table; running,
+// paused and cancelled ones stay.
 bool ClearCompletedDownloads();
 // The engine's cookies, in its cookie store (so that no signed-in site stays
 // signed in) and in the cookie folder.

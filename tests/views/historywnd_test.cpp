@@ -15,6 +15,7 @@
 
 #include "base/config.h"
 #include "base/languagemanager.h"
+#include "core/downloadmanager.h"
 #include "core/mainframe.h"
 #include "core/zrbrowserapp.h"
 #include "data/database.h"
@@ -52,7 +53,8 @@ class NoFrame : public IMainFrame {
 struct Profile {
   int history = 0;
   int searches = 0;
-  std::vector<int> downloads;  // statuses, newest first
+  std::vector<int> downloads;  // statuses of the rows, newest first
+  std::vector<int> listed;     // statuses in the downloads list
   int engineCookies = 0;
   int cookieFiles = 0;
   int cacheFiles = 0;
@@ -108,6 +110,9 @@ class HistoryWndTest : public DialogTest {
       std::transform(key.begin(), key.end(), key.begin(), ::towlower);
       config->Set(key, folder);
     }
+    // The downloads list of the last profile goes with it.
+    DownloadManager* downloads = DownloadManager::GetInstance();
+    for (const DownloadItem& item : downloads->Items()) downloads->RemoveById(item.id);
     Database* db = Database::Instance();
     ASSERT_EQ(0, db->Open(data + L"zr.dat"));
     ASSERT_EQ(0, db->Migrate());
@@ -115,15 +120,25 @@ class HistoryWndTest : public DialogTest {
     ASSERT_EQ(0, db->AddHistoryUrl(L"http://visited.example/b"));
     ASSERT_EQ(0, db->AddSearchText(L"weather"));
     ASSERT_EQ(0, db->AddSearchText(L"news"));
-    int statuses[] = {DOWNLOAD_COMPLETE, DOWNLOAD_RUNNING, DOWNLOAD_COMPLETE, DOWNLOAD_PAUSED,
-                      DOWNLOAD_CANCELLED};
-    for (int i = 0; i < 5; ++i) {
+    // Downloads of earlier runs, as the downloads list loads them at start,
+    // then a running and a paused one of this run.
+    int stored[] = {DOWNLOAD_COMPLETE, DOWNLOAD_CANCELLED, DOWNLOAD_COMPLETE};
+    for (int i = 0; i < 3; ++i) {
       DownloadItem item;
       item.url = L"http://files.example/" + std::to_wstring(i);
-      item.path = m_dir.File(L"file" + std::to_wstring(i));
+      item.path = data + L"file" + std::to_wstring(i);
       item.name = L"file" + std::to_wstring(i);
-      item.status = statuses[i];
+      item.status = stored[i];
       ASSERT_EQ(0, db->SaveDownload(&item));
+    }
+    ASSERT_EQ(0, downloads->LoadAll());
+    for (int id : {1, 2}) {
+      std::wstring url = L"http://files.example/live" + std::to_wstring(id);
+      std::wstring file = data + L"live" + std::to_wstring(id);
+      ASSERT_EQ(0, downloads->Start(id, url, file + L".tmp", file, L"live"));
+      if (id == 2) {
+        ASSERT_EQ(0, downloads->Update(id, DOWNLOAD_PAUSED, url, 0, 10, 100));
+      }
     }
     CefRefPtr<CefCookieManager> cookies = CefCookieManager::GetGlobalManager(nullptr);
     ASSERT_TRUE(cookies->SetStoragePath(Folder(L"appdata/cookie"), true, nullptr));
@@ -151,6 +166,7 @@ class HistoryWndTest : public DialogTest {
       p.downloads.push_back(item->status);
       delete item;
     }
+    for (const DownloadItem& item : DownloadManager::GetInstance()->Items()) p.listed.push_back(item.status);
     CefRefPtr<CookieCounter> counter = new CookieCounter();
     CefCookieManager::GetGlobalManager(nullptr)->VisitAllCookies(counter);
     p.engineCookies = counter->count;
@@ -211,6 +227,7 @@ TEST_F(HistoryWndTest, EachBoxClearsItsKindAndNothingElse) {
     ASSERT_EQ(2, before.history);
     ASSERT_EQ(2, before.searches);
     ASSERT_EQ(5u, before.downloads.size());
+    ASSERT_EQ(5u, before.listed.size());
     ASSERT_EQ(2, before.engineCookies);
     ASSERT_EQ(1, before.cookieFiles);
     ASSERT_EQ(2, before.cacheFiles);
@@ -228,12 +245,16 @@ TEST_F(HistoryWndTest, EachBoxClearsItsKindAndNothingElse) {
     Profile expected = before;
     if (c.kind == kRecords) expected.history = expected.searches = 0;
     // Running, paused and cancelled downloads stay.
-    if (c.kind == kDownloads) expected.downloads = {DOWNLOAD_CANCELLED, DOWNLOAD_PAUSED, DOWNLOAD_RUNNING};
+    if (c.kind == kDownloads) {
+      expected.downloads = {DOWNLOAD_PAUSED, DOWNLOAD_RUNNING, DOWNLOAD_CANCELLED};
+      expected.listed = {DOWNLOAD_CANCELLED, DOWNLOAD_RUNNING, DOWNLOAD_PAUSED};
+    }
     if (c.kind == kCookies) expected.engineCookies = expected.cookieFiles = 0;
     if (c.kind == kCache) expected.cacheFiles = 0;
     EXPECT_EQ(expected.history, after.history);
     EXPECT_EQ(expected.searches, after.searches);
     EXPECT_EQ(expected.downloads, after.downloads);
+    EXPECT_EQ(expected.listed, after.listed);
     EXPECT_EQ(expected.engineCookies, after.engineCookies);
     EXPECT_EQ(expected.cookieFiles, after.cookieFiles);
     EXPECT_EQ(expected.cacheFiles, after.cacheFiles);
@@ -256,7 +277,8 @@ TEST_F(HistoryWndTest, AllKindsAtOnceLeaveAnEmptyProfile) {
   Profile after = Take();
   EXPECT_EQ(0, after.history);
   EXPECT_EQ(0, after.searches);
-  EXPECT_EQ((std::vector<int>{DOWNLOAD_CANCELLED, DOWNLOAD_PAUSED, DOWNLOAD_RUNNING}), after.downloads);
+  EXPECT_EQ((std::vector<int>{DOWNLOAD_PAUSED, DOWNLOAD_RUNNING, DOWNLOAD_CANCELLED}), after.downloads);
+  EXPECT_EQ((std::vector<int>{DOWNLOAD_CANCELLED, DOWNLOAD_RUNNING, DOWNLOAD_PAUSED}), after.listed);
   EXPECT_EQ(0, after.engineCookies);
   EXPECT_EQ(0, after.cookieFiles);
   EXPECT_EQ(0, after.cacheFiles);
@@ -415,6 +437,7 @@ TEST_F(HistoryWndTest, ARunGoesOnToItsEndThroughAFocusLossAndASecondClick) {
   EXPECT_EQ(0, after.history);
   EXPECT_EQ(0, after.engineCookies);
   EXPECT_EQ(5u, after.downloads.size());
+  EXPECT_EQ(5u, after.listed.size());
 }
 
 TEST_F(HistoryWndTest, IdleItClosesWhenItLosesTheFocusAndClearsNothing) {
