@@ -130,6 +130,11 @@ std::wstring AccountSession::GetUserGroup() {
   return m_userGroup;
 }
 
+bool AccountSession::IsInternalUser() {
+  Lock hold(m_lock);
+  return m_userGroup == L"内部用户";
+}
+
 std::wstring AccountSession::GetProfileName() {
   Lock hold(m_lock);
   return m_name;

@@ -46,6 +46,9 @@ class AccountSession {
   std::wstring GetUserId();
   std::wstring GetToken();
   std::wstring GetUserGroup();
+  // The user group is the internal one ("内部用户"), whose members choose
+  // their VPN node in the protection panel.
+  bool IsInternalUser();
   bool CanSelectNode();
   void SetCanSelectNode(bool can);
 
@@ -72,7 +75,7 @@ class AccountSession {
   std::vector<NodeRecord> GetNodeList();
   std::vector<CountryRecord> GetCountries();
   // One record per node of |countryId|, its "ping" the measured echo round
-  // trip to the node, or "--" while unknown.
+  // trip to the node, or the empty text while unknown.
   std::vector<AreaRecord> GetAreas(std::wstring countryId);
   static std::wstring GetCountryFlag(std::wstring countryId);
   NodeRecord GetAnonymousNode();

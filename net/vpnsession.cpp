@@ -131,8 +131,7 @@ std::vector<AreaRecord> AccountSession::GetAreas(std::wstring countryId) {
   for (const NodeRecord& node : GetNodeList()) {
     if (node.Get(L"country_id") != countryId) continue;
     int roundTrip = m_pings->Get(node.Get(L"ip"));
-    std::wstring ping =
-        roundTrip < 0 ? std::wstring(L"Ping\uFF1A--") : L"Ping\uFF1A" + std::to_wstring(roundTrip) + L"ms";
+    std::wstring ping = roundTrip < 0 ? std::wstring() : L"Ping\uFF1A" + std::to_wstring(roundTrip) + L"ms";
     areas.push_back(AreaRecord{{L"id", node.Get(L"id")}, {L"area", node.Get(L"area")}, {L"ping", ping}});
   }
   return areas;

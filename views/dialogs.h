@@ -24,6 +24,12 @@ void ShowLoginWnd(HWND mainWnd);
 void ShowMainMenu(HWND mainWnd, POINT topLeft);
 // The protection panel, owned by |mainWnd|, placed as the downloads window.
 void ShowProtectWnd(HWND mainWnd, POINT rightTop);
+// The node list drop-down of the protection panel, no owner, placed as the
+// downloads window: the countries (|mode| 1) or the areas of the selected
+// country (|mode| 2) of the account session's node list. The chosen
+// country's or node's id; empty when none was chosen, or when the list is
+// empty (no window opens then).
+std::wstring ShowVNodeListWnd(int mode, POINT rightTop);
 // The add-favourite window, owned by |mainWnd|, starting with |title| and
 // |url|, placed as the downloads window.
 void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url, POINT rightTop);

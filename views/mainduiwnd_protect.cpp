@@ -1,5 +1,6 @@
-// The toolbar's protection button: one click switches the VPN on or off, a
-// right click opens the protection panel for users who may choose nodes.
+// The toolbar's protection button: one click switches the VPN on or off (or
+// opens the protection panel for internal users who may choose nodes), a
+// right click opens the panel for every user who may choose nodes.
 // The button keeps no state; every refresh asks the account session.
 
 #include "base/languagemanager.h"
@@ -31,8 +32,10 @@ void MainDuiWnd::UpdateProtectButton() {
 
 void MainDuiWnd::OnProtectClick() {
   AccountSession* session = AccountSession::Instance();
+  // The click acts on what the button shows.
+  bool on = session->IsProxyApplied() && session->IsConnected();
   if (!session->RestoreLogin()) {
-    if (session->IsConnected()) {
+    if (on) {
       session->CancelAnonymousConnection();
     } else {
       int result = session->ConnectAnonymous();
@@ -47,10 +50,10 @@ void MainDuiWnd::OnProtectClick() {
       ShowProtectFailure(result);
       return;
     }
-    if (session->IsConnected()) {
+    if (on) {
       session->CancelConnection();
-    } else if (session->CanSelectNode()) {
-      // The panel connects by itself.
+    } else if (session->CanSelectNode() && session->IsInternalUser()) {
+      // The panel offers this user its nodes and connects by itself.
       ShowProtectWnd();
       return;
     } else {
@@ -62,10 +65,11 @@ void MainDuiWnd::OnProtectClick() {
       }
     }
   }
-  if (session->IsProxyApplied()) {
-    session->RemoveProxy();
-  } else {
+  // The engine's traffic follows the connection.
+  if (session->IsConnected()) {
     session->ApplyProxy();
+  } else {
+    session->RemoveProxy();
   }
   UpdateProtectButton();
 }
@@ -83,5 +87,6 @@ void MainDuiWnd::ShowProtectWnd() {
 
 void MainDuiWnd::ShowProtectFailure(int result) {
   const wchar_t* key = result == -3 ? L"protect/vpn403" : L"protect/connect_failed_retry";
-  ShowMessageBox(nullptr, LanguageManager::Instance()->GetString(key), false);
+  // Owned by the window: no second click can start while it shows.
+  ShowMessageBox(m_hWnd, LanguageManager::Instance()->GetString(key), false);
 }

@@ -1,5 +1,207 @@
-#include "views/dialogs.h"
+#include "views/protectwnd.h"
 
-// The browser shows no protection panel: the protection button connects
-// and disconnects by itself.
-void ShowProtectWnd(HWND, POINT) {}
+#include <vector>
+
+#include "base/languagemanager.h"
+#include "net/accountsession.h"
+#include "net/domainlistmanager.h"
+#include "views/dialogs.h"
+#include "views/vnodelistwnd.h"
+
+namespace {
+
+const wchar_t kCountryButtonAttributes[] = L"name=\"country_cb_btn\" float=\"true\" pos=\"0,0,312,40\"";
+const wchar_t kAreaButtonAttributes[] = L"name=\"area_cb_btn\" float=\"true\" pos=\"0,0,312,40\"";
+
+// The controls named after the language key of their text.
+const wchar_t* const kKeyNamedControls[] = {
+    L"protect/protect",
+    L"protect/protect_switch_on",
+    L"protect/protect_switch_off",
+    L"protect/descript",
+    L"protect/speed",
+    L"protect/canuse",
+    L"protect/countryselect",
+    L"protect/districtselect",
+    L"protect/districtdescript",
+    L"protect/connectbtn",
+    L"protect/closebtn",
+};
+
+std::wstring Text(const wchar_t* key) {
+  return LanguageManager::Instance()->GetString(key);
+}
+
+}  // namespace
+
+void ShowProtectWnd(HWND mainWnd, POINT rightTop) {
+  ProtectWnd wnd;
+  if (!wnd.Create(mainWnd, L"protect_dialog", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
+  RECT rc = {};
+  ::GetWindowRect(wnd.GetHWND(), &rc);
+  int width = rc.right - rc.left, height = rc.bottom - rc.top;
+  ::MoveWindow(wnd.GetHWND(), rightTop.x - width, rightTop.y, width, height, TRUE);
+  RunDialog(&wnd);
+}
+
+ProtectWnd::~ProtectWnd() {
+  if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+}
+
+void ProtectWnd::Notify(TNotifyUI& msg) {
+  CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+  if (msg.sType == L"windowinit") {
+    OnWindowInit();
+  } else if (msg.sType == L"click") {
+    if (name == L"cancel_btn") {
+      Close(1);
+    } else if (name == L"ensure_btn") {
+      OnConnect();
+    } else if (name == L"protect_btn") {
+      OnMirrorSwitch();
+    } else if (name == L"country_cb_btn") {
+      OnCountryButton();
+    } else if (name == L"area_cb_btn") {
+      OnAreaButton();
+    }
+  }
+  WindowImplBase::Notify(msg);
+}
+
+void ProtectWnd::OnWindowInit() {
+  bool on = DomainListManager::Instance()->IsEnabled();
+  CControlUI* mirrorSwitch = m_PaintManager.FindControl(L"protect_btn");
+  auto* option = mirrorSwitch ? static_cast<COptionUI*>(mirrorSwitch->GetInterface(L"Option")) : nullptr;
+  if (option) option->Selected(on, false);
+  UpdateMirrorLabel(on);
+
+  AccountSession* session = AccountSession::Instance();
+  bool choosesNodes = session->RestoreLogin() && session->IsInternalUser();
+  CControlUI* region = m_PaintManager.FindControl(L"protect_region");
+  if (region) region->SetVisible(choosesNodes);
+  if (!choosesNodes) {
+    RECT rc = {};
+    ::GetWindowRect(m_hWnd, &rc);
+    ::MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top - kVpnBlockHeight, TRUE);
+  }
+  RefreshCountryBox();
+  ApplyTexts();
+}
+
+void ProtectWnd::ApplyTexts() {
+  for (const wchar_t* key : kKeyNamedControls) {
+    CControlUI* control = m_PaintManager.FindControl(key);
+    if (control) control->SetText(Text(key).c_str());
+  }
+}
+
+void ProtectWnd::OnMirrorSwitch() {
+  DomainListManager* mirrors = DomainListManager::Instance();
+  mirrors->SetEnabled(!mirrors->IsEnabled());
+  // The label tells what is stored, also when the store refused the change.
+  UpdateMirrorLabel(mirrors->IsEnabled());
+}
+
+void ProtectWnd::UpdateMirrorLabel(bool on) {
+  CControlUI* label = m_PaintManager.FindControl(L"protect_lbl");
+  if (label) label->SetText(Text(on ? L"protect/protect_switch_on" : L"protect/protect_switch_off").c_str());
+}
+
+void ProtectWnd::ShowTip(const wchar_t* key, DWORD color) {
+  CControlUI* tip = m_PaintManager.FindControl(L"tip_lbl");
+  auto* label = tip ? static_cast<CLabelUI*>(tip->GetInterface(L"Label")) : nullptr;
+  if (!label) return;
+  label->SetTextColor(color);
+  label->SetText(Text(key).c_str());
+}
+
+CContainerUI* ProtectWnd::Container(const wchar_t* name) {
+  CControlUI* control = m_PaintManager.FindControl(name);
+  return control ? static_cast<CContainerUI*>(control->GetInterface(L"Container")) : nullptr;
+}
+
+void ProtectWnd::RefreshCountryBox() {
+  ResetTip();
+  std::wstring countryId = AccountSession::Instance()->GetSelectedCountryId();
+  CContainerUI* box = Container(L"country_layout");
+  if (box && !countryId.empty()) {
+    box->RemoveAll();
+    CVNodeListWnd::AddCountryRow(box, countryId);
+    auto* button = new CButtonUI();
+    button->ApplyAttributeList(kCountryButtonAttributes);
+    box->Add(button);
+  }
+  RefreshAreaBox();
+}
+
+void ProtectWnd::RefreshAreaBox() {
+  ResetTip();
+  std::wstring nodeId = AccountSession::Instance()->GetSelectedNodeId();
+  CContainerUI* box = Container(L"area_layout");
+  if (!box) return;
+  if (nodeId.empty()) {
+    CVNodeListWnd::ResetAreaBox(box);
+    return;
+  }
+  box->RemoveAll();
+  CVNodeListWnd::AddAreaRow(box, nodeId);
+  auto* button = new CButtonUI();
+  button->ApplyAttributeList(kAreaButtonAttributes);
+  box->Add(button);
+}
+
+std::wstring ProtectWnd::ChooseFromList(const wchar_t* button, int mode) {
+  CControlUI* control = m_PaintManager.FindControl(button);
+  if (!control) return std::wstring();
+  const RECT& rc = control->GetPos();
+  POINT corner = {rc.right, rc.bottom};
+  ::ClientToScreen(m_hWnd, &corner);
+  return ShowVNodeListWnd(mode, corner);
+}
+
+void ProtectWnd::OnCountryButton() {
+  std::wstring chosen = ChooseFromList(L"country_cb_btn", CVNodeListWnd::kCountries);
+  if (chosen.empty()) return;
+  AccountSession* session = AccountSession::Instance();
+  // An area belongs to its country: another country waits for its own.
+  if (chosen != session->GetSelectedCountryId()) session->SetSelectedNodeId(std::wstring());
+  session->SetSelectedCountryId(chosen);
+  RefreshCountryBox();
+}
+
+void ProtectWnd::OnAreaButton() {
+  std::wstring chosen = ChooseFromList(L"area_cb_btn", CVNodeListWnd::kAreas);
+  if (chosen.empty()) return;
+  AccountSession::Instance()->SetSelectedNodeId(chosen);
+  RefreshAreaBox();
+}
+
+void ProtectWnd::OnConnect() {
+  AccountSession* session = AccountSession::Instance();
+  std::wstring nodeId = session->GetSelectedNodeId();
+  if (nodeId.empty()) return;
+  const NodeRecord* node = nullptr;
+  std::vector<NodeRecord> nodes = session->GetNodeList();
+  for (const NodeRecord& candidate : nodes) {
+    if (candidate.Get(L"id") == nodeId) {
+      node = &candidate;
+      break;
+    }
+  }
+  // A node that left the list has no address of its own to go to.
+  if (!node) {
+    ShowTip(L"protect/des_failed", kFailureColor);
+    return;
+  }
+  // An open connection is cancelled before the new one is asked for.
+  int result = session->ConnectNode(nodeId);
+  if (result < 0) {
+    ShowTip(result == -2 ? L"protect/des_notime" : L"protect/des_failed", kFailureColor);
+    return;
+  }
+  session->SetNodeIp(node->Get(L"ip"));
+  session->SetNodePort(node->Get(L"port"));
+  session->ApplyProxy();
+  ShowTip(L"protect/des_success", kSuccessColor);
+  Close(1);
+}

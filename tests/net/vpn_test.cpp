@@ -104,10 +104,10 @@ TEST_F(VpnTest, SignedInListIsGroupedByCountryAndArea) {
   for (const Flag& f : flags) EXPECT_EQ(f.file, AccountSession::GetCountryFlag(f.id));
 }
 
-TEST_F(VpnTest, AreaPingIsAMeasurementOrUnknown) {
+TEST_F(VpnTest, AreaPingIsAMeasurementOrNothing) {
   SignIn();
   ASSERT_EQ(0, session.FetchNodeList());
-  for (const AreaRecord& area : session.GetAreas(L"1")) EXPECT_EQ(L"Ping\uFF1A--", area[L"ping"]);
+  for (const AreaRecord& area : session.GetAreas(L"1")) EXPECT_EQ(L"", area[L"ping"]);
   session.MeasureNodePings();
   std::wregex measured(L"Ping\uFF1A[0-9]+ms");
   for (const AreaRecord& area : session.GetAreas(L"1")) {

@@ -16,10 +16,15 @@ void DialogTest::SetUp() {
   ASSERT_EQ(0, Database::Instance()->Migrate());
   SetDialogRunnerForTesting([this](CWindowWnd* dialog) {
     ++m_dialogsRun;
+    // A dialog opened from a dialog runs inside its loop; the outer one is
+    // the running one again when it ends.
+    WindowImplBase* outer = m_dialog;
+    HWND outerHwnd = m_dialogHwnd;
     m_dialog = static_cast<WindowImplBase*>(dialog);
     m_dialogHwnd = dialog->GetHWND();
     UINT result = dialog->ShowModal(true);
-    m_dialog = nullptr;
+    m_dialog = outer;
+    m_dialogHwnd = outerHwnd;
     return result;
   });
 }

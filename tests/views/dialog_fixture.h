@@ -4,7 +4,8 @@
 // loop on a window station of the test's own, with the shipped skin and
 // language files and a favourites database in a temporary folder. The steps
 // of a LoopScript act on the dialog from inside its loop; RunDialog hands
-// the running dialog to the fixture.
+// the running dialog to the fixture (the innermost one, when a dialog opens
+// another).
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -25,7 +25,6 @@
 
 namespace {
 
-MainWndTest* g_current = nullptr;
 const UINT kDisplayAdjust = WM_APP + 77;
 
 std::string ClassNameOf(CWindowWnd* dialog) {
@@ -61,6 +60,22 @@ class ZoomReadTask : public CefTask {
   IMPLEMENT_REFCOUNTING(ZoomReadTask);
 };
 
+// The text of the skinned message box, which it sets on its first paint.
+std::wstring SkinnedMessageText(CWindowWnd* dialog) {
+  auto* box = static_cast<WindowImplBase*>(dialog);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(box->GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  CControlUI* message = box->GetManager()->FindControl(L"message");
+  return message ? std::wstring(message->GetText()) : std::wstring();
+}
+
 }  // namespace
 
 LRESULT TestMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -80,7 +95,6 @@ LRESULT TestMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainWndTest::SetUp() {
-  g_current = this;
   ASSERT_TRUE(m_service.Start()) << m_service.Error();
   // No mirrors: every address is loaded as it is.
   Json::Value noMirrors;
@@ -142,12 +156,20 @@ void MainWndTest::SetUp() {
     HWND window = dialog->GetHWND();
     seen.owner = GetWindow(window, GW_OWNER);
     GetWindowRect(window, &seen.rect);
+    if (seen.type == "CMessageBox") seen.text = SkinnedMessageText(dialog);
     m_dialogs.push_back(seen);
     DestroyWindow(window);
     return m_dialogResult;
   });
-  m_messageBoxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, MessageBoxHook, nullptr, GetCurrentThreadId());
-  ASSERT_NE(m_messageBoxHook, nullptr);
+  m_systemBoxes = std::make_unique<SystemBoxWatch>([this](const SystemBoxSeen& box) {
+    DialogSeen seen;
+    seen.type = "MessageBox";
+    seen.owner = box.owner;
+    seen.rect = box.rect;
+    seen.text = box.text;
+    m_dialogs.push_back(seen);
+  });
+  ASSERT_TRUE(m_systemBoxes->IsActive());
   SetNewInstanceStarterForTesting([this](const std::wstring& parameters) {
     m_newInstances.push_back(parameters);
     return true;
@@ -161,33 +183,10 @@ void MainWndTest::TearDown() {
   PumpPending();
   m_wnd.reset();
   EXPECT_EQ(EngineFaultCount(), 0) << EngineLastFault();
-  if (m_messageBoxHook) UnhookWindowsHookEx(m_messageBoxHook);
+  m_systemBoxes.reset();
   SetDialogRunnerForTesting(nullptr);
   SetNewInstanceStarterForTesting(nullptr);
   Database::Instance()->Open(L":memory:");
-  g_current = nullptr;
-}
-
-LRESULT CALLBACK MainWndTest::MessageBoxHook(int code, WPARAM wParam, LPARAM lParam) {
-  auto* call = reinterpret_cast<CWPRETSTRUCT*>(lParam);
-  if (code == HC_ACTION && call->message == WM_INITDIALOG && g_current) {
-    wchar_t className[16] = {};
-    GetClassNameW(call->hwnd, className, 16);
-    if (wcscmp(className, L"#32770") == 0) {
-      DialogSeen seen;
-      seen.type = "MessageBox";
-      seen.owner = GetWindow(call->hwnd, GW_OWNER);
-      GetWindowRect(call->hwnd, &seen.rect);
-      // The system's message box shows its text in the static control
-      // 0xFFFF.
-      wchar_t text[512] = {};
-      GetDlgItemTextW(call->hwnd, 0xFFFF, text, 512);
-      seen.text = text;
-      g_current->m_dialogs.push_back(seen);
-      PostMessageW(call->hwnd, WM_COMMAND, IDOK, 0);
-    }
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void MainWndTest::CreateWindowAndWait() {
@@ -279,13 +278,5 @@ double MainWndTest::ZoomOf(Page* page) {
 }
 
 std::vector<std::string> MainWndTest::ApiCalls() {
-  std::vector<std::string> calls;
-  for (const Json::Value& request : m_service.Requests()) {
-    std::string path = request["path"].asString();
-    size_t at = path.find("/app/v");
-    if (at == std::string::npos) continue;
-    size_t name = path.find('/', at + 6);
-    calls.push_back(name == std::string::npos ? path : path.substr(name + 1));
-  }
-  return calls;
+  return m_service.ApiCalls();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/net/local_service.h"
+#include "tests/support/platform/system_box_watch.h"
 #include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 
@@ -28,7 +29,7 @@ struct DialogSeen {
   std::string type;  // the window's class, "MessageBox" for the system's
   HWND owner = nullptr;
   RECT rect = {0, 0, 0, 0};
-  std::wstring text;  // the message box's text
+  std::wstring text;  // the text of a message box (the system's or "CMessageBox")
 };
 
 // The window with its protected parts opened up for the tests, counting the
@@ -93,6 +94,5 @@ class MainWndTest : public testing::Test {
   std::vector<std::wstring> m_newInstances;
 
  private:
-  static LRESULT CALLBACK MessageBoxHook(int code, WPARAM wParam, LPARAM lParam);
-  HHOOK m_messageBoxHook = nullptr;
+  std::unique_ptr<SystemBoxWatch> m_systemBoxes;
 };

@@ -47,8 +47,8 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
     const wchar_t* pages;  // the tabs afterwards, the active one marked
     const char* dialog;    // the window it opens; null: none
   };
-  // The login window and the main menu open nothing in this browser: the
-  // messages that ask for them change nothing else either.
+  // The main menu opens nothing in this browser; no message changes
+  // anything else.
   // clang-format off
   const MessageCase cases[] = {
       {"move with equal indices re-activates", WM_MOVE_TAB,             1, 1, L"b *a", nullptr},
@@ -60,7 +60,7 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
       {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", "HistoryWnd"},
       {"download started",                     WM_DOWNLOAD_STARTED,     0, 0, L"b *a", "DownloadWnd"},
       {"main menu",                            WM_SHOW_MAIN_MENU,       0, 0, L"b *a", nullptr},
-      {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", nullptr},
+      {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", "LoginWnd"},
       {"the body bar's own message",           WM_USER + 29,            0, 0, L"b *a", nullptr},
   };
   // clang-format on

@@ -6,26 +6,17 @@
 #include <vector>
 
 #include "base/languagemanager.h"
+#include "base/windowmessages.h"
 #include "net/accountsession.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
 
-// The service's one account, as the state it starts with has it.
-Json::Value Tester(bool canSelect, bool vpnAccess, int minutesLeft) {
-  Json::Value user;
-  user["username"] = "tester";
-  user["password"] = "secret123";
-  user["id"] = 1001;
-  user["user_group"] = "vip";
-  user["select_permission"] = canSelect;
-  user["name"] = "tester";
-  user["sex"] = "1";
-  user["status"] = "1";
-  user["profile_photo"] = "";
-  user["vpn_access"] = vpnAccess;
-  user["minutes_left"] = minutesLeft;
-  return user;
+const char kInternalGroup[] = "内部用户";
+
+// The service's one account.
+Json::Value Tester(bool canSelect, bool vpnAccess, int minutesLeft, const char* group = "vip") {
+  return ServiceUser("tester", 1001, group, canSelect, vpnAccess, minutesLeft);
 }
 
 class MainWndProtectTest : public MainWndTest {
@@ -40,13 +31,13 @@ class MainWndProtectTest : public MainWndTest {
   // or not (allowed to choose nodes or not), connected or not, with the
   // proxy applied or not, each through the service as the user would.
   void Arrange(bool loggedIn, bool canSelect, bool connected, bool proxied,
-               Json::Value changes = Json::Value()) {
+               Json::Value changes = Json::Value(), const char* group = "vip") {
     AccountSession* session = AccountSession::Instance();
     session->Logout();
     session->SetCanSelectNode(false);
     ASSERT_TRUE(m_service.Reset());
     Json::Value state = changes.isObject() ? changes : Json::Value(Json::objectValue);
-    if (!state.isMember("users")) state["users"].append(Tester(canSelect, true, 600));
+    if (!state.isMember("users")) state["users"].append(Tester(canSelect, true, 600, group));
     state["domain_changes"] = Json::Value(Json::arrayValue);
     ASSERT_TRUE(m_service.SetState(state));
     if (loggedIn) {
@@ -133,88 +124,150 @@ TEST_F(MainWndProtectTest, AClickSwitchesTheVpnForEveryKindOfUser) {
   noAnonymousAccess["anonymous_vpn_access"] = false;
   noAccess["users"].append(Tester(false, false, 600));
   noTimeLeft["users"].append(Tester(false, true, 0));
+  const char* vip = "vip";
+  const char kList[] = "/app/v1.2/user_node_list";
+  const char kAnonymousList[] = "/app/v1.1/no_login_user_node_list";
+  const char kAnonymousConnect[] = "/app/v1.0/no_login_connection_vpn_node";
+  const char kBroken[] = "not an answer";
+  const char kNoTimeLeft[] = "{\"code\": 421, \"message\": \"no time left\"}";
+  const char* internal = kInternalGroup;
   struct ClickCase {
     const char* what;
     bool loggedIn, canSelect, connected, proxied;
+    const char* group;
     Json::Value service;  // changes to the service's state
-    bool brokenList;      // the node list answer does not parse
+    // A web-API path whose next answer is |answer| (a body), if any.
+    const char* programmed;
+    const char* answer;
     std::vector<std::string> calls;
-    const wchar_t* messageKey;  // the failure shown, if any
+    const char* dialog;         // the window that opened, if any
+    const wchar_t* messageKey;  // the failure the message box shows
     bool onAfter;
   };
   // clang-format off
   const ClickCase cases[] = {
-      {"anonymous, off", false, false, false, false, Json::Value(), false,
-       {"no_login_user_node_list", "no_login_connection_vpn_node"}, nullptr, true},
-      {"anonymous, refused", false, false, false, false, noAnonymousAccess, false,
-       {"no_login_user_node_list"}, L"protect/vpn403", false},
-      {"anonymous, failed", false, false, false, false, Json::Value(), true,
-       {"no_login_user_node_list"}, L"protect/connect_failed_retry", false},
-      {"anonymous, on", false, false, true, true, Json::Value(), false,
-       {"no_login_cancel_connection"}, nullptr, false},
-      {"signed in, no list", true, false, false, false, noAccess, false,
-       {"user_node_list"}, L"protect/vpn403", false},
-      {"signed in, list failed", true, true, false, false, Json::Value(), true,
-       {"user_node_list"}, L"protect/connect_failed_retry", false},
-      // The panel connects by itself; it opens nothing in this browser.
-      {"signed in, chooser, off", true, true, false, false, Json::Value(), false,
-       {"user_node_list"}, nullptr, false},
-      {"signed in, chooser, on", true, true, true, true, Json::Value(), false,
-       {"user_node_list", "cancel_connection"}, nullptr, false},
-      {"signed in, first node", true, false, false, false, Json::Value(), false,
-       {"user_node_list", "connection_vpn_node"}, nullptr, true},
-      {"signed in, first node refused", true, false, false, false, noTimeLeft, false,
-       {"user_node_list", "connection_vpn_node"}, L"protect/connect_failed_retry", false},
-      {"signed in, on", true, false, true, true, Json::Value(), false,
-       {"user_node_list", "cancel_connection"}, nullptr, false},
+      {"anonymous, off", false, false, false, false, vip, Json::Value(), nullptr, nullptr,
+       {"no_login_user_node_list", "no_login_connection_vpn_node"}, nullptr, nullptr, true},
+      {"anonymous, refused", false, false, false, false, vip, noAnonymousAccess, nullptr, nullptr,
+       {"no_login_user_node_list"}, "CMessageBox", L"protect/vpn403", false},
+      {"anonymous, failed", false, false, false, false, vip, Json::Value(), kAnonymousList, kBroken,
+       {"no_login_user_node_list"}, "CMessageBox", L"protect/connect_failed_retry", false},
+      {"anonymous, on", false, false, true, true, vip, Json::Value(), nullptr, nullptr,
+       {"no_login_cancel_connection"}, nullptr, nullptr, false},
+      // Connected without the proxy shows off: a click connects anew and
+      // applies the proxy.
+      {"anonymous, connected without proxy", false, false, true, false, vip, Json::Value(), nullptr, nullptr,
+       {"no_login_user_node_list", "no_login_cancel_connection", "no_login_connection_vpn_node"}, nullptr, nullptr,
+       true},
+      {"anonymous, connected without proxy, refused", false, false, true, false, vip, Json::Value(),
+       kAnonymousConnect, kNoTimeLeft,
+       {"no_login_user_node_list", "no_login_cancel_connection", "no_login_connection_vpn_node"}, "CMessageBox",
+       L"protect/connect_failed_retry", false},
+      {"signed in, no list", true, false, false, false, vip, noAccess, nullptr, nullptr,
+       {"user_node_list"}, "CMessageBox", L"protect/vpn403", false},
+      {"signed in, list failed", true, true, false, false, vip, Json::Value(), kList, kBroken,
+       {"user_node_list"}, "CMessageBox", L"protect/connect_failed_retry", false},
+      // Only the internal group chooses in the panel, which connects by
+      // itself; other choosers connect as everyone else.
+      {"signed in, internal chooser, off", true, true, false, false, internal, Json::Value(), nullptr, nullptr,
+       {"user_node_list"}, "ProtectWnd", nullptr, false},
+      {"signed in, internal chooser, on", true, true, true, true, internal, Json::Value(), nullptr, nullptr,
+       {"user_node_list", "cancel_connection"}, nullptr, nullptr, false},
+      {"signed in, chooser outside the group, off", true, true, false, false, vip, Json::Value(), nullptr, nullptr,
+       {"user_node_list", "connection_vpn_node"}, nullptr, nullptr, true},
+      {"signed in, internal user who may not choose, off", true, false, false, false, internal, Json::Value(), nullptr, nullptr,
+       {"user_node_list", "connection_vpn_node"}, nullptr, nullptr, true},
+      {"signed in, first node", true, false, false, false, vip, Json::Value(), nullptr, nullptr,
+       {"user_node_list", "connection_vpn_node"}, nullptr, nullptr, true},
+      {"signed in, first node refused", true, false, false, false, vip, noTimeLeft, nullptr, nullptr,
+       {"user_node_list", "connection_vpn_node"}, "CMessageBox", L"protect/connect_failed_retry", false},
+      {"signed in, on", true, false, true, true, vip, Json::Value(), nullptr, nullptr,
+       {"user_node_list", "cancel_connection"}, nullptr, nullptr, false},
+      {"signed in, connected without proxy", true, false, true, false, vip, Json::Value(), nullptr, nullptr,
+       {"user_node_list", "cancel_connection", "connection_vpn_node"}, nullptr, nullptr, true},
   };
   // clang-format on
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Arrange(c.loggedIn, c.canSelect, c.connected, c.proxied, c.service);
-    if (c.brokenList) {
-      Json::Value broken;
-      broken["body"] = "not an answer";
-      broken["times"] = 1;
-      const char* list = c.loggedIn ? "/app/v1.2/user_node_list" : "/app/v1.1/no_login_user_node_list";
-      ASSERT_TRUE(m_service.Program(list, broken));
+    Arrange(c.loggedIn, c.canSelect, c.connected, c.proxied, c.service, c.group);
+    if (c.programmed) {
+      Json::Value program;
+      program["body"] = c.answer;
+      program["times"] = 1;
+      ASSERT_TRUE(m_service.Program(c.programmed, program));
     }
     m_wnd->UpdateProtectButton();
     std::wstring imageBefore = Button()->GetNormalImage();
     Notify(L"click");
     EXPECT_EQ(VpnCalls(), c.calls);
-    if (c.messageKey) {
+    if (c.dialog) {
       ASSERT_EQ(m_dialogs.size(), 1u);
-      EXPECT_EQ(m_dialogs[0].type, "MessageBox");
-      EXPECT_EQ(m_dialogs[0].text, Text(c.messageKey));
+      EXPECT_EQ(m_dialogs[0].type, c.dialog);
+      // Owned by the main window, which is disabled while it shows.
+      EXPECT_EQ(m_dialogs[0].owner, Hwnd());
+      if (c.messageKey) {
+        EXPECT_EQ(m_dialogs[0].text, Text(c.messageKey));
+      }
       // A failure leaves the button as it was.
       EXPECT_EQ(Button()->GetNormalImage(), imageBefore);
     } else {
       EXPECT_TRUE(m_dialogs.empty());
     }
     EXPECT_EQ(IsOn(), c.onAfter);
+    // The proxy follows the connection whatever happened.
+    EXPECT_EQ(AccountSession::Instance()->IsProxyApplied(), c.onAfter);
     EXPECT_EQ(Button()->GetNormalImage(), c.onAfter ? kOn : kOff);
   }
 }
 
-TEST_F(MainWndProtectTest, ARightClickOpensThePanelOnlyForUsersWhoChooseNodes) {
+TEST_F(MainWndProtectTest, ARightClickOpensThePanelBelowTheButtonForUsersWhoChooseNodes) {
   struct RightClickCase {
     bool loggedIn, canSelect;
+    const char* group;
     bool panel;
   };
-  const RightClickCase cases[] = {
-      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  const RightClickCase cases[] = {{true, true, kInternalGroup, true},
+                                  {true, true, "vip", true},
+                                  {true, false, kInternalGroup, false},
+                                  {false, true, "vip", false},
+                                  {false, false, "vip", false}};
+  RECT button = ScreenRect(L"protect_btn");
   for (const RightClickCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.loggedIn << c.canSelect);
-    Arrange(c.loggedIn, c.canSelect, false, false);
+    SCOPED_TRACE(testing::Message() << c.loggedIn << c.canSelect << c.group);
+    Arrange(c.loggedIn, c.canSelect, false, false, Json::Value(), c.group);
     Button()->SetNormalImage(L"");
     Notify(L"rightclick");
-    // The panel opens nothing in this browser; the button is refreshed
-    // after it.
-    EXPECT_EQ(Button()->GetNormalImage(), c.panel ? kOff : L"");
     EXPECT_TRUE(VpnCalls().empty());
-    EXPECT_TRUE(m_dialogs.empty());
+    if (!c.panel) {
+      EXPECT_TRUE(m_dialogs.empty());
+      EXPECT_EQ(Button()->GetNormalImage(), L"");
+      continue;
+    }
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].type, "ProtectWnd");
+    EXPECT_EQ(m_dialogs[0].owner, Hwnd());
+    EXPECT_EQ(m_dialogs[0].rect.right, button.right);
+    EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);
+    // The button is refreshed after the panel.
+    EXPECT_EQ(Button()->GetNormalImage(), kOff);
   }
+}
+
+TEST_F(MainWndProtectTest, TheLoginWindowOpensCentredOnTheMainWindow) {
+  Arrange(false, false, false, false);
+  Button()->SetNormalImage(L"");
+  PostMessageW(Hwnd(), WM_SHOW_LOGIN_WND, 0, 0);
+  ASSERT_TRUE(PumpUntil([this] { return !m_dialogs.empty(); }));
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "LoginWnd");
+  EXPECT_EQ(m_dialogs[0].owner, Hwnd());
+  RECT main = {};
+  GetWindowRect(Hwnd(), &main);
+  const RECT& login = m_dialogs[0].rect;
+  EXPECT_NEAR((main.left + main.right) / 2, (login.left + login.right) / 2, 1);
+  EXPECT_NEAR((main.top + main.bottom) / 2, (login.top + login.bottom) / 2, 1);
+  // The button is refreshed after the window.
+  EXPECT_EQ(Button()->GetNormalImage(), kOff);
 }
 
 }  // namespace

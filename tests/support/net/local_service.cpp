@@ -69,6 +69,23 @@ bool SendAll(SOCKET s, const std::string& bytes) {
 
 }  // namespace
 
+Json::Value ServiceUser(const std::string& name, int id, const std::string& group, bool canSelect,
+                        bool vpnAccess, int minutesLeft) {
+  Json::Value user;
+  user["username"] = name;
+  user["password"] = "secret123";
+  user["id"] = id;
+  user["user_group"] = group;
+  user["select_permission"] = canSelect;
+  user["name"] = name;
+  user["sex"] = "1";
+  user["status"] = "1";
+  user["profile_photo"] = "";
+  user["vpn_access"] = vpnAccess;
+  user["minutes_left"] = minutesLeft;
+  return user;
+}
+
 Json::Value ParseJson(const std::string& text) {
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -349,6 +366,18 @@ Json::Value LocalService::RequestsTo(const std::string& path) {
     if (entry["path"].asString() == path) some.append(entry);
   }
   return some;
+}
+
+std::vector<std::string> LocalService::ApiCalls() {
+  std::vector<std::string> calls;
+  for (const Json::Value& request : Requests()) {
+    std::string path = request["path"].asString();
+    size_t at = path.find("/app/v");
+    if (at == std::string::npos) continue;
+    size_t name = path.find('/', at + 6);
+    calls.push_back(name == std::string::npos ? path : path.substr(name + 1));
+  }
+  return calls;
 }
 
 bool LocalService::ClearRequests() {

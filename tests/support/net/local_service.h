@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TempDir;
 
@@ -55,6 +56,9 @@ class LocalService {
   // The request log, oldest first; RequestsTo keeps those for one path.
   Json::Value Requests();
   Json::Value RequestsTo(const std::string& path);
+  // The web-API calls of the request log, oldest first, each named by its
+  // endpoint without the prefix "/app/vN.N/" ("login", "user_node_list").
+  std::vector<std::string> ApiCalls();
   bool ClearRequests();
 
   // One control call: false when no answer came; *status and *reply get
@@ -75,6 +79,10 @@ class LocalService {
   std::string m_error;
 };
 
+// One account of the service's state (its "users"): |name| with the
+// password "secret123", also as the profile's name.
+Json::Value ServiceUser(const std::string& name, int id, const std::string& group, bool canSelect,
+                        bool vpnAccess, int minutesLeft);
 // Reads a whole reply as JSON; a null value when it does not parse.
 Json::Value ParseJson(const std::string& text);
 // The bytes of the service's predictable body of |size| bytes: byte i is i mod 251.
