@@ -189,7 +189,8 @@ TEST_F(MainWndNotifyTest, TheFavouriteButtonEndsSelectedExactlyWhenTheAddressIsA
     bool stored;  // a favourite before the click
     bool storedAfter;
   };
-  // The add-favourite window adds nothing in this browser.
+  // The add-favourite window opens for an address that is no favourite;
+  // closed without a choice, it adds nothing.
   const FavoriteCase cases[] = {
       {"a new address", false, false},
       {"a favourite removed", true, false},
@@ -206,19 +207,22 @@ TEST_F(MainWndNotifyTest, TheFavouriteButtonEndsSelectedExactlyWhenTheAddressIsA
     EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(url) != 0, c.storedAfter);
     EXPECT_EQ(button->IsSelected(), c.storedAfter);
   }
-  EXPECT_TRUE(m_dialogs.empty());
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "FavorWnd");
+  EXPECT_EQ(m_dialogs[0].owner, Hwnd());
 }
 
 TEST_F(MainWndNotifyTest, TheSearchEngineChooserLeavesTheEngineWithoutAChoice) {
   Database* db = Database::Instance();
   Control(L"searchmini_btn")->SetBkImage(L"");
-  // The chooser opens nothing in this browser: no engine is chosen.
+  // The chooser opens; closed without a choice, it chooses no engine.
   Send(L"click", Control(L"se_btn"));
   std::wstring engine;
   db->GetInfo(L"search_engine", &engine);
   EXPECT_EQ(engine, L"local");
   EXPECT_EQ(Control(L"searchmini_btn")->GetBkImage(), L"");
-  EXPECT_TRUE(m_dialogs.empty());
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "SearchEngineWnd");
 }
 
 }  // namespace

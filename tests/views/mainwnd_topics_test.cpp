@@ -88,11 +88,13 @@ TEST_F(MainWndTopicsTest, CopyingPutsTheWholeTextOnTheClipboardAsUtf8) {
 }
 
 TEST_F(MainWndTopicsTest, FavouriteTopicsOpenTheWindowAndChangeTheBar) {
-  // The add-favourite window opens nothing in this browser.
+  // The add-favourite window opens once for each; closed without a choice,
+  // it adds nothing.
   PostBusText(kTopicShowFavorWnd, L"http://f.example/");
   PostBusText(kTopicShowFavorWnd, L"");
   Tick();
-  EXPECT_TRUE(m_dialogs.empty());
+  ASSERT_EQ(m_dialogs.size(), 2u);
+  for (const DialogSeen& seen : m_dialogs) EXPECT_EQ(seen.type, "FavorWnd");
   EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(L"http://f.example/"), 0);
 
   PostBusInt(kTopicReflashFavorBar, 1);
@@ -113,9 +115,12 @@ TEST_F(MainWndTopicsTest, ARenameThatKeepsTheTitleWritesNothingAndLeavesTheBar) 
   int id = AddFavorite(L"old title");
   ASSERT_GT(id, 0);
 
-  // The rename window opens nothing in this browser: the title stays.
+  // The rename window opens; closed without a choice, the title stays.
   PostBusInt(kTopicShowRenameWnd, id);
   Tick();
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "RenameWnd");
+  m_dialogs.clear();
   std::unique_ptr<CUrlData> stored(db->GetFavorite(id));
   ASSERT_NE(stored, nullptr);
   EXPECT_STREQ(stored->GetTitle(), L"old title");
