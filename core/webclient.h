@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "include/base/cef_lock.h"
@@ -175,6 +176,9 @@ class WebClient : public CefClient,
   INT_PTR m_pendingPage = 0;
 
   int m_openBrowsers = 0;  // engine thread: created and not yet closed
+  // Engine thread: the browsers whose current page load has had a sub-frame
+  // open an IE tab.
+  std::set<int> m_ieTabFromSubFrame;
   std::atomic<bool> m_shutdownPending{false};
   std::function<void()> m_afterShutdown;  // main thread
 

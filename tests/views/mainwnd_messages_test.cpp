@@ -9,6 +9,7 @@
 #include "components/cautocompleditui.h"
 #include "components/cbodybar.h"
 #include "core/browserevent.h"
+#include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/wb2base.h"
@@ -173,14 +174,18 @@ TEST_F(MainWndMessagesTest, HeapTextsOfSearchesAndIeAddressesAreReleasedOnce) {
   ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 1; }));
   EXPECT_TRUE(PumpUntil([&] { return AllPages()->GetActive()->GetCurrentRealUrl() == url; }));
 
-  auto* ieUrl = new std::wstring(L"https://www.icbc.com.cn/");
+  // An address the engine client refused opens an IE tab on it.
+  auto* ieUrl = new std::wstring(Serve("bank"));
   WatchHeapBlock(ieUrl);
   Post(WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(ieUrl), 0);
   EXPECT_EQ(HeapBlockDeletions(ieUrl), 1);
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 2; }));
+  EXPECT_EQ(AllPages()->GetActive()->GetEngineKind(), ENGINE_IE);
+  EXPECT_EQ(AllPages()->GetActive()->GetCurrentRealUrl(), Serve("bank"));
 }
 
 // An IE body that counts the keys it is shown first.
-class KeyedIeBody : public TabIeBody, public ITranslateAccelerator {
+class KeyedIeBody : public TabIeBody {
  public:
   LRESULT TranslateAccelerator(MSG*) override {
     ++seen;
@@ -208,6 +213,37 @@ TEST_F(MainWndMessagesTest, AnIeBodySeesTheKeysOnlyWhileItsPageIsOpen) {
   Post(WM_ADD_IE_ACCELERATOR, reinterpret_cast<WPARAM>(static_cast<TabIeBody*>(&gone)), 0);
   manager->TranslateAccelerator(&key);
   EXPECT_EQ(gone.seen, 0);
+}
+
+TEST_F(MainWndMessagesTest, ARealIeTabTakesItsKeysUntilItCloses) {
+  Post(WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(Serve("bank"))), 0);
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 1 && Visits("bank") == 1; }));
+  Page* page = AllPages()->GetActive();
+  ASSERT_EQ(page->GetEngineKind(), ENGINE_IE);
+  HWND body = page->GetBodyHwnd();
+  ASSERT_TRUE(IsWindow(body));
+  CPaintManagerUI* manager = m_wnd->GetPaintManager();
+  auto press = [&](UINT message, WPARAM key) {
+    MSG msg = {GetFocus(), message, key, message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : 1,
+               0,          {0, 0}};
+    return manager->TranslateAccelerator(&msg);
+  };
+
+  // The tab registered itself through the window's messages: with the focus
+  // in it, F5 is its own, and F11 asks the window for full screen.
+  ASSERT_TRUE(PumpUntil([&] {
+    SetFocus(body);
+    return GetFocus() == body || IsChild(body, GetFocus());
+  }));
+  EXPECT_TRUE(press(WM_KEYDOWN, VK_F5));
+  press(WM_KEYUP, VK_F11);
+  EXPECT_TRUE(PumpUntil([&] { return m_wnd->IsFullScreen(); }));
+  Command(ID_TOGGLE_FULLSCREEN);
+
+  // Closed, it is no longer asked: the key goes its normal way.
+  SetFocus(body);
+  AllPages()->Close(page);
+  EXPECT_FALSE(press(WM_KEYDOWN, VK_F5));
 }
 
 TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
