@@ -48,8 +48,8 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
     const wchar_t* pages;  // the tabs afterwards, the active one marked
     const char* dialog;    // the window it opens; null: none
   };
-  // The clear-data window and the main menu open nothing in this browser; no
-  // message changes anything else.
+  // The main menu opens nothing in this browser; no message changes
+  // anything else.
   // clang-format off
   const MessageCase cases[] = {
       {"move with equal indices re-activates", WM_MOVE_TAB,             1, 1, L"b *a", nullptr},
@@ -58,7 +58,7 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
       {"address edit changed",                 WM_ADDRESS_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
       {"search edit changed",                  WM_SEARCH_EDIT_CHANGED,  0, 0, L"b *a", nullptr},
       {"downloads window",                     WM_SHOW_DOWNLOAD_WND,    0, 0, L"b *a", "DownloadWnd"},
-      {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", nullptr},
+      {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", "HistoryWnd"},
       {"download started",                     WM_DOWNLOAD_STARTED,     0, 0, L"b *a", "DownloadWnd"},
       {"main menu",                            WM_SHOW_MAIN_MENU,       0, 0, L"b *a", nullptr},
       {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", "LoginWnd"},
@@ -264,7 +264,6 @@ TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
     const wchar_t* state;
     bool reloads;  // the active page is asked for again
   };
-  // The clear-data window opens nothing in this browser.
   const CommandCase cases[] = {
       {ID_CLOSE_TAB, L"p1 *p2 zoom 0.0 instances 0", false},
       {ID_SHOW_HISTORY_WND, L"p1 *p2 zoom 0.0 instances 0", false},
@@ -293,7 +292,9 @@ TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
   }
   // Every new instance starts without addresses.
   EXPECT_EQ(m_newInstances, (std::vector<std::wstring>{L"", L""}));
-  EXPECT_TRUE(m_dialogs.empty());
+  // The one window opened is the clear-data window, by its command only.
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "HistoryWnd");
   // Only the one reload asked for the page again.
   ASSERT_NE(OpenPage("sync"), nullptr);
   EXPECT_EQ(Visits("p2"), 1 + reloads);
