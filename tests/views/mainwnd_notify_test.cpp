@@ -61,22 +61,29 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
   EXPECT_TRUE(PumpUntil([&] { return !page->IsLoading(); }));
   EXPECT_NE(page->GetTitle(), L"slow");
 
-  // The clear-data window and the main menu open nothing in this browser,
-  // and the pages stay as they are.
-  for (const wchar_t* button : {L"empty_btn", L"logo_btn"}) {
-    SCOPED_TRACE(button);
-    Send(L"click", Control(button));
-    EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
-    EXPECT_TRUE(m_dialogs.empty());
-  }
-  // The downloads window opens under its button, their right edges in line.
-  Send(L"click", Control(L"download_btn"));
+  // The main menu opens nothing in this browser, and the pages stay as
+  // they are.
+  Send(L"click", Control(L"logo_btn"));
   EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
-  ASSERT_EQ(m_dialogs.size(), 1u);
-  EXPECT_EQ(m_dialogs[0].type, "DownloadWnd");
-  EXPECT_EQ(m_dialogs[0].rect.right, ScreenRect(L"download_btn").right);
-  EXPECT_EQ(m_dialogs[0].rect.top, ScreenRect(L"download_btn").bottom);
-  m_dialogs.clear();
+  EXPECT_TRUE(m_dialogs.empty());
+  // The clear-data and downloads windows open under their buttons, their
+  // right edges in line, without an owner.
+  const struct {
+    const wchar_t* button;
+    const char* window;
+  } windows[] = {{L"empty_btn", "HistoryWnd"}, {L"download_btn", "DownloadWnd"}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window);
+    Send(L"click", Control(w.button));
+    EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].type, w.window);
+    EXPECT_EQ(m_dialogs[0].owner, nullptr);
+    RECT button = ScreenRect(w.button);
+    EXPECT_EQ(m_dialogs[0].rect.right, button.right);
+    EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);
+    m_dialogs.clear();
+  }
 
   // The add button opens the new-tab page in a new tab.
   Send(L"click", Control(L"browser_tabadd"));
