@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/zrbrowserapp.h"
+#include "platform/atl/atlbase.h"
 #include "views/mainduiwnd.h"
 
 // The application object, built before the entry point together with the
@@ -12,8 +13,10 @@ static CZRBrowserApp g_app(std::make_shared<MainDuiWnd>());
 // The browser's entry point, and every engine sub-process's. Run's result is
 // not the exit code: a sub-process ends with 0 as well.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+  _Module.Init(instance);
   g_app.SetInstance(instance);
   g_app.Run();
   g_app.Shutdown();
+  _Module.Term();
   return 0;
 }

@@ -42,15 +42,27 @@ size_t PrefixLength(const std::wstring& url) {
   return PrefixLength(url.c_str(), url.size());
 }
 
-// Where the authority that starts at |from| ends.
-size_t AuthorityEnd(const wchar_t* url, size_t n, size_t from) {
+template <typename Char>
+UrlAuthority Cut(const Char* url, size_t n, size_t from) {
   size_t end = from;
-  for (wchar_t c; end < n && (c = url[end]) != L'/' && c != L'?' && c != L'#' && c != L'\\';) ++end;
-  return end;
-}
-
-size_t AuthorityEnd(const std::wstring& url, size_t from) {
-  return AuthorityEnd(url.c_str(), url.size(), from);
+  for (Char c; end < n && (c = url[end]) != '/' && c != '?' && c != '#' && c != '\\';) ++end;
+  // User info ends at the authority's last '@'; what precedes it is not the
+  // host, whatever it looks like ("http://bank.example:x@evil.test/").
+  size_t start = from;
+  for (size_t i = end; i > from; --i) {
+    if (url[i - 1] == '@') {
+      start = i;
+      break;
+    }
+  }
+  size_t stop = start;
+  if (start < end && url[start] == '[') {
+    while (stop < end && url[stop] != ']') ++stop;
+    if (stop < end) ++stop;  // Keep the closing bracket.
+  } else {
+    while (stop < end && url[stop] != ':') ++stop;
+  }
+  return UrlAuthority{start, stop, end};
 }
 
 // The host's range in |url|. Case does not move any of the characters looked
@@ -67,25 +79,9 @@ void HostRange(const std::wstring& address, size_t* begin, size_t* end) {
     *end = stop;
     return;
   }
-  size_t authorityEnd = AuthorityEnd(url, n, prefix);
-  // User info ends at the authority's last '@'; what precedes it is not the
-  // host, whatever it looks like ("http://bank.example:x@evil.test/").
-  size_t start = prefix;
-  for (size_t i = authorityEnd; i > prefix; --i) {
-    if (url[i - 1] == L'@') {
-      start = i;
-      break;
-    }
-  }
-  size_t stop = start;
-  if (start < authorityEnd && url[start] == L'[') {
-    while (stop < authorityEnd && url[stop] != L']') ++stop;
-    if (stop < authorityEnd) ++stop;  // Keep the closing bracket.
-  } else {
-    while (stop < authorityEnd && url[stop] != L':') ++stop;
-  }
-  *begin = start;
-  *end = stop;
+  UrlAuthority authority = Cut(url, n, prefix);
+  *begin = authority.hostBegin;
+  *end = authority.hostEnd;
 }
 
 using StartFinder = size_t (*)(const char*, size_t);
@@ -159,15 +155,30 @@ std::wstring UrlHost(const std::wstring& url) {
   return ToLowerW(url.substr(begin, end - begin));
 }
 
+UrlAuthority CutAuthority(const wchar_t* url, size_t n, size_t from) {
+  return Cut(url, n, from);
+}
+
+UrlAuthority CutAuthority(const char* url, size_t n, size_t from) {
+  return Cut(url, n, from);
+}
+
 std::wstring UrlHostPort(const std::wstring& url) {
   size_t prefix = PrefixLength(url);
-  return ToLowerW(url.substr(0, AuthorityEnd(url, prefix)));
+  UrlAuthority authority = Cut(url.c_str(), url.size(), prefix);
+  if (prefix == 0) return ToLowerW(url.substr(0, authority.end));
+  return ToLowerW(url.substr(0, prefix) +
+                  url.substr(authority.hostBegin, authority.end - authority.hostBegin));
 }
 
 std::wstring UrlRest(const std::wstring& url) {
+  return ToLowerW(UrlRestAsWritten(url));
+}
+
+std::wstring UrlRestAsWritten(const std::wstring& url) {
   size_t prefix = PrefixLength(url);
-  if (prefix == 0) return ToLowerW(url);
-  return ToLowerW(url.substr(AuthorityEnd(url, prefix)));
+  if (prefix == 0) return url;
+  return url.substr(Cut(url.c_str(), url.size(), prefix).end);
 }
 
 std::wstring RegistrableDomain(const std::wstring& url) {
@@ -176,6 +187,22 @@ std::wstring RegistrableDomain(const std::wstring& url) {
 
 std::wstring RegistrableDomainScan(const std::wstring& url) {
   return RegistrableDomainWith(url, RegistrableDomainStartScan);
+}
+
+bool IsIpAddressHost(const std::wstring& host) {
+  if (host.size() >= 2 && host.front() == L'[' && host.back() == L']') return true;
+  size_t end = host.size();
+  if (end > 0 && host[end - 1] == L'.') --end;  // "127.0.0.1." is the same host
+  size_t begin = host.rfind(L'.', end == 0 ? 0 : end - 1);
+  begin = begin == std::wstring::npos ? 0 : begin + 1;
+  if (begin >= end) return false;
+  bool hex = end - begin > 2 && host[begin] == L'0' && (host[begin + 1] == L'x' || host[begin + 1] == L'X');
+  for (size_t i = hex ? begin + 2 : begin; i < end; ++i) {
+    wchar_t c = host[i];
+    bool digit = c >= L'0' && c <= L'9';
+    if (!digit && !(hex && ((c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F')))) return false;
+  }
+  return true;
 }
 
 const char* EndsWithDotSuffix(const char* host, unsigned hostLen, const char* rule, unsigned ruleLen) {
@@ -299,5 +326,5 @@ std::wstring FaviconUrl(const std::wstring& url) {
     lower = L"http://" + lower;
     prefix = 7;
   }
-  return lower.substr(0, AuthorityEnd(lower, prefix)) + L"/favicon.ico";
+  return lower.substr(0, Cut(lower.c_str(), lower.size(), prefix).end) + L"/favicon.ico";
 }

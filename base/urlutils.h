@@ -6,22 +6,45 @@
 // and paths built from them. Every cutting function works on an ASCII-lower-
 // cased copy of the address. The recognised prefixes are "http://",
 // "https://" and the user-centre scheme (the "usercenter/http" setting); at
-// most one is removed. The authority (user info, host and port) ends at the
-// first '/', '?', '#' or '\' after the prefix.
+// most one is removed. The authority after the prefix is cut by
+// CutAuthority, the one rule every layer goes by.
 // All functions are re-entrant and may be called from any thread.
+
+// Where the parts of the authority that starts at |from| lie in |url| (|n|
+// units): it ends at the first '/', '?', '#' or '\'; user info
+// ("user:password@") runs to its last '@' and is no part of the host; the
+// host ends at the ':' before a port (a bracketed IPv6 host keeps its
+// brackets). Anything from hostEnd to end is the ':' and the port.
+struct UrlAuthority {
+  size_t hostBegin;
+  size_t hostEnd;
+  size_t end;  // where the path, query or fragment begins
+};
+UrlAuthority CutAuthority(const wchar_t* url, size_t n, size_t from);
+UrlAuthority CutAuthority(const char* url, size_t n, size_t from);
 
 // The host: no user info ("user:password@"), no port. An address without a
 // recognised prefix is cut at its first ':', '/', '?', '#' or '\', so another
 // scheme yields its name. A bracketed IPv6 host keeps its brackets.
 std::wstring UrlHost(const std::wstring& url);
-// The lower-cased address up to the end of its authority, the prefix kept
-// ("https://host:port").
+// The lower-cased prefix, host and port ("https://host:port"), without user
+// info. Without a recognised prefix, the lower-cased address up to the end of
+// the authority that starts it.
 std::wstring UrlHostPort(const std::wstring& url);
-// What follows UrlHostPort: path, query and fragment (empty when nothing
-// follows the authority). Without a recognised prefix, the whole lower-cased
-// address. For an address with a recognised prefix, UrlHostPort + UrlRest is
-// the lower-cased address.
+// What follows the authority: path, query and fragment (empty when nothing
+// follows it). Without a recognised prefix, the whole lower-cased address.
+// For an address with a recognised prefix and no user info, UrlHostPort +
+// UrlRest is the lower-cased address.
 std::wstring UrlRest(const std::wstring& url);
+// The same piece with the address's own letters: only the scheme and the
+// host are compared without regard to case, never the path or the query.
+std::wstring UrlRestAsWritten(const std::wstring& url);
+
+// Whether |host| (as UrlHost gives it) is an IP address: a bracketed IPv6
+// address, or a host whose last label is a number (decimal, or hexadecimal
+// after "0x"), which no public suffix is. Such a host has no registrable
+// domain to share with other hosts.
+bool IsIpAddressHost(const std::wstring& host);
 
 // The registrable domain of the address's host: the label left of the longest
 // public-suffix rule the host ends with, with that rule ("a.b.com.cn" gives

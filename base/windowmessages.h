@@ -25,6 +25,15 @@
 #define WM_SHOW_MAIN_MENU (WM_USER + 27)
 #define WM_CEF_BODY_CLOSED (WM_USER + 28)  // wParam: the closed browser's HWND, lParam: 0
 
+// Messages of the suggestion popup's own window (GetSuggestionPopup), not
+// the main window's.
+#define WM_TIPBOX_SEARCH_MODE (WM_USER + 15)  // its rows are search texts
+#define WM_TIPBOX_URL_MODE (WM_USER + 16)     // its rows are addresses
+// wParam: new RECT of the edit box in the main window's client coordinates,
+// lParam: new std::vector<std::wstring> of the rows.
+#define WM_TIPBOX_SHOW_LIST (WM_USER + 17)
+#define WM_TIPBOX_HIDE (WM_USER + 18)
+
 // Commands arrive as WM_COMMAND with this notification code in the high word
 // of wParam and the id in the low word; other codes are not commands.
 #define COMMAND_NOTIFY_CODE 1

@@ -38,6 +38,21 @@ std::wstring CAddressEdit::GetText() const {
   return text;
 }
 
+void CAddressEdit::ShowAddress(const std::wstring& address) {
+  m_address = address;
+  if (!IsUserEditing()) RestoreAddress();
+}
+
+bool CAddressEdit::IsUserEditing() const {
+  return ::IsWindow(m_hWnd) && ::GetFocus() == m_hWnd && ::SendMessageW(m_hWnd, EM_GETMODIFY, 0, 0) != 0;
+}
+
+void CAddressEdit::RestoreAddress() {
+  if (!::IsWindow(m_hWnd)) return;
+  ::SetWindowTextW(m_hWnd, m_address.c_str());
+  ::SendMessageW(m_hWnd, EM_SETMODIFY, FALSE, 0);
+}
+
 LRESULT CAddressEdit::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   BOOL handled = TRUE;
   LRESULT result = 0;
@@ -56,9 +71,14 @@ LRESULT CAddressEdit::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       result = OnButtonUp(uMsg, wParam, lParam, handled);
       break;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
       // A press that happened before the focus came here is not ours.
       m_enterPressed = false;
+      handled = FALSE;
+      break;
+    case WM_KILLFOCUS:
+      m_enterPressed = false;
+      // An edit the user left without Enter gives way to the page's address.
+      if (::SendMessageW(m_hWnd, EM_GETMODIFY, 0, 0)) RestoreAddress();
       handled = FALSE;
       break;
     default:
@@ -126,5 +146,7 @@ void CAddressEdit::PostNavigate() {
   if (::PostMessageW(::GetParent(m_hWnd), WM_NAVIGATE_URL, reinterpret_cast<WPARAM>(page),
                      reinterpret_cast<LPARAM>(url.get()))) {
     url.release();
+    // The edit is done: the address of the page it asked for shows.
+    ::SendMessageW(m_hWnd, EM_SETMODIFY, FALSE, 0);
   }
 }

@@ -8,6 +8,10 @@
 // become the main window's commands, and Enter asks the main window to
 // navigate the active page to the text (WM_NAVIGATE_URL). Its parent is the
 // main window, which receives both.
+//
+// The address it is given waits while the user edits the text (the edit has
+// the focus and the user changed its text), and shows once the focus leaves.
+// Enter ends the edit: the next address shows at once.
 class CAddressEdit : public CWindowWnd {
  public:
   CAddressEdit();
@@ -16,6 +20,10 @@ class CAddressEdit : public CWindowWnd {
   // A child of |parent|, empty, without a rectangle yet.
   HWND CreateIn(HWND parent);
   std::wstring GetText() const;
+  // The active page's address: shown now unless the user is editing.
+  void ShowAddress(const std::wstring& address);
+  // Whether the edit has the focus and the user changed its text.
+  bool IsUserEditing() const;
 
  protected:
   LPCTSTR GetWindowClassName() const override { return L"Address_Edit"; }
@@ -32,8 +40,12 @@ class CAddressEdit : public CWindowWnd {
 
   void PostCommand(UINT id);
   void PostNavigate();
+  // Shows the last address given, as the toolbar has it.
+  void RestoreAddress();
 
   // Enter was pressed here: its release navigates. A release whose press
   // went elsewhere (Enter closing a dialog over the window) does not.
   bool m_enterPressed = false;
+  // The last address ShowAddress was given.
+  std::wstring m_address;
 };

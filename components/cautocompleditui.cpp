@@ -61,7 +61,5 @@ CDuiString CAddressEditUI::GetText() const {
 }
 
 void CAddressEditUI::SetText(LPCTSTR pstrText) {
-  HWND window = GetEditWindow();
-  if (!::IsWindow(window) || ::GetFocus() == window) return;
-  ::SetWindowTextW(window, pstrText ? pstrText : L"");
+  if (m_edit) m_edit->ShowAddress(pstrText ? pstrText : L"");
 }

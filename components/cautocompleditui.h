@@ -22,8 +22,9 @@ class CAddressEditUI : public CLabelUI {
   void SetVisible(bool bVisible = true) override;
   // The edit window's text.
   CDuiString GetText() const override;
-  // Replaces the text unless the user is typing in it (the edit has the
-  // keyboard focus): an address update then waits for the next one.
+  // The active page's address: replaces the text unless the user is editing
+  // it (the edit has the focus and the user changed the text); then it
+  // shows when the focus leaves.
   void SetText(LPCTSTR pstrText) override;
 
   HWND GetEditWindow() const;

@@ -24,6 +24,9 @@ FavoriteNode* FavorBar::FindFavorite(FavoriteNode* tree, int id) {
   return tree->Find([id](CUrlData* data) { return data->GetId() == id ? 0 : -1; });
 }
 
+CDuiMenu* FavorBar::s_folderMenu = nullptr;
+CDuiMenu* FavorBar::s_rightMenu = nullptr;
+
 FavorBar::FavorBar(Confirm confirm) : m_confirm(std::move(confirm)) {}
 
 FavorBar::~FavorBar() = default;
@@ -38,8 +41,6 @@ LPVOID FavorBar::GetInterface(LPCTSTR pstrName) {
 }
 
 void FavorBar::DoInit() {
-  m_pFolderMenu = nullptr;
-  m_pRightMenu = nullptr;
   RemoveAll();
   std::unique_ptr<FavoriteNode> tree(Database::Instance()->LoadFavoritesTree());
   for (const FavoriteNode* node = tree ? tree->FirstChild() : nullptr; node; node = node->NextSibling()) {
@@ -125,8 +126,8 @@ void FavorBar::Notify(TNotifyUI& msg) {
 }
 
 void FavorBar::CloseMenus() {
-  if (m_pFolderMenu) m_pFolderMenu->SetCommand(L"menu");
-  if (m_pRightMenu) m_pRightMenu->SetCommand(L"0");
+  if (s_folderMenu) s_folderMenu->SetCommand(L"menu");
+  if (s_rightMenu) s_rightMenu->SetCommand(L"0");
 }
 
 void FavorBar::OpenInActivePage(const std::wstring& url) {
@@ -145,9 +146,9 @@ void FavorBar::OnFolderClick(CControlUI* button) {
       std::unique_ptr<FavoriteNode> tree(Database::Instance()->LoadFavoritesTree());
       BuildFolderPopup(menu, FindFavorite(tree.get(), static_cast<int>(button->GetTag())));
     }
-    m_pFolderMenu = &menu;
+    s_folderMenu = &menu;
     chosen = _wtoi(menu.TrackPopupMenu(OwnerWindow(), at.x, at.y));
-    m_pFolderMenu = nullptr;
+    s_folderMenu = nullptr;
   }
   // No choice reads as 0, the root folder: nothing to open.
   std::unique_ptr<FavoriteNode> tree(Database::Instance()->LoadFavoritesTree());
@@ -162,9 +163,9 @@ void FavorBar::OnRightClick(CControlUI* sender, const std::wstring& name, POINT 
   {
     CDuiMenu menu(L"favorrightmenu.xml");
     BuildRightMenu(menu, name);
-    m_pRightMenu = &menu;
+    s_rightMenu = &menu;
     command = _wtoi(menu.TrackPopupMenu(OwnerWindow(), at.x, at.y));
-    m_pRightMenu = nullptr;
+    s_rightMenu = nullptr;
   }
   RunCommand(command, id, sender);
 }

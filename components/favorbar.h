@@ -51,7 +51,9 @@ class FavorBar : public CHorizontalLayoutUI, public INotifyUI {
   // Builds the buttons (again) from the favourites store.
   void DoInit() override;
   void Notify(TNotifyUI& msg) override;
-  // Ends a running menu without a command; nothing when none runs.
+  // Ends the running menu of a favourites bar without a command, also when
+  // the bar that opened it has been replaced meanwhile; nothing when none
+  // runs.
   void CloseMenus();
 
   // The commands of the right-click menus.
@@ -95,6 +97,9 @@ class FavorBar : public CHorizontalLayoutUI, public INotifyUI {
 
   Confirm m_confirm;
   CPaintManagerUI* m_pPaintManager = nullptr;
-  CDuiMenu* m_pFolderMenu = nullptr;
-  CDuiMenu* m_pRightMenu = nullptr;
+  // The folder popup and the right-click menu of a bar while they run.
+  // Their loops are modal, so at most one runs at a time, whichever bar
+  // opened it: the bars share them.
+  static CDuiMenu* s_folderMenu;
+  static CDuiMenu* s_rightMenu;
 };

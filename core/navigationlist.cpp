@@ -1,11 +1,10 @@
 #include "core/navigationlist.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "base/config.h"
-#include "base/sysutils.h"
 #include "data/database.h"
-#include "data/sqlquote.h"
 
 template <typename T>
 void IListener<T>::Listen(NavigationList* list) {
@@ -121,12 +120,8 @@ void NavigationList::NotifyListeners(const TabWndListenData& data) {
 
 int NavigationList::InsertHistory(CHistoryItem& item) {
   if (item.GetUrl() == Config::Instance()->Get(L"newpage")) return 0;
-  std::wstring now;
-  TimeStringW(&now);
-  std::wstring sql = L"INSERT INTO history (id, url, realurl, is_map, created_at) VALUES (NULL, " +
-                     SqlQuote(item.GetUrl()) + L", " + SqlQuote(item.GetRealUrl()) + L", " +
-                     (item.IsMap() ? L"'1'" : L"'0'") + L", " + now + L");";
-  int64_t id = Database::Instance()->Exec(sql);
+  int64_t id = Database::Instance()->AddHistoryEntry(item.GetUrl(), item.GetRealUrl(), item.IsMap(),
+                                                     static_cast<int64_t>(time(nullptr)));
   if (id < 0) return -1;
   item.SetId(id);
   return 0;

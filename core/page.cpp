@@ -5,6 +5,7 @@
 #include "base/strconv.h"
 #include "base/urlutils.h"
 #include "core/browserurl.h"
+#include "core/iconmanager.h"
 #include "core/pages.h"
 #include "core/tabcefbody.h"
 #include "core/tabstrip.h"
@@ -17,8 +18,28 @@ namespace {
 // language instead.
 const wchar_t kNewTabTitle[] = L"新标签页";
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
-  return text.compare(0, wcslen(prefix), prefix) == 0;
+bool IsAsciiLetter(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+  size_t n = wcslen(prefix);
+  return text.size() >= n && _wcsnicmp(text.c_str(), prefix, n) == 0;
+}
+
+// Whether the typed text names its scheme: "http:", "https:" or "file:", or
+// any "scheme://", in any letter case.
+bool HasScheme(const std::wstring& text) {
+  for (const wchar_t* scheme : {L"http:", L"https:", L"file:"}) {
+    if (StartsWithNoCase(text, scheme)) return true;
+  }
+  if (text.empty() || !IsAsciiLetter(text[0])) return false;
+  size_t end = 1;
+  while (end < text.size() && (IsAsciiLetter(text[end]) || (text[end] >= L'0' && text[end] <= L'9') ||
+                               text[end] == L'+' || text[end] == L'-' || text[end] == L'.')) {
+    ++end;
+  }
+  return text.compare(end, 3, L"://") == 0;
 }
 
 std::wstring NewTabPage() {
@@ -60,6 +81,7 @@ Page::Page(ITab* tab, TabIeBody* body)
     : m_tab(tab), m_ieBody(body), m_activeBody(body), m_engineKind(ENGINE_IE) {}
 
 Page::~Page() {
+  StopListeningForIcons();
   delete m_ieBody;
   m_ieBody = nullptr;
 }
@@ -70,10 +92,9 @@ IBodyBar* Page::GetIeBody() const {
 
 int Page::Navigate(std::wstring url) {
   if (url.empty()) url = NewTabPage();
-  // Only these schemes are taken as written; anything else, an upper-case
-  // scheme included, is read as a host name.
-  if (!StartsWith(url, L"http:") && !StartsWith(url, L"https:") && !StartsWith(url, L"file:"))
-    url = L"http://" + url;
+  // An address that names its scheme is taken as written; anything else is
+  // read as a host name.
+  if (!HasScheme(url)) url = L"http://" + url;
 
   CHistoryItem mapped;
   if (FindMapping(url, &mapped)) {
@@ -183,9 +204,15 @@ void Page::SetAddress(const std::wstring& url, bool replace) {
 }
 
 void Page::SetFavicon(const std::wstring& iconUrl) {
-  // Only the address is kept: nothing fetches the icon, and the tab keeps
-  // its default icon.
+  IconManager* icons = IconManager::GetInstance();
+  // One place on the list is enough: every icon that becomes ready is
+  // offered to each listener, which takes only its own.
+  if (!m_iconRegistered) {
+    icons->AddListener(this);
+    m_iconRegistered = true;
+  }
   m_faviconUrl = iconUrl;
+  icons->Request(iconUrl);
 }
 
 bool Page::OnIconReady(std::wstring iconUrl, std::wstring pngPath) {
@@ -221,7 +248,9 @@ void Page::AddMapping(const CHistoryItem& item) {
 bool Page::FindMapping(const std::wstring& url, CHistoryItem* out) const {
   std::wstring host = UrlHostPort(url);
   if (host.empty()) return false;
-  std::wstring rest = UrlRest(url);
+  // The path and the query keep their letters; only the scheme and the host
+  // are compared without regard to case.
+  std::wstring rest = UrlRestAsWritten(url);
   for (const CHistoryItem& entry : m_mappings) {
     if (host == entry.GetRealUrl() || host == entry.GetUrl()) {
       if (out)
@@ -242,6 +271,13 @@ void Page::Close() {
   }
   // A closed page drives no body any more.
   m_activeBody = nullptr;
+  StopListeningForIcons();
+}
+
+void Page::StopListeningForIcons() {
+  if (!m_iconRegistered) return;
+  IconManager::GetInstance()->RemoveListener(this);
+  m_iconRegistered = false;
 }
 
 void Page::ResetTabIcon() {

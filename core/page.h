@@ -61,7 +61,8 @@ class Page : public INotifyIcon {
   // ---- State the engines report ----
   // A committed main-frame address; |replace| for a redirect.
   void SetAddress(const std::wstring& url, bool replace);
-  // The page's favicon address; the tab keeps its default icon.
+  // The page's favicon address: the favicon manager is asked for the icon,
+  // and the tab shows it once it is ready (OnIconReady).
   void SetFavicon(const std::wstring& iconUrl);
   void SetTitle(const std::wstring& title);
   void SetLoading(bool loading) { m_loading = loading; }
@@ -103,6 +104,8 @@ class Page : public INotifyIcon {
  private:
   // The tab's favicon goes back to its default images.
   void ResetTabIcon();
+  // Takes the page off the favicon manager's list.
+  void StopListeningForIcons();
 
   std::wstring m_title;
   std::wstring m_faviconUrl;
@@ -115,5 +118,7 @@ class Page : public INotifyIcon {
   std::vector<CHistoryItem> m_mappings;
   int m_engineKind = 0;
   int m_navigationSuppressed = 0;
+  // The page is on the favicon manager's list of listeners.
+  bool m_iconRegistered = false;
   std::wstring m_extraText;
 };

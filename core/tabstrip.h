@@ -55,7 +55,6 @@ class ITabStrip : public IListener<TabWndListenData> {
   virtual CContainerUI* GetTabBar() = 0;
   // The window that every engine view is a child of (the body bar).
   virtual HWND GetBodyBarWindow() = 0;
-
   // A Chromium browser's window exists for |body|: the body bar adopts it,
   // and shows it when its page is the one selected meanwhile.
   virtual void OnBodyWindowCreated(HWND window, IBodyBar* body) = 0;

@@ -7,6 +7,7 @@
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
 #include "core/browserurl.h"
+#include "core/downloadmanager.h"
 #include "core/proxytasks.h"
 #include "core/tabcefbody.h"
 #include "include/base/cef_logging.h"
@@ -164,9 +165,10 @@ bool WebClient::DoClose(CefRefPtr<CefBrowser> browser) {
   return true;
 }
 
-void WebClient::OnBeforeClose(CefRefPtr<CefBrowser>) {
+void WebClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   WEBCLIENT_REQUIRE_UI_THREAD();
   --m_openBrowsers;
+  if (browser) m_ieTabFromSubFrame.erase(browser->GetIdentifier());
   // The engine still counts the browser until this call has returned; the
   // check runs after it.
   CefRefPtr<WebClient> self = this;
@@ -260,12 +262,18 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
   WEBCLIENT_REQUIRE_UI_THREAD();
   std::wstring url = request->GetURL().ToWString();
 
+  bool mainFrame = frame && frame->IsMain();
+  int browserId = browser->GetIdentifier();
   if (CBrowserUrl::GetInstance()->GetEngineKind(url) == ENGINE_IE) {
-    // The address needs the IE engine: the main window opens it in an IE tab
-    // and this browser does not load it, in a sub-frame as in the main frame.
-    PostObjectInWParamToMainWindow(WM_OPEN_IE_URL, std::unique_ptr<std::wstring>(new std::wstring(url)), 0);
+    // The address needs the IE engine: this browser does not load it, in a
+    // sub-frame as in the main frame, and the main window opens it in an IE
+    // tab. The sub-frames of one page load open one tab between them.
+    if (mainFrame || m_ieTabFromSubFrame.insert(browserId).second)
+      PostObjectInWParamToMainWindow(WM_OPEN_IE_URL, std::unique_ptr<std::wstring>(new std::wstring(url)), 0);
     return true;
   }
+  // A new page load: its sub-frames may open an IE tab again.
+  if (mainFrame) m_ieTabFromSubFrame.erase(browserId);
 
   AccountSession* session = AccountSession::Instance();
   if (session->IsConnected()) {
@@ -279,8 +287,8 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
     }
   }
 
-  if (m_enabled && frame && frame->IsMain() && IsKnown(browser->GetIdentifier())) {
-    BrowserEvent* event = new BrowserEvent(BrowserEvent::kAddress, browser->GetIdentifier());
+  if (m_enabled && mainFrame && IsKnown(browserId)) {
+    BrowserEvent* event = new BrowserEvent(BrowserEvent::kAddress, browserId);
     event->text = url;
     event->flag = is_redirect;
     PostEvent(event);
@@ -308,10 +316,13 @@ bool WebClient::GetAuthCredentials(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, b
 
 // ---- Downloads -------------------------------------------------------------------
 
-void WebClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>, const CefString&,
-                                 CefRefPtr<CefBeforeDownloadCallback>) {
-  // The callback is not continued: the engine drops the download.
+void WebClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> download_item,
+                                 const CefString& suggested_name,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
+  DownloadManager::GetInstance()->OnBeforeDownload(download_item, suggested_name, callback);
 }
 
-void WebClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
-                                  CefRefPtr<CefDownloadItemCallback>) {}
+void WebClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> download_item,
+                                  CefRefPtr<CefDownloadItemCallback> callback) {
+  DownloadManager::GetInstance()->OnDownloadUpdated(download_item, callback);
+}

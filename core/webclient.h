@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "include/base/cef_lock.h"
@@ -113,8 +114,8 @@ class WebClient : public CefClient,
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
                             bool canGoForward) override;
 
-  // CefDownloadHandler: nothing continues a download here, so the engine
-  // drops it.
+  // CefDownloadHandler: both calls go to the download manager, which asks
+  // the user on the main thread and follows the progress.
   void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                         const CefString& suggested_name,
                         CefRefPtr<CefBeforeDownloadCallback> callback) override;
@@ -175,6 +176,9 @@ class WebClient : public CefClient,
   INT_PTR m_pendingPage = 0;
 
   int m_openBrowsers = 0;  // engine thread: created and not yet closed
+  // Engine thread: the browsers whose current page load has had a sub-frame
+  // open an IE tab.
+  std::set<int> m_ieTabFromSubFrame;
   std::atomic<bool> m_shutdownPending{false};
   std::function<void()> m_afterShutdown;  // main thread
 

@@ -25,7 +25,13 @@ Database* Database::Instance() {
 }
 
 Database::~Database() {
+  FinalizeStatements();
   sqlite3_close_v2(m_db);
+}
+
+void Database::FinalizeStatements() {
+  sqlite3_finalize(m_insertHistory);
+  m_insertHistory = nullptr;
 }
 
 int Database::Open() {
@@ -34,6 +40,8 @@ int Database::Open() {
 
 int Database::Open(const std::wstring& path) {
   if (path.empty()) return -1;
+  FinalizeStatements();
+  m_watch.Attach(nullptr);
   sqlite3_close_v2(m_db);
   m_db = nullptr;
   sqlite3* db = nullptr;
@@ -53,6 +61,7 @@ int Database::Open(const std::wstring& path) {
   // rollback journal.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   m_db = db;
+  m_watch.Attach(db);
   return 0;
 }
 
@@ -69,6 +78,27 @@ int64_t Database::Exec(std::wstring sql) {
     return -1;
   }
   return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::ExecTransaction(std::wstring sql) {
+  if (!m_db) return -1;
+  std::string text = WideToUtf8(sql);
+  DbLock lock(m_db);
+  int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    DebugLogA("Database::ExecTransaction: sqlite error %d at begin\n", rc);
+    return -1;
+  }
+  rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    DebugLogA("Database::ExecTransaction: sqlite error %d\n", rc);
+    // Some failures end the transaction by themselves; the others leave it
+    // open until this rollback, still under the lock.
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  return 0;
 }
 
 int Database::Query(std::string sql, QueryCallback callback, void* user) {
@@ -89,4 +119,8 @@ int Database::Query(std::string sql, QueryCallback callback, void* user) {
 
 int Database::QueryW(std::wstring sql, QueryCallback callback, void* user) {
   return Query(WideToUtf8(sql), callback, user);
+}
+
+int64_t Database::TableVersion(const char* table) {
+  return m_watch.Version(table);
 }

@@ -7,9 +7,12 @@
 
 #include "data/downloaditem.h"
 #include "data/favoritenode.h"
+#include "data/sitetypes.h"
+#include "data/tablewatch.h"
 #include "data/urldata.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The browser's one SQLite connection and every operation on its tables.
 //
@@ -57,11 +60,21 @@ class Database {
   // insert on the connection made; when |sql| inserts, that is its own row
   // even while other threads insert.
   int64_t Exec(std::wstring sql);
+  // Runs |sql| (one or more statements) as one transaction, holding the
+  // connection from its begin to its commit or rollback: no statement of
+  // another thread lands inside it, so none is undone with it. 0 when it
+  // committed; -1 when a statement or the commit failed, with everything
+  // of |sql| rolled back.
+  int ExecTransaction(std::wstring sql);
   // Runs a reading statement. -1 on an error, 0 when it yields no row (the
   // callback is not called), else calls |callback| once (when given) with
   // the whole result and returns the number of rows.
   int Query(std::string sql, QueryCallback callback, void* user);
   int QueryW(std::wstring sql, QueryCallback callback, void* user);
+  // A number that moves whenever |table| may have changed, for copies of a
+  // table kept in memory (see TableWatch); -1 when the table cannot be
+  // watched.
+  int64_t TableVersion(const char* table);
 
   // ---- info (tableops.cpp) ----
   // 0 and |value| set; -2 and |value| cleared when the key has no row; -1 on
@@ -92,6 +105,10 @@ class Database {
   // number found, -1 on an error.
   int HistorySuggestions(std::vector<std::wstring>* out, std::wstring text);
   int ClearHistory();
+  // Records one visit as the navigation list does: the row id it got, -1 on
+  // an error. One prepared statement serves every visit.
+  int64_t AddHistoryEntry(const std::wstring& url, const std::wstring& realurl, bool isMap,
+                          int64_t createdAt);
   // Empties one of the program's tables and restarts its row ids at 1; -1
   // for a name that is not one of its tables.
   int ClearTable(const char* name);
@@ -119,7 +136,8 @@ class Database {
 
   // ---- domain_type ----
   // The stored type of |host| (compared exactly): 2 for a bank site; 1 when
-  // the host has no row or on an error.
+  // the host has no row or on an error. Answered from a copy of the table
+  // held in memory that follows the table (SiteTypes).
   int GetDomainType(const wchar_t* host);
 
   // ---- favority (favorites.cpp) ----
@@ -166,5 +184,10 @@ class Database {
   // The chain of rows of |table|; "history" or "favority" only.
   static bool IsRecordTable(const char* table);
 
+  void FinalizeStatements();
+
   sqlite3* m_db = nullptr;
+  TableWatch m_watch;
+  SiteTypes m_siteTypes;
+  sqlite3_stmt* m_insertHistory = nullptr;  // prepared on first use
 };

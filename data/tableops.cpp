@@ -150,15 +150,38 @@ int Database::ClearHistory() {
 
 int Database::ClearTable(const char* name) {
   if (!m_db || !IsTable(name)) return -1;
-  // The name is one of the program's own table names, checked above; the
-  // three statements run under one lock as one transaction.
+  // The name is one of the program's own table names, checked above.
   std::string table(name);
-  std::string sql = "begin;delete from '" + table + "';" + "update sqlite_sequence set seq=0 where name='" +
-                    table + "';commit;";
+  return ExecTransaction(
+      Utf8ToWide("delete from '" + table + "';update sqlite_sequence set seq=0 where name='" + table + "';"));
+}
+
+int64_t Database::AddHistoryEntry(const std::wstring& url, const std::wstring& realurl, bool isMap,
+                                  int64_t createdAt) {
+  if (!m_db) return -1;
+  std::string urlText = WideToUtf8(url);
+  std::string realText = WideToUtf8(realurl);
+  // Held from the statement's preparation to the row id it made.
   DbLock lock(m_db);
-  if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return 0;
-  if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback;", nullptr, nullptr, nullptr);
-  return -1;
+  if (!m_insertHistory &&
+      sqlite3_prepare_v3(
+          m_db, "INSERT INTO history (id, url, realurl, is_map, created_at) VALUES (NULL, ?1, ?2, ?3, ?4);",
+          -1, SQLITE_PREPARE_PERSISTENT, &m_insertHistory, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(m_insertHistory);
+    m_insertHistory = nullptr;
+    return -1;
+  }
+  bool bound = sqlite3_bind_text(m_insertHistory, 1, urlText.data(), static_cast<int>(urlText.size()),
+                                 SQLITE_STATIC) == SQLITE_OK &&
+               sqlite3_bind_text(m_insertHistory, 2, realText.data(), static_cast<int>(realText.size()),
+                                 SQLITE_STATIC) == SQLITE_OK &&
+               sqlite3_bind_int(m_insertHistory, 3, isMap ? 1 : 0) == SQLITE_OK &&
+               sqlite3_bind_int64(m_insertHistory, 4, createdAt) == SQLITE_OK;
+  int rc = bound ? sqlite3_step(m_insertHistory) : SQLITE_ERROR;
+  sqlite3_reset(m_insertHistory);
+  sqlite3_clear_bindings(m_insertHistory);
+  if (rc != SQLITE_DONE) return -1;
+  return sqlite3_last_insert_rowid(m_db);
 }
 
 int Database::AddHistoryUrl(std::wstring url) {
@@ -311,8 +334,6 @@ int Database::DeleteDownload(DownloadItem* item) {
 
 int Database::GetDomainType(const wchar_t* host) {
   if (!host) return 1;
-  SqlStatement statement(m_db, "SELECT type FROM domain_type where domain=?1;");
-  statement.BindText(1, host);
-  if (statement.Step() != SQLITE_ROW) return 1;
-  return statement.ColumnInt(0);
+  int type = m_siteTypes.TypeOf(this, host);
+  return type < 0 ? 1 : type;
 }

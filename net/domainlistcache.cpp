@@ -2,18 +2,15 @@
 
 #include <cstdlib>
 
+#include "base/aescipher.h"
+#include "base/config.h"
+#include "base/strconv.h"
 #include "data/database.h"
 
 namespace {
 
-// Another process's changes show within this time.
-constexpr ULONGLONG kVersionCheckIntervalMs = 1000;
-
-void KeepFirstValue(int nrow, int ncol, char** table, void* user) {
-  if (nrow < 1 || ncol < 1) return;
-  const char* value = table[ncol];
-  *static_cast<std::string*>(user) = value ? value : "";
-}
+// Remembered texts are forgotten all at once beyond this many.
+constexpr size_t kMaxRememberedTexts = 4096;
 
 int Rank(const char* ttl, long long* value) {
   if (ttl == nullptr) {
@@ -44,19 +41,6 @@ void DomainListCache::Offer(Map* map, const std::string& key, Entry entry) {
     found->second = std::move(entry);
 }
 
-bool DomainListCache::InstallTriggers() {
-  return Database::Instance()->Exec(
-             L"CREATE TEMP TABLE IF NOT EXISTS domainlist_generation(n INTEGER);"
-             L"INSERT INTO temp.domainlist_generation SELECT 0 WHERE NOT EXISTS "
-             L"(SELECT 1 FROM temp.domainlist_generation);"
-             L"CREATE TEMP TRIGGER IF NOT EXISTS domainlist_inserted AFTER INSERT ON main.domainlist "
-             L"BEGIN UPDATE domainlist_generation SET n=n+1; END;"
-             L"CREATE TEMP TRIGGER IF NOT EXISTS domainlist_updated AFTER UPDATE ON main.domainlist "
-             L"BEGIN UPDATE domainlist_generation SET n=n+1; END;"
-             L"CREATE TEMP TRIGGER IF NOT EXISTS domainlist_deleted AFTER DELETE ON main.domainlist "
-             L"BEGIN UPDATE domainlist_generation SET n=n+1; END;") >= 0;
-}
-
 bool DomainListCache::Load() {
   for (Map& map : m_maps) map.clear();
   struct Rows {
@@ -82,41 +66,71 @@ bool DomainListCache::Load() {
   return result >= 0;
 }
 
-bool DomainListCache::Refresh() {
-  Database* db = Database::Instance();
-  std::string generation;
-  if (db->Query("SELECT n FROM temp.domainlist_generation;", KeepFirstValue, &generation) <= 0) {
-    // A new connection: no counter yet.
-    m_loaded = false;
-    if (!InstallTriggers() ||
-        db->Query("SELECT n FROM temp.domainlist_generation;", KeepFirstValue, &generation) <= 0) {
-      return false;
-    }
-  }
-  long long current = _atoi64(generation.c_str());
-  if (current != m_generation) m_loaded = false;
-
-  ULONGLONG now = GetTickCount64();
-  if (!m_loaded || now - m_versionCheckedAt >= kVersionCheckIntervalMs) {
-    std::string version;
-    if (db->Query("PRAGMA data_version;", KeepFirstValue, &version) <= 0) return false;
-    m_versionCheckedAt = now;
-    if (version != m_dataVersion) m_loaded = false;
-    m_dataVersion = version;
-  }
-  if (m_loaded) return true;
-  if (!Load()) return false;
-  m_generation = current;
-  m_loaded = true;
-  return true;
-}
-
 int DomainListCache::Find(Column column, const std::string& cipherText, std::string* address) {
   std::lock_guard<std::mutex> hold(m_lock);
-  if (!Refresh()) return -1;
+  // The version is taken before the rows: a change in between reads them
+  // again next time.
+  int64_t version = Database::Instance()->TableVersion("domainlist");
+  if (version < 0) return -1;
+  if (version != m_listVersion) {
+    m_listVersion = -1;
+    if (!Load()) return -1;
+    m_listVersion = version;
+  }
   const Map& map = m_maps[column];
   auto found = map.find(cipherText);
   if (found == map.end()) return 0;
   *address = found->second.address;
   return 1;
+}
+
+int DomainListCache::Enabled() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  Database* db = Database::Instance();
+  int64_t version = db->TableVersion("info");
+  if (version >= 0 && version == m_infoVersion) return m_enabled ? 1 : 0;
+  std::wstring value;
+  int stored = db->GetInfo(L"domainlist_enable", &value);
+  if (stored == -1) return -1;
+  // On unless the stored value is "0"; off when none is stored.
+  m_enabled = stored == 0 && value != L"0";
+  m_infoVersion = version;
+  return m_enabled ? 1 : 0;
+}
+
+void DomainListCache::FollowCipherSettings() {
+  Config* config = Config::Instance();
+  std::wstring key = config->Get(L"cipher/key");
+  std::wstring iv = config->Get(L"cipher/iv");
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (key == m_cipherKey && iv == m_cipherIv) return;
+  m_cipherKey = key;
+  m_cipherIv = iv;
+  m_sealed.clear();
+  m_opened.clear();
+}
+
+bool DomainListCache::Cipher(bool seal, const std::string& in, std::string* out) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  Texts& texts = seal ? m_sealed : m_opened;
+  auto found = texts.find(in);
+  if (found != texts.end()) {
+    *out = found->second;
+    return true;
+  }
+  AesCipher cipher(WideToUtf8(m_cipherKey), WideToUtf8(m_cipherIv));
+  std::string result;
+  if ((seal ? cipher.Encrypt(&result, in) : cipher.Decrypt(&result, in)) < 0) return false;
+  if (texts.size() >= kMaxRememberedTexts) texts.clear();
+  texts.emplace(in, result);
+  *out = result;
+  return true;
+}
+
+bool DomainListCache::Seal(const std::string& plain, std::string* cipherText) {
+  return Cipher(true, plain, cipherText);
+}
+
+bool DomainListCache::Open(const std::string& cipherText, std::string* plain) {
+  return Cipher(false, cipherText, plain);
 }

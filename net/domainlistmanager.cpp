@@ -1,6 +1,5 @@
 #include "net/domainlistmanager.h"
 
-#include "base/aescipher.h"
 #include "base/strconv.h"
 #include "base/sysutils.h"
 #include "base/urlutils.h"
@@ -22,17 +21,6 @@ void KeepFirstValue(int nrow, int ncol, char** table, void* user) {
   *static_cast<std::string*>(user) = value ? value : "";
 }
 
-// The part of |url| after its scheme, host and port, with the letters the
-// address came with: only the scheme and host are compared without case.
-std::wstring RestAsWritten(const std::wstring& url) {
-  std::wstring rest = UrlRest(url);
-  if (rest.size() <= url.size()) {
-    std::wstring tail = url.substr(url.size() - rest.size());
-    if (ToLowerW(tail) == rest) return tail;
-  }
-  return rest;
-}
-
 }  // namespace
 
 const char DomainListManager::kUserCenterPlaceholder[] = "http://usercenter.placeholder";
@@ -43,6 +31,8 @@ DomainListManager* DomainListManager::Instance() {
 }
 
 bool DomainListManager::IsEnabled() {
+  int enabled = DomainListCache::Instance()->Enabled();
+  if (enabled >= 0) return enabled == 1;
   std::wstring value;
   if (Database::Instance()->GetInfo(L"domainlist_enable", &value) < 0) return false;
   return value != L"0";
@@ -77,28 +67,32 @@ bool FindRow(DomainListCache::Column column, const char* wanted, const char* key
 bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool toMirror) {
   if (out == nullptr) return false;
   const char* wanted = toMirror ? "target_url" : "source_url";
-  AesCipher cipher;
+  DomainListCache* cache = DomainListCache::Instance();
+  cache->FollowCipherSettings();
 
   std::wstring key = UrlHostPort(url);
   if (key.empty()) return false;
   std::string keyCipher;
-  if (cipher.Encrypt(&keyCipher, WideToUtf8(key)) < 0) return false;
+  if (!cache->Seal(WideToUtf8(key), &keyCipher)) return false;
   std::string row;
   bool found = FindRow(toMirror ? DomainListCache::kSourceUrl : DomainListCache::kTargetUrl, wanted,
                        toMirror ? "source_url" : "target_url", keyCipher, &row);
   if (!found) {
-    // No row for this exact scheme, host and port: try the registrable domain.
+    // No row for this exact scheme, host and port: try the registrable
+    // domain. An IP address has none to share: its rows match only exactly,
+    // so no other server on that address is taken for a mirrored site.
+    if (IsIpAddressHost(UrlHost(key))) return false;
     std::wstring domain = RegistrableDomain(key);
     if (domain.empty()) return false;
     std::string domainCipher;
-    if (cipher.Encrypt(&domainCipher, WideToUtf8(domain)) < 0) return false;
+    if (!cache->Seal(WideToUtf8(domain), &domainCipher)) return false;
     found = FindRow(toMirror ? DomainListCache::kSourceDomain : DomainListCache::kTargetDomain, wanted,
                     toMirror ? "source_domain" : "target_domain", domainCipher, &row);
     if (!found) return false;
   }
   std::string plain;
-  if (cipher.Decrypt(&plain, row) < 0 || plain.empty()) return false;
-  *out = Utf8ToWide(plain) + RestAsWritten(url);
+  if (!cache->Open(row, &plain) || plain.empty()) return false;
+  *out = Utf8ToWide(plain) + UrlRestAsWritten(url);
   return true;
 }
 

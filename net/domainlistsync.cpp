@@ -122,27 +122,13 @@ std::wstring BatchSql(const std::vector<CDomainListItem>& items) {
               SqlQuote(item.GetTargetDomain()) + L")";
   }
   if (!values.empty()) {
-    // OR ROLLBACK: an id that exists already undoes the whole batch at once.
+    // An id that is stored already (a change sent again) replaces its row.
     sql +=
-        L"insert or rollback into domainlist (id, source_id, source_status, source_url, source_domain, "
+        L"insert or replace into domainlist (id, source_id, source_status, source_url, source_domain, "
         L"target_id, target_status, target_url, target_domain) values" +
         values + L";";
   }
   return sql;
-}
-
-// Runs |body| between begin and commit in one call, so that no statement of
-// another thread lands in the middle. A batch that fails is undone: the
-// constraint failures roll back by themselves, other errors by the rollback
-// that follows.
-int RunInTransaction(const std::wstring& body) {
-  Database* db = Database::Instance();
-  int64_t result = db->Exec(L"begin immediate;" + body + L"commit;");
-  if (result < 0) {
-    db->Exec(L"rollback;");  // fails harmlessly when nothing is open any more
-    return -1;
-  }
-  return 0;
 }
 
 std::wstring StoreLatestTimeSql(const std::wstring& time) {
@@ -163,7 +149,7 @@ std::wstring DomainListManager::GetLatestTime() {
 
 int DomainListManager::Apply(std::vector<CDomainListItem>& items) {
   EnsureIndexes();
-  return RunInTransaction(BatchSql(items));
+  return Database::Instance()->ExecTransaction(BatchSql(items));
 }
 
 int DomainListManager::ApplyCopy(std::vector<CDomainListItem> items) {
@@ -210,5 +196,6 @@ int DomainListManager::Sync() {
   // The changes and the time they bring the list up to go in together: a
   // failure keeps both, so the next synchronisation asks again from the
   // same time instead of skipping changes.
-  return RunInTransaction(BatchSql(items) + StoreLatestTimeSql(std::to_wstring(maxTime)));
+  return Database::Instance()->ExecTransaction(BatchSql(items) +
+                                               StoreLatestTimeSql(std::to_wstring(maxTime)));
 }

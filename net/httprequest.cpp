@@ -3,12 +3,22 @@
 #include <pthread.h>
 #include <windows.h>
 
+#include <utility>
+
 #include "base/strconv.h"
 #include "net/httpfactory.h"
 
 namespace {
 
 const wchar_t kFormContentType[] = L"Content-Type: application/x-www-form-urlencoded";
+
+// Overwrites a text before its memory goes back: a form may carry a password
+// or a token.
+template <typename Text>
+void Wipe(Text* text) {
+  if (!text->empty()) SecureZeroMemory(&(*text)[0], text->size() * sizeof((*text)[0]));
+  text->clear();
+}
 
 int SendWithWininet(std::string& reply, const std::wstring& url, int method, const std::string& body,
                     const wchar_t* headers) {
@@ -45,7 +55,7 @@ DWORD WINAPI HttpGetThread(LPVOID parameter) {
 void* HttpPostThread(void* parameter) {
   HttpAsyncRequest* request = static_cast<HttpAsyncRequest*>(parameter);
   std::string reply;
-  int status = HttpPost(reply, request->first, request->second);
+  int status = HttpPost(reply, request->first, std::move(request->second));
   if (request->callback) request->callback(status, reply, request->userValue);
   delete request;
   return nullptr;
@@ -68,7 +78,11 @@ int HttpGet(std::string& reply, std::wstring url) {
 }
 
 int HttpPost(std::string& reply, std::wstring url, std::wstring body) {
-  return SendWithWininet(reply, url, HttpMethodPost, WideToUtf8(body), kFormContentType);
+  std::string form = WideToUtf8(body);
+  Wipe(&body);
+  int result = SendWithWininet(reply, url, HttpMethodPost, form, kFormContentType);
+  Wipe(&form);
+  return result;
 }
 
 int HttpDownload(std::wstring path, std::wstring url) {

@@ -21,6 +21,8 @@ struct HttpAsyncRequest {
 int HttpGet(std::string& reply, std::wstring url);
 // |body| is the caller's form text (name=value pairs joined by "&", values
 // already percent-encoded); it is sent as UTF-8 with the form content type.
+// The copies made here are wiped before they are released, as the form may
+// carry a password or a token; so is the body the asynchronous form holds.
 int HttpPost(std::string& reply, std::wstring url, std::wstring body);
 // Downloads |url| into |path| (path first). A failed download leaves no file.
 int HttpDownload(std::wstring path, std::wstring url);

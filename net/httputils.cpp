@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "base/urlutils.h"
+
 namespace {
 
 template <typename Char>
@@ -22,34 +24,33 @@ void Split(const Char* url, std::basic_string<Char>& host, std::basic_string<Cha
   using String = std::basic_string<Char>;
   port = 80;
   if (secure) *secure = false;
-  String rest = url ? String(url) : String();
-  if (StartsWithNoCase(rest, "http://")) {
-    rest.erase(0, 7);
-  } else if (StartsWithNoCase(rest, "https://")) {
-    rest.erase(0, 8);
+  String text = url ? String(url) : String();
+  size_t from = 0;
+  if (StartsWithNoCase(text, "http://")) {
+    from = 7;
+  } else if (StartsWithNoCase(text, "https://")) {
+    from = 8;
     port = 443;
     if (secure) *secure = true;
   }
-  size_t slash = rest.find(static_cast<Char>('/'));
-  if (slash == String::npos) {
-    host = rest;
-    path.clear();
-  } else {
-    host = rest.substr(0, slash);
-    path = rest.substr(slash);
-  }
-  size_t colon = host.find(static_cast<Char>(':'));
-  if (colon == String::npos) return;
+  // The browser's one rule for where the host and the port lie.
+  UrlAuthority authority = CutAuthority(text.c_str(), text.size(), from);
+  host = text.substr(authority.hostBegin, authority.hostEnd - authority.hostBegin);
+  path = text.substr(authority.end);
+  // A query or fragment right after the host still asks for the root.
+  if (!path.empty() && path[0] != static_cast<Char>('/')) path.insert(path.begin(), static_cast<Char>('/'));
+  if (authority.hostEnd == authority.end) return;
   unsigned long value = 0;
-  size_t i = colon + 1;
-  for (; i < host.size() && host[i] >= '0' && host[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<unsigned long>(host[i] - '0');
+  // Anything but ":port" after a bracketed host is no port.
+  if (text[authority.hostEnd] != static_cast<Char>(':')) value = 65536;
+  for (size_t i = authority.hostEnd + 1;
+       value <= 65535 && i < authority.end && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<unsigned long>(text[i] - '0');
     if (value > 65535) break;
   }
   // Digits stop at the first non-digit; a value past 65535 is no port at all
   // rather than some other port it would wrap to.
   port = value > 65535 ? 0 : static_cast<unsigned short>(value);
-  host.erase(colon);
 }
 
 template <typename Char>

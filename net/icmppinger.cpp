@@ -1,6 +1,10 @@
 #include "net/icmppinger.h"
 
 #include <ws2tcpip.h>
+// After the Winsock headers.
+#include <iphlpapi.h>
+// After iphlpapi.h.
+#include <icmpapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +16,9 @@ namespace {
 // Shared by every pinger of the process: each echo takes the next number, so
 // a late reply to an earlier echo never passes for the current one.
 std::atomic<uint16_t> g_sequence{0};
+
+std::atomic<bool> g_systemEchoOnly{false};
+std::atomic<bool> g_dropReplies{false};
 
 constexpr unsigned char kEchoRequest = 8;
 constexpr unsigned char kEchoReply = 0;
@@ -38,23 +45,40 @@ IcmpPinger::IcmpPinger() {
     return;
   }
   m_started = true;
-  m_event = WSACreateEvent();
   m_id = GetCurrentProcessId();
-  m_socket = WSASocketW(AF_INET, SOCK_RAW, IPPROTO_ICMP, nullptr, 0, 0);
-  if (m_socket == INVALID_SOCKET) {
-    printf("WSASocket() failed:%d\n", WSAGetLastError());
+  if (!g_systemEchoOnly.load()) {
+    m_event = WSACreateEvent();
+    m_socket = WSASocketW(AF_INET, SOCK_RAW, IPPROTO_ICMP, nullptr, 0, 0);
+    if (m_socket == INVALID_SOCKET) printf("WSASocket() failed:%d\n", WSAGetLastError());
+  }
+  if (m_socket != INVALID_SOCKET) {
+    if (m_event == WSA_INVALID_EVENT || WSAEventSelect(m_socket, m_event, FD_READ) == SOCKET_ERROR) return;
+    m_packet = static_cast<unsigned char*>(malloc(kPacketSize));
+    m_ready = m_packet != nullptr;
     return;
   }
-  if (m_event == WSA_INVALID_EVENT || WSAEventSelect(m_socket, m_event, FD_READ) == SOCKET_ERROR) return;
-  m_packet = static_cast<unsigned char*>(malloc(kPacketSize));
-  m_ready = m_packet != nullptr;
+  // Raw sockets need rights an ordinary user lacks; the system sends the
+  // echo for anyone.
+  HANDLE icmp = IcmpCreateFile();
+  if (icmp == INVALID_HANDLE_VALUE) return;
+  m_icmp = icmp;
+  m_ready = true;
 }
 
 IcmpPinger::~IcmpPinger() {
   if (m_socket != INVALID_SOCKET) closesocket(m_socket);
   if (m_event != WSA_INVALID_EVENT) WSACloseEvent(m_event);
+  if (m_icmp) IcmpCloseHandle(m_icmp);
   if (m_started) WSACleanup();
   free(m_packet);
+}
+
+void IcmpPinger::UseSystemEchoForTesting(bool on) {
+  g_systemEchoOnly = on;
+}
+
+void IcmpPinger::DropRepliesForTesting(bool on) {
+  g_dropReplies = on;
 }
 
 uint16_t IcmpPinger::Checksum(const void* data, int length) {
@@ -123,6 +147,7 @@ int IcmpPinger::Ping(const char* ip, PingResult* result, unsigned timeoutMs) {
 
 int IcmpPinger::PingAddress(unsigned long address, PingResult* result, unsigned timeoutMs) {
   if (!m_ready) return 0;
+  if (m_icmp) return SystemEcho(address, result, timeoutMs);
   const uint32_t sent = NowMs();
   const uint16_t sequence = static_cast<uint16_t>(++g_sequence);
   const uint16_t id = static_cast<uint16_t>(m_id & 0xFFFF);
@@ -151,10 +176,30 @@ int IcmpPinger::PingAddress(unsigned long address, PingResult* result, unsigned 
           int got = recvfrom(m_socket, reinterpret_cast<char*>(reply), sizeof(reply), 0,
                              reinterpret_cast<sockaddr*>(&from), &fromLength);
           if (got == SOCKET_ERROR) break;
-          if (MatchReply(reply, got, id, sequence, NowMs(), result)) return 1;
+          if (!g_dropReplies.load() && MatchReply(reply, got, id, sequence, NowMs(), result)) return 1;
         }
       }
     }
     if (NowMs() - sent >= timeoutMs) return 0;
   }
+}
+
+int IcmpPinger::SystemEcho(unsigned long address, PingResult* result, unsigned timeoutMs) {
+  const uint16_t sequence = static_cast<uint16_t>(++g_sequence);
+  // The same 32 zero bytes of payload as the raw echo.
+  unsigned char payload[kPacketSize - 12] = {};
+  // Room for the reply record, the echoed payload and an ICMP error message.
+  unsigned char reply[sizeof(ICMP_ECHO_REPLY) + sizeof(payload) + 8 + kReplyBufferSize];
+  DWORD count = IcmpSendEcho(m_icmp, static_cast<IPAddr>(address), payload, sizeof(payload), nullptr, reply,
+                             sizeof(reply), timeoutMs);
+  if (result == nullptr) return count > 0 || GetLastError() == IP_REQ_TIMED_OUT ? 1 : 0;
+  if (count == 0 || g_dropReplies.load()) return 0;
+  ICMP_ECHO_REPLY echo;
+  memcpy(&echo, reply, sizeof(echo));
+  if (echo.Status != IP_SUCCESS) return 0;
+  result->sequence = sequence;
+  result->roundTrip = static_cast<int32_t>(echo.RoundTripTime);
+  result->bytes = echo.DataSize;
+  result->ttl = echo.Options.Ttl;
+  return 1;
 }

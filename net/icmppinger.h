@@ -12,8 +12,11 @@ struct PingResult {
   int32_t ttl;        // time-to-live byte of the reply's IP header
 };
 
-// ICMP echo over a raw socket. The socket belongs to the object; one object
-// serves one thread (the mirror measurement pass, a node measurement).
+// ICMP echo. The echo goes over a raw socket of the object's own; where the
+// process may not open one (an ordinary Windows user may not), it goes
+// through the system's ICMP API instead, which reports the reply's
+// time-to-live, size and round trip the same way. One object serves one
+// thread (the mirror measurement pass, a node measurement).
 class IcmpPinger {
  public:
   // An echo request is a fixed 44 bytes: 12 bytes of header and timestamp,
@@ -34,6 +37,15 @@ class IcmpPinger {
   int PingAddress(unsigned long address, PingResult* result, unsigned timeoutMs);
 
   bool IsReady() const { return m_ready; }
+  // Whether the echoes go through the system's ICMP API.
+  bool UsesSystemEcho() const { return m_ready && m_icmp != nullptr; }
+
+  // Pingers made while this is on take the system's ICMP API as if no raw
+  // socket could be opened.
+  static void UseSystemEchoForTesting(bool on);
+  // While this is on, every reply is taken for someone else's: each echo
+  // ends without an answer when its time is up.
+  static void DropRepliesForTesting(bool on);
 
   // The Internet checksum (RFC 1071) of |length| bytes, as the 16-bit value
   // to store in memory order into the checksum field.
@@ -52,10 +64,13 @@ class IcmpPinger {
                          uint32_t receivedMs, PingResult* result);
 
  private:
+  int SystemEcho(unsigned long address, PingResult* result, unsigned timeoutMs);
+
   bool m_started = false;  // WSAStartup succeeded
   SOCKET m_socket = INVALID_SOCKET;
   WSAEVENT m_event = WSA_INVALID_EVENT;
   DWORD m_id = 0;
   unsigned char* m_packet = nullptr;
+  void* m_icmp = nullptr;  // the system's ICMP handle when there is no raw socket
   bool m_ready = false;
 };

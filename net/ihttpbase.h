@@ -59,6 +59,8 @@ class IHttpBase {
  public:
   virtual void SetProgressCallback(IHttpProgress* callback, void* userValue) = 0;
   // GETs |url| into the file at |path|; true when the whole body was written.
+  // The body goes to a temporary file beside |path| that replaces |path|
+  // only when complete: a failed download leaves a file there as it was.
   virtual bool DownloadToFile(const wchar_t* url, const wchar_t* path) = 0;
   // GETs |url| into a buffer from malloc, handed out with its length on
   // success (the caller frees it with free); on failure nothing is handed out.

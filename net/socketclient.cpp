@@ -13,6 +13,7 @@
 
 #include "net/httprequesthead.h"
 #include "net/httputils.h"
+#include "net/pendingfile.h"
 
 namespace {
 
@@ -192,16 +193,14 @@ HttpInterfaceError CHttpSocket::OpenResponse(const wchar_t* url, size_t headLimi
   }
 }
 
-HttpInterfaceError CHttpSocket::ReceiveFile(Response& response, const wchar_t* path, bool* created,
-                                            double* total, double* received) {
+HttpInterfaceError CHttpSocket::ReceiveFile(Response& response, const wchar_t* path, double* total,
+                                            double* received) {
   // Without Content-Length the body runs to the end of the connection.
   const bool hasLength = response.hasLength;
   const long long length = response.length;
   *total = hasLength ? static_cast<double>(length) : 0;
-  DeleteFileW(path);
-  FILE* file = _wfopen(path, L"wb+");
-  if (!file) return HttpErrorCreateFile;
-  *created = true;
+  PendingFile file(path ? path : L"");
+  if (!file.Open()) return HttpErrorCreateFile;
 
   long long got = 0;
   HttpInterfaceError error = HttpErrorNone;
@@ -209,7 +208,7 @@ HttpInterfaceError CHttpSocket::ReceiveFile(Response& response, const wchar_t* p
   auto take = [&](const char* data, size_t size) {
     if (hasLength)
       size = static_cast<size_t>(std::min<long long>(static_cast<long long>(size), length - got));
-    if (size && fwrite(data, 1, size, file) != size) return false;
+    if (size && !file.Write(data, size)) return false;
     got += static_cast<long long>(size);
     *received = static_cast<double>(got);
     Report(HttpProgressRunning, *total, *received);
@@ -239,7 +238,8 @@ HttpInterfaceError CHttpSocket::ReceiveFile(Response& response, const wchar_t* p
     }
   }
   free(buffer);
-  fclose(file);
+  // Only a whole body replaces the file; anything else leaves it as it was.
+  if (error == HttpErrorNone && !file.Commit()) error = HttpErrorCreateFile;
   return error;
 }
 
@@ -273,13 +273,11 @@ HttpInterfaceError CHttpSocket::ReceiveBuffer(Response& response, std::string* b
 bool CHttpSocket::DownloadToFile(const wchar_t* url, const wchar_t* path) {
   Response response;
   bool connectFailed = false;
-  bool created = false;
   double total = 0, received = 0;
   HttpInterfaceError error = OpenResponse(url, kFileHeadLimit, true, &response, &connectFailed);
   if (connectFailed) return Settle(error);  // nothing was asked, nothing is reported
-  if (error == HttpErrorNone) error = ReceiveFile(response, path, &created, &total, &received);
+  if (error == HttpErrorNone) error = ReceiveFile(response, path, &total, &received);
   if (error != HttpErrorNone) {
-    if (created) DeleteFileW(path);
     Report(HttpProgressFailed, 0, 0);
     return Settle(error);
   }

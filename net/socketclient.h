@@ -68,8 +68,7 @@ class CHttpSocket final : public ISocketHttp, public IHttp {
   // left in |response|. *connectFailed tells a failed connection apart.
   HttpInterfaceError OpenResponse(const wchar_t* url, size_t headLimit, bool pollStop, Response* response,
                                   bool* connectFailed);
-  HttpInterfaceError ReceiveFile(Response& response, const wchar_t* path, bool* created, double* total,
-                                 double* received);
+  HttpInterfaceError ReceiveFile(Response& response, const wchar_t* path, double* total, double* received);
   HttpInterfaceError ReceiveBuffer(Response& response, std::string* body);
   bool SendAll(const std::string& bytes);
   int Receive(char* buffer, int size);

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -70,6 +73,29 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target) {
 std::wstring Publisher() {
   return Config::Instance()->Get(L"update/publisher");
 }
+
+// The installers, by version and address, that failed their signature check
+// in this run: a service that keeps offering one is not asked for it again
+// every tick.
+class RefusedInstallers {
+ public:
+  static RefusedInstallers* Instance() {
+    static RefusedInstallers* instance = new RefusedInstallers();  // Lives until the process ends.
+    return instance;
+  }
+  void Add(const std::wstring& version, const std::wstring& url) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_refused.emplace(version, url);
+  }
+  bool Contains(const std::wstring& version, const std::wstring& url) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_refused.count({version, url}) != 0;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::set<std::pair<std::wstring, std::wstring>> m_refused;
+};
 
 }  // namespace
 
@@ -175,6 +201,7 @@ int Updater::UpdateTick() {
   std::wstring version, url;
   if (CheckVersion(&version, &url) < 0) return -1;
   if (!NeedDownload()) return 0;
+  if (RefusedInstallers::Instance()->Contains(version, url)) return -1;
   std::wstring path = InstallerPath();
   std::wstring temporary = path + L".tmp";
   if (HttpDownload(temporary, url) < 0) {
@@ -188,7 +215,11 @@ int Updater::UpdateTick() {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   bool moved = false;
   if (file != INVALID_HANDLE_VALUE) {
-    if (VerifyInstallerSignature(file, temporary, Publisher())) moved = RenameOpenFile(file, path);
+    if (VerifyInstallerSignature(file, temporary, Publisher())) {
+      moved = RenameOpenFile(file, path);
+    } else {
+      RefusedInstallers::Instance()->Add(version, url);
+    }
     CloseHandle(file);
   }
   if (!moved) {

@@ -18,6 +18,8 @@ class Updater {
   // and remembers both; 0, or -1 on any failure (nothing stored).
   int CheckVersion(std::wstring* version, std::wstring* url);
   // One check and, when a newer installer is missing, its download; 0 or -1.
+  // An installer whose signature did not verify is not fetched again for the
+  // same version and address while the process runs.
   int UpdateTick();
   // A newer version is announced and its installer is not on disk yet.
   bool NeedDownload();

@@ -11,6 +11,7 @@
 
 #include "base/debuglog.h"
 #include "net/httputils.h"
+#include "net/pendingfile.h"
 
 namespace {
 
@@ -194,13 +195,11 @@ bool CWinHttp::DownloadToFile(const wchar_t* url, const wchar_t* path) {
   if (lengthState == LengthState::Absent) m_lastError = HttpErrorQuery;
   const bool hasLength = lengthState == LengthState::Valid;
 
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Settle(HttpErrorCreateFile);
+  PendingFile file(path ? path : L"");
+  if (!file.Open()) return Settle(HttpErrorCreateFile);
   long long received = 0;
   error = ReadBody(hasLength ? total : -1, [&](const char* data, DWORD size) {
-    DWORD written = 0;
-    if (!WriteFile(file, data, size, &written, nullptr) || written != size) return HttpErrorCreateFile;
+    if (!file.Write(data, size)) return HttpErrorCreateFile;
     received += size;
     Report(HttpProgressRunning, static_cast<double>(total), static_cast<double>(received));
     return HttpErrorNone;
@@ -209,8 +208,8 @@ bool CWinHttp::DownloadToFile(const wchar_t* url, const wchar_t* path) {
   if (error == HttpErrorNone && received == 0) Report(HttpProgressRunning, static_cast<double>(total), 0);
   // A connection that ends before the announced length is a cut body.
   if (error == HttpErrorNone && hasLength && received != total) error = HttpErrorRead;
-  CloseHandle(file);
-  if (error != HttpErrorNone) DeleteFileW(path);
+  // Only a whole body replaces the file; anything else leaves it as it was.
+  if (error == HttpErrorNone && !file.Commit()) error = HttpErrorCreateFile;
   return Settle(error);
 }
 

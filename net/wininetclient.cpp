@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "net/httputils.h"
+#include "net/pendingfile.h"
 
 namespace {
 
@@ -183,8 +184,8 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
   char* buffer = static_cast<char*>(malloc(bufferSize));
   if (!buffer) return HttpErrorRead;
   CreateParentFolders(path ? path : L"");
-  FILE* file = path ? _wfopen(path, L"wb+") : nullptr;
-  if (!file) {
+  PendingFile file(path ? path : L"");
+  if (!file.Open()) {
     free(buffer);
     return HttpErrorCreateFile;
   }
@@ -196,7 +197,7 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
         static_cast<DWORD>(std::min<long long>(static_cast<long long>(bufferSize), announced - got));
     DWORD read = 0;
     if (!InternetReadFile(m_request, buffer, wanted, &read) || read == 0) break;
-    if (fwrite(buffer, 1, read, file) != read) {
+    if (!file.Write(buffer, read)) {
       error = HttpErrorCreateFile;
       break;
     }
@@ -204,9 +205,10 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
     *received = static_cast<double>(got);
     Report(HttpProgressRunning, *total, *received);
   }
-  fclose(file);
   free(buffer);
   if (error == HttpErrorNone && got != announced) error = HttpErrorRead;
+  // Only a whole body replaces the file; anything else leaves it as it was.
+  if (error == HttpErrorNone && !file.Commit()) error = HttpErrorCreateFile;
   return error;
 }
 

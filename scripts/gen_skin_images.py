@@ -557,6 +557,10 @@ def dialog():
     chk2.line(4, 8, 7, 11, 2, WHITE)
     chk2.line(7, 11, 12, 5, 2, WHITE)
     save('Dialog/check_on.png', chk2)
+    chk3 = Canvas(16, 16)
+    chk3.rounded(1, 1, 15, 15, 2, (0xC8, 0xC8, 0xC8, 255))
+    chk3.rounded(2, 2, 14, 14, 1.5, (0xEE, 0xEE, 0xEE, 255))
+    save('Dialog/check_disabled.png', chk3)
 
 
 LANG_FLAGS = {'china': 'CN', 'usa': 'US', 'thailand': 'TH', 'vietnam': 'VN', 'hongkong': 'HK',

@@ -11,7 +11,11 @@ unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTP_PROXY HTTPS_PROXY
 # Creates the prefix once: no Mono or Gecko install prompts (they would wait
 # for a click), and the skin's Chinese font names mapped to a CJK font.
 zr_wine_prefix() {
-  [ -f "$WINEPREFIX/.zr-ready" ] && return 0
+  [ -f "$WINEPREFIX/.zr-ready" ] || zr_wine_prefix_create
+  zr_wine_no_crash_dialog
+}
+
+zr_wine_prefix_create() {
   mkdir -p "$WINEPREFIX"
   WINEDLLOVERRIDES="mscoree,mshtml=" "$WINE" wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1 || true
   "$WINESERVER" -w
@@ -27,6 +31,17 @@ zr_wine_prefix() {
   "$WINE" regedit /S "$(winepath_w "$reg")" >>"$WINEPREFIX/wineboot.log" 2>&1 || true
   "$WINESERVER" -w
   touch "$WINEPREFIX/.zr-ready"
+}
+
+# A program that crashes ends at once, its backtrace in its output: Wine's
+# debugger shows no crash dialog, which would wait for a click until the
+# test's timeout.
+zr_wine_no_crash_dialog() {
+  [ -f "$WINEPREFIX/.zr-no-crash-dialog" ] && return 0
+  "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >>"$WINEPREFIX/wineboot.log" 2>&1 || true
+  "$WINESERVER" -w
+  touch "$WINEPREFIX/.zr-no-crash-dialog"
 }
 
 winepath_w() { printf 'Z:%s' "$(readlink -f "$1" | sed 's|/|\\|g')"; }

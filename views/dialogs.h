@@ -43,8 +43,16 @@ std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightT
 int ShowSearchEngineWnd(POINT leftTop);
 // The skinned message box; true only for its confirm button.
 bool ShowMessageBox(HWND parent, const std::wstring& text, bool showCancel);
+// The start-up splash, no parent, centred on its screen; it closes itself
+// once SetFirstWndCloseFlag has been called.
+void ShowFirstWnd();
 // Tells the start-up splash that the main window is ready.
 void SetFirstWndCloseFlag();
+// The suggestion popup that lists addresses or search texts under an edit
+// box, created hidden on first use. It never takes the activation; it is
+// driven by its WM_TIPBOX_* messages (base/windowmessages.h), and a click on
+// a row posts WM_NAVIGATE_URL or WM_DO_SEARCH to the main window.
+HWND GetSuggestionPopup();
 
 // The system's Save dialog for |request|; true when the user chose a name
 // (in its lpstrFile).

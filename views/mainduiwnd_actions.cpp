@@ -9,6 +9,7 @@
 #include "base/debuglog.h"
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
+#include "core/downloadmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/wb2base.h"
@@ -118,6 +119,8 @@ void MainDuiWnd::OnWindowInit() {
     auto* logo = static_cast<CButtonUI*>(m_PaintManager.FindControl(L"logo_btn"));
     if (logo && logo->GetInterface(L"Button")) logo->SetNormalImage(L"Toolbar\\logo_dev.png");
   }
+  // The downloads' questions and messages are the main window's boxes.
+  DownloadManager::GetInstance()->SetMessageBox(&ShowMessageBox);
   ::SetTimer(m_hWnd, kTopicTimerId, kTopicTimerMs, nullptr);
   SetFirstWndCloseFlag();
 }
@@ -174,15 +177,6 @@ void MainDuiWnd::OnOpenIeUrl(const Request& request) {
   if (url) CreateIeTab(m_tabWnd->GetBodyBarWindow(), *url);
 }
 
-namespace {
-
-// The part of an IE body that sees the keys first; null when it has none.
-ITranslateAccelerator* KeyFilterOf(TabIeBody* body) {
-  return body ? dynamic_cast<ITranslateAccelerator*>(body) : nullptr;
-}
-
-}  // namespace
-
 void MainDuiWnd::OnAddIeAccelerator(const Request& request) {
   auto* body = reinterpret_cast<TabIeBody*>(request.wParam);
   if (!body) return;
@@ -190,16 +184,15 @@ void MainDuiWnd::OnAddIeAccelerator(const Request& request) {
   // must never be registered.
   for (int i = 0; i < m_pages->Count(); ++i) {
     if (m_pages->GetAt(i)->GetIeBody() != static_cast<IBodyBar*>(body)) continue;
-    ITranslateAccelerator* filter = KeyFilterOf(body);
-    if (filter) m_PaintManager.AddTranslateAccelerator(filter);
+    m_PaintManager.AddTranslateAccelerator(body);
     return;
   }
 }
 
 void MainDuiWnd::OnRemoveIeAccelerator(const Request& request) {
   // Sent while the tab closes: the body still exists.
-  ITranslateAccelerator* filter = KeyFilterOf(reinterpret_cast<TabIeBody*>(request.wParam));
-  if (filter) m_PaintManager.RemoveTranslateAccelerator(filter);
+  auto* body = reinterpret_cast<TabIeBody*>(request.wParam);
+  if (body) m_PaintManager.RemoveTranslateAccelerator(body);
 }
 
 void MainDuiWnd::StartNewWindow() {

@@ -13,6 +13,13 @@
 
 namespace {
 
+// A window that is never to be activated (a popup under a text box that
+// the user keeps typing in) is not given the focus by its clicks either:
+// the focus would activate it.
+bool TakesFocus(HWND hWnd) {
+  return (::GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0;
+}
+
 // The manager's listener lists hold each listener once.
 template <typename T>
 bool AddOnce(std::vector<T*>& list, T* item) {
@@ -321,7 +328,8 @@ void CPaintManagerUI::RemoveAllOptionGroups() {
 
 void CPaintManagerUI::SetFocus(CControlUI* pControl) {
   if (pControl == m_pFocus) return;
-  if (pControl && m_hWndPaint && ::GetFocus() != m_hWndPaint) ::SetFocus(m_hWndPaint);
+  if (pControl && m_hWndPaint && ::GetFocus() != m_hWndPaint && TakesFocus(m_hWndPaint))
+    ::SetFocus(m_hWndPaint);
   CControlUI* old = m_pFocus;
   m_pFocus = nullptr;
   if (old) {
@@ -731,7 +739,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      ::SetFocus(m_hWndPaint);
+      if (TakesFocus(m_hWndPaint)) ::SetFocus(m_hWndPaint);
       POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
       HideToolTip();

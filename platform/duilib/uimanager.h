@@ -3,7 +3,8 @@
 // The paint manager of one window: it owns the window's control tree, lays
 // it out and paints it, turns window messages into control events, keeps
 // focus, capture, timers and option groups, and passes notifications to the
-// registered notifiers.
+// registered notifiers. A click gives the window the keyboard focus, unless
+// the window is one that is never activated (WS_EX_NOACTIVATE).
 //
 // Controls removed from the tree while a message or notification is being
 // handled are destroyed later, when no handler of any kit window and no

@@ -8,7 +8,6 @@ import socket
 import socketserver
 import ssl
 import sys
-import tempfile
 import threading
 import time
 import traceback
@@ -77,23 +76,43 @@ class Service:
         self._api = WebApi(self._cipher, "http://%s:%d/" % (LOOPBACK, port))
         self._servers.append(plain)
         ports = {"port": port, "pid": os.getpid()}
-        if self._args.tls:
-            from tlscert import write_self_signed
-
-            folder = tempfile.mkdtemp(prefix="zrservice-tls-")
-            cert, key = write_self_signed(folder)
-            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            context.load_cert_chain(cert, key)
-            os.remove(key)
-            os.remove(cert)
-            os.rmdir(folder)
-            tls = _Server(0, self, context)
-            self._servers.append(tls)
-            ports["tls_port"] = tls.server_address[1]
+        if self._args.tls or self._args.tls_authority:
+            ports.update(self._open_tls_ports())
         for server in self._servers:
             threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
         if self._args.lifeline:
             threading.Thread(target=self._await_lifeline, daemon=True).start()
+        return ports
+
+    def _open_tls_ports(self):
+        import tlscert
+
+        folder = tlscert.make_folder()
+        try:
+            contexts = [("tls_port", tlscert.server_context(ssl, *tlscert.write_self_signed(folder)))]
+            if self._args.tls_authority:
+                # The authority is kept in the caller's folder, which the
+                # caller may make its prefix trust; a second authority nobody
+                # trusts issues the stranger's certificate.
+                authority_folder = self._args.tls_authority
+                authority = tlscert.TestAuthority("ZRBrowser Test Authority", authority_folder)
+                authority.save(authority_folder)
+                stranger = tlscert.TestAuthority("ZRBrowser Stranger Authority")
+                issued = [
+                    ("tls_trusted_port", authority, tlscert.LOCAL_NAMES),
+                    ("tls_other_host_port", authority, ("other-host.test",)),
+                    ("tls_stranger_port", stranger, tlscert.LOCAL_NAMES),
+                ]
+                for label, issuer, names in issued:
+                    paths = issuer.issue(folder, label, list(names))
+                    contexts.append((label, tlscert.server_context(ssl, *paths)))
+        finally:
+            os.rmdir(folder)
+        ports = {}
+        for label, context in contexts:
+            server = _Server(0, self, context)
+            self._servers.append(server)
+            ports[label] = server.server_address[1]
         return ports
 
     def wait(self):

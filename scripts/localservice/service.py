@@ -29,10 +29,17 @@ no_content_length, endless_header, nul_body, truncated, huge_length,
 endless_redirect, drip (pause_after bytes, then pause seconds).
 
 Usage: service.py [--port N] [--port-file F] [--log F] [--tls]
-                  [--key K --iv V] [--lifeline]
-The chosen port goes to --port-file (written whole at once: the port on the
-first line, the TLS port on the second when --tls is given) or, without it,
-to stdout.
+                  [--tls-authority DIR] [--key K --iv V] [--lifeline]
+--tls opens a TLS port with a self-signed certificate. --tls-authority DIR
+also opens three more TLS ports: one whose certificate a test authority
+issued for 127.0.0.1 and localhost, one it issued for another host name, and
+one for 127.0.0.1 and localhost from an authority nobody trusts. The test
+authority is the one kept in DIR (authority-key.pem, authority.der), made
+and kept there when DIR holds none, so that the services one test process
+starts share it.
+The chosen ports go to --port-file (written whole at once, one a line: the
+port, then with TLS the self-signed port and with an authority the trusted,
+other-host and stranger ports) or, without it, to stdout.
 """
 
 import argparse
@@ -61,6 +68,8 @@ def _parse_args(argv):
     parser.add_argument("--port-file", help="where to write the chosen ports as JSON")
     parser.add_argument("--log", help="log file (all output goes there)")
     parser.add_argument("--tls", action="store_true", help="also open a TLS port with a self-signed certificate")
+    parser.add_argument("--tls-authority", help="also open TLS ports with certificates of the test "
+                        "authority kept in this folder (made there when missing)")
     parser.add_argument("--key", default="plumtree_harbor1", help="AES key, 16 ASCII characters")
     parser.add_argument("--iv", default="lantern_mosaic42", help="AES IV, 16 ASCII characters")
     parser.add_argument("--lifeline", action="store_true",
@@ -80,8 +89,9 @@ def main(argv):
     service = Service(args)
     ports = service.start()
     text = "%d\n" % ports["port"]
-    if "tls_port" in ports:
-        text += "%d\n" % ports["tls_port"]
+    for label in ("tls_port", "tls_trusted_port", "tls_other_host_port", "tls_stranger_port"):
+        if label in ports:
+            text += "%d\n" % ports[label]
     if args.port_file:
         temp = args.port_file + ".tmp"
         with open(temp, "w") as f:

@@ -55,7 +55,9 @@ DEFAULT_STATE = {
             "source_url": "http://blocked.example.com",
             "target_id": 1,
             "target_status": 1,
-            "target_url": "{origin}",
+            # A host name of its own, so that no page of a server on this
+            # machine (the service's own included) counts as a mirror's.
+            "target_url": "http://mirror.localservice.test",
         },
     ],
     "version": {"version": "5.5.2", "url": "{base}files/installer.exe"},

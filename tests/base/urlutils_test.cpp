@@ -27,10 +27,10 @@ TEST_F(UrlUtilsTest, SplitsAddressesIntoHostAuthorityAndRest) {
       {L"http://example.com", L"example.com", L"http://example.com", L""},
       {L"vexlo://usercenter/login", L"usercenter", L"vexlo://usercenter", L"/login"},
       {L"VEXLO://UserCenter", L"usercenter", L"vexlo://usercenter", L""},
-      // User info is never the host.
-      {L"http://bank.example:x@evil.test/", L"evil.test", L"http://bank.example:x@evil.test", L"/"},
-      {L"http://user:p@ss@host.com:81/p@q", L"host.com", L"http://user:p@ss@host.com:81", L"/p@q"},
-      {L"http://@/x", L"", L"http://@", L"/x"},
+      // User info is never the host, nor part of the key the mirror list goes by.
+      {L"http://bank.example:x@evil.test/", L"evil.test", L"http://evil.test", L"/"},
+      {L"http://user:p@ss@host.com:81/p@q", L"host.com", L"http://host.com:81", L"/p@q"},
+      {L"http://@/x", L"", L"http://", L"/x"},
       // The authority ends at a query, a fragment or a backslash as well.
       {L"http://a.com?next=http://b.com/x", L"a.com", L"http://a.com", L"?next=http://b.com/x"},
       {L"https://a.com#top/x", L"a.com", L"https://a.com", L"#top/x"},
@@ -46,8 +46,50 @@ TEST_F(UrlUtilsTest, SplitsAddressesIntoHostAuthorityAndRest) {
     EXPECT_EQ(c.host, UrlHost(c.url));
     EXPECT_EQ(c.hostPort, UrlHostPort(c.url));
     EXPECT_EQ(c.rest, UrlRest(c.url));
-    EXPECT_EQ(ToLowerW(c.url), UrlHostPort(c.url) + UrlRest(c.url));
+    EXPECT_EQ(c.rest, ToLowerW(UrlRestAsWritten(c.url)));
+    std::wstring url = c.url;
+    if (url.find(L'@') == std::wstring::npos) {
+      EXPECT_EQ(ToLowerW(url), UrlHostPort(url) + UrlRest(url));
+    }
   }
+}
+
+TEST_F(UrlUtilsTest, RestAsWrittenKeepsTheAddressesOwnLetters) {
+  struct Case {
+    const wchar_t* url;
+    const wchar_t* rest;
+  } cases[] = {
+      {L"HTTP://Blocked.Example.com/Q/Page.HTML?X=1#Top", L"/Q/Page.HTML?X=1#Top"},
+      {L"https://User:PW@A.com:81?Next=B", L"?Next=B"},
+      {L"vexlo://usercenter/Login", L"/Login"},
+      {L"http://a.com", L""},
+      // Without a recognised prefix the whole address is the rest.
+      {L"FTP://Files/A", L"FTP://Files/A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.rest, UrlRestAsWritten(c.url)) << WideToUtf8(c.url);
+}
+
+TEST_F(UrlUtilsTest, IpAddressHostsAreToldApart) {
+  struct Case {
+    const wchar_t* host;
+    bool ip;
+  } cases[] = {
+      {L"127.0.0.1", true},
+      {L"10.1.2.3", true},
+      {L"127.0.0.1.", true},
+      {L"127.1", true},
+      {L"0x7f.1", true},
+      {L"[::1]", true},
+      {L"[2001:db8::1]", true},
+      {L"example.com", false},
+      {L"localhost", false},
+      {L"1.2.3.example", false},
+      {L"a.b.0xzz", false},
+      {L"", false},
+      {L".", false},
+      {L"mirror.localservice.test", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.ip, IsIpAddressHost(c.host)) << WideToUtf8(c.host);
 }
 
 TEST_F(UrlUtilsTest, AddressesWithoutARecognisedPrefix) {

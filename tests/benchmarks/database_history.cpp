@@ -12,6 +12,7 @@
 #include "base/strconv.h"
 #include "data/database.h"
 #include "data/sqlquote.h"
+#include "tests/benchmarks/profile_rows.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class Profile {
       fprintf(stderr, "cannot create the database\n");
       return;
     }
-    Fill();
+    bench::FillHistory(m_path, kHistoryRows);
   }
 
   ~Profile() {
@@ -43,28 +44,6 @@ class Profile {
   Database* db() { return &m_db; }
 
  private:
-  // Many hosts, long addresses, visits spread over a year.
-  void Fill() {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(WideToUtf8(m_path).c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(raw, "begin;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(raw, "insert into history (url, realurl, is_map, created_at) values (?1, ?1, 0, ?2);",
-                       -1, &insert, nullptr);
-    for (int i = 0; i < kHistoryRows; ++i) {
-      char url[160];
-      snprintf(url, sizeof(url), "https://www.site%d.example/articles/%d/page.html?ref=home&id=%d", i % 5000,
-               i, i * 7);
-      sqlite3_bind_text(insert, 1, url, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(insert, 2, 1600000000 + i * 300);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(raw, "commit;", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(raw);
-  }
-
   std::wstring m_folder;
   std::wstring m_path;
   Database m_db;

@@ -12,60 +12,18 @@
 #include "base/config.h"
 #include "data/database.h"
 #include "net/domainlistmanager.h"
+#include "tests/benchmarks/mirror_rows.h"
+#include "tests/benchmarks/profile_rows.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 
-std::wstring Seal(const std::string& plain) {
-  std::string out;
-  AesCipher().Encrypt(&out, plain);
-  return std::wstring(out.begin(), out.end());
-}
-
 // A database file of its own in the temporary folder, filled once.
-class MirrorList {
+class MirrorList : public bench::ProfileFile {
  public:
-  MirrorList() {
-    Config* config = Config::Instance();
-    config->Set(L"cipher/key", L"plumtree_harbor1");
-    config->Set(L"cipher/iv", L"lantern_mosaic42");
-    config->Set(L"usercenter/http", L"vexlo://");
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    m_path = std::wstring(folder) + L"zr-bench-mirror-" + std::to_wstring(GetCurrentProcessId()) + L".dat";
-    DeleteFileW(m_path.c_str());
-    ok = Database::Instance()->Open(m_path) == 0 && Database::Instance()->Migrate() == 0 && Fill();
-  }
-  // Closes the file (by opening a database in memory instead) and removes it.
-  void Remove() {
-    Database::Instance()->Open(L":memory:");
-    for (const wchar_t* suffix : {L"", L"-wal", L"-shm", L"-journal"}) DeleteFileW((m_path + suffix).c_str());
-  }
+  MirrorList() : ProfileFile(L"mirror") { ok = opened && bench::FillMirrorList(kRows); }
   bool ok = false;
-
- private:
-  bool Fill() {
-    std::vector<CDomainListItem> items;
-    for (int i = 0; i < kRows; ++i) {
-      std::string n = std::to_string(i);
-      CDomainListItem item;
-      item.SetAction(L"1");
-      item.SetId(std::to_wstring(i + 1));
-      item.SetSourceStatus(L"1");
-      item.SetSourceUrl(Seal("http://www.site" + n + ".com"));
-      item.SetSourceDomain(Seal("site" + n + ".com"));
-      item.SetTargetStatus(i % 10 == 9 ? L"0" : L"1");
-      item.SetTargetUrl(Seal("http://m" + n + ".mirror" + std::to_string(i % 50) + ".net"));
-      item.SetTargetDomain(Seal("mirror" + std::to_string(i % 50) + ".net"));
-      items.push_back(item);
-    }
-    DomainListManager manager;
-    if (manager.Apply(items) < 0) return false;
-    // Give the rows measured values, as after a measurement pass.
-    return Database::Instance()->Exec(L"UPDATE domainlist SET ttl=(id % 120);") >= 0;
-  }
-  std::wstring m_path;
 };
 
 MirrorList* List() {

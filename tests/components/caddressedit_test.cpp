@@ -118,17 +118,49 @@ TEST_F(AddressEditTest, TheEditWindowLiesOverTheControlInItsFont) {
   EXPECT_TRUE(::IsWindowVisible(edit));
 }
 
-TEST_F(AddressEditTest, AddressUpdatesWaitWhileTheUserTypes) {
-  control->SetText(L"http://first.test/");
-  EXPECT_EQ(L"http://first.test/", control->GetText());
-  ::SetFocus(edit);
-  ASSERT_EQ(edit, ::GetFocus());
-  ::SetWindowTextW(edit, L"typed");
-  control->SetText(L"http://second.test/");
-  EXPECT_EQ(L"typed", control->GetText());
-  ::SetFocus(host.GetHWND());
-  control->SetText(L"http://third.test/");
-  EXPECT_EQ(L"http://third.test/", control->GetText());
+TEST_F(AddressEditTest, AnAddressWaitsOnlyWhileTheUserEditsTheText) {
+  const wchar_t kFirst[] = L"http://first.test/";
+  const wchar_t kSecond[] = L"http://second.test/";
+  struct Case {
+    const char* what;
+    bool focus;                // the edit has the focus
+    const wchar_t* typed;      // what the user types over the address; null: nothing
+    bool enter;                // then presses Enter
+    const wchar_t* shown;      // after the next address update
+    const wchar_t* focusLeft;  // after the focus leaves
+  } cases[] = {
+      {"focus elsewhere", false, nullptr, false, kSecond, kSecond},
+      {"focus, nothing typed", true, nullptr, false, kSecond, kSecond},
+      {"focus, typed", true, L"typed", false, L"typed", kSecond},
+      {"typed, then Enter", true, L"typed", true, kSecond, kSecond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::SetFocus(host.GetHWND());
+    control->SetText(kFirst);
+    ASSERT_EQ(kFirst, control->GetText());
+    if (c.focus) {
+      ::SetFocus(edit);
+      ASSERT_EQ(edit, ::GetFocus());
+    }
+    if (c.typed) {
+      ::SendMessageW(edit, EM_SETSEL, 0, -1);
+      for (const wchar_t* k = c.typed; *k; ++k) ::SendMessageW(edit, WM_CHAR, *k, 1);
+      ASSERT_EQ(c.typed, control->GetText());
+    }
+    if (c.enter) {
+      KeyDown(VK_RETURN);
+      KeyUp(VK_RETURN);
+    }
+    control->SetText(kSecond);
+    EXPECT_EQ(c.shown, control->GetText());
+    ::SetFocus(host.GetHWND());
+    EXPECT_EQ(c.focusLeft, control->GetText());
+  }
+  // Enter sent the typed text.
+  PumpPendingMessages();
+  ASSERT_EQ(1u, navigations.size());
+  EXPECT_EQ(L"typed", navigations[0].url);
 }
 
 TEST_F(AddressEditTest, ShortcutKeysBecomeTheMainWindowsCommands) {

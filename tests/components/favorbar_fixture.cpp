@@ -5,7 +5,8 @@
 #include "base/wstrbuf.h"
 #include "data/database.h"
 #include "tests/components/menu_test_support.h"
-#include "tests/support/components/private_desktop.h"
+#include "tests/support/components/running_menu.h"
+#include "tests/support/platform/private_desktop.h"
 
 namespace {
 
@@ -16,25 +17,6 @@ const wchar_t kHostLayout[] =
     <Control name="body"/>
   </VerticalLayout>
 </Window>)";
-
-// The running menu's item with |command| on show; null when none.
-CControlUI* FindCommand(const std::wstring& command, HWND* window) {
-  CDuiMenu* menu = CDuiMenu::GetRunningForTesting();
-  CMenuContainer* root = menu ? menu->GetRoot() : nullptr;
-  for (int i = 0; root && i < root->GetCount(); ++i) {
-    auto* popup = static_cast<CMenuUI*>(root->GetItemAt(i)->GetInterface(L"Menu"));
-    if (!popup || !::IsWindowVisible(popup->GetMenuHwnd())) continue;
-    ::UpdateWindow(popup->GetMenuHwnd());
-    for (int k = 0; k < popup->GetCount(); ++k) {
-      auto* item = static_cast<CMenuElementUI*>(popup->GetItemAt(k)->GetInterface(L"MenuItem"));
-      if (item && item->GetCommand() == command) {
-        *window = popup->GetMenuHwnd();
-        return item;
-      }
-    }
-  }
-  return nullptr;
-}
 
 // The text of a menu row's caption (the last label of its content row).
 std::wstring RowText(CControlUI* row) {
@@ -76,24 +58,6 @@ void FavorBarTest::TearDown() {
   m_pages.reset();
   delete m_body;
   Database::Instance()->Open(L":memory:");
-}
-
-int FavorBarTest::AddFolder(int parentId, const std::wstring& title) {
-  CUrlData folder;
-  folder.SetFolder(true);
-  folder.SetTitle(title.c_str());
-  std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &folder));
-  EXPECT_TRUE(node);
-  return node ? node->Data()->GetId() : 0;
-}
-
-int FavorBarTest::AddUrl(int parentId, const std::wstring& title, const std::wstring& url) {
-  CUrlData favorite;
-  favorite.SetTitle(title.c_str());
-  favorite.SetUrl(url.c_str());
-  std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &favorite));
-  EXPECT_TRUE(node);
-  return node ? node->Data()->GetId() : 0;
 }
 
 FavorBar* FavorBarTest::NewBar() {
@@ -180,32 +144,12 @@ std::vector<std::wstring> FavorBarTest::MenuRows(const wchar_t* name) const {
   return rows;
 }
 
-namespace {
-
-// Moves the mouse over the running menu's item with |command| and, with
-// |click|, clicks it; false while there is none on show.
-bool MouseOnCommand(const std::wstring& command, bool click) {
-  HWND window = nullptr;
-  CControlUI* item = FindCommand(command, &window);
-  if (!item) return false;
-  const RECT& rc = item->GetPos();
-  LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-  ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  if (click) {
-    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::SendMessageW(window, WM_LBUTTONUP, 0, at);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool FavorBarTest::ClickCommand(const std::wstring& command) const {
-  return MouseOnCommand(command, true);
+  return ClickRunningMenuItem(command);
 }
 
 bool FavorBarTest::HoverCommand(const std::wstring& command) const {
-  return MouseOnCommand(command, false);
+  return HoverRunningMenuItem(command);
 }
 
 std::vector<std::wstring> FavorBarTest::PoppedTexts(const wchar_t* topic) {

@@ -19,6 +19,7 @@
 #include "core/tabcefbody.h"
 #include "tests/components/ui_host.h"
 #include "tests/support/components/loop_script.h"
+#include "tests/support/data/stored_favorites.h"
 #include "tests/support/platform/temp_dir.h"
 
 // A Chromium body that records the addresses it is asked to load.
@@ -45,10 +46,6 @@ class FavorBarTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-
-  // Stored through the favourites store; the new row's id.
-  int AddFolder(int parentId, const std::wstring& title);
-  int AddUrl(int parentId, const std::wstring& title, const std::wstring& url);
 
   // A new bar of the window, its notifier, answering its questions with
   // |m_answer|.

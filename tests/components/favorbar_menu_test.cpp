@@ -30,14 +30,14 @@ class RightMenuTest : public FavorBarTest {
  protected:
   void SetUp() override {
     FavorBarTest::SetUp();
-    work = AddFolder(0, L"Work");
-    docs = AddFolder(work, L"Docs");
-    AddUrl(docs, L"plan", L"http://plan.example/");
-    AddUrl(work, L"a", L"http://a.example/");
-    AddUrl(work, L"b", L"http://b.example/");
-    top = AddUrl(0, L"top", L"http://top.example/");
-    hollow = AddFolder(0, L"Hollow");
-    AddFolder(hollow, L"Inner");
+    work = StoreFolder(0, L"Work");
+    docs = StoreFolder(work, L"Docs");
+    StoreFavorite(docs, L"plan", L"http://plan.example/");
+    StoreFavorite(work, L"a", L"http://a.example/");
+    StoreFavorite(work, L"b", L"http://b.example/");
+    top = StoreFavorite(0, L"top", L"http://top.example/");
+    hollow = StoreFolder(0, L"Hollow");
+    StoreFolder(hollow, L"Inner");
     ShowBar();
   }
 
@@ -151,7 +151,7 @@ TEST_F(RightMenuTest, ALostFocusEndsTheMenuWithoutACommand) {
 
 TEST_F(RightMenuTest, DeletingAnAddressDeletesThatFavouriteOnly) {
   // The same address inside a folder stays.
-  int copy = AddUrl(work, L"copy of top", L"http://top.example/");
+  int copy = StoreFavorite(work, L"copy of top", L"http://top.example/");
   Choose(ButtonOf(top), L"8");
   std::unique_ptr<CUrlData> gone(Database::Instance()->GetFavorite(top));
   std::unique_ptr<CUrlData> kept(Database::Instance()->GetFavorite(copy));
@@ -176,8 +176,8 @@ TEST_F(RightMenuTest, DeletingAFolderThatHoldsFavouritesAsksFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int folder = AddFolder(0, L"Doomed");
-    if (c.holdsSomething) AddUrl(AddFolder(folder, L"sub"), L"deep", L"http://deep.example/");
+    int folder = StoreFolder(0, L"Doomed");
+    if (c.holdsSomething) StoreFavorite(StoreFolder(folder, L"sub"), L"deep", L"http://deep.example/");
     ReplaceBar();
     m_questions.clear();
     m_answer = c.answer;

@@ -29,11 +29,11 @@ TEST_F(FavorBarTest, WithNoFavouritesTheBarHoldsOnlyItsBlankArea) {
 }
 
 TEST_F(FavorBarTest, TheBarShowsTheTopLevelInTheTreesOrder) {
-  int news = AddFolder(0, L"News");
-  AddUrl(news, L"inside", L"http://inside.example/");
-  int cached = AddUrl(0, L"Cached", L"http://cached.example/");
-  int quoted = AddUrl(0, L"say \"hi\" <b>", L"http://quoted.example/");
-  int empty = AddFolder(0, L"Empty");
+  int news = StoreFolder(0, L"News");
+  StoreFavorite(news, L"inside", L"http://inside.example/");
+  int cached = StoreFavorite(0, L"Cached", L"http://cached.example/");
+  int quoted = StoreFavorite(0, L"say \"hi\" <b>", L"http://quoted.example/");
+  int empty = StoreFolder(0, L"Empty");
   // The favicon manager has stored the icon of one address only.
   std::wstring iconPath = FaviconCachePath(L"http://cached.example/");
   ASSERT_TRUE(WriteFileBytes(iconPath, "png"));
@@ -62,7 +62,7 @@ TEST_F(FavorBarTest, TheBarShowsTheTopLevelInTheTreesOrder) {
 }
 
 TEST_F(FavorBarTest, AnAddressButtonLoadsItsAddressInTheActivePage) {
-  int id = AddUrl(0, L"Page", L"http://page.example/");
+  int id = StoreFavorite(0, L"Page", L"http://page.example/");
   ShowBar();
   Click(ButtonOf(id));
   EXPECT_EQ(std::vector<std::wstring>{L"http://page.example/"}, m_body->loaded);
@@ -78,11 +78,11 @@ class FolderPopupTest : public FavorBarTest {
  protected:
   void SetUp() override {
     FavorBarTest::SetUp();
-    work = AddFolder(0, L"Work");
-    docs = AddFolder(work, L"Docs");
-    plan = AddUrl(docs, L"plan", L"http://plan.example/");
-    old = AddFolder(work, L"Old");
-    mail = AddUrl(work, L"mail", L"http://mail.example/");
+    work = StoreFolder(0, L"Work");
+    docs = StoreFolder(work, L"Docs");
+    plan = StoreFavorite(docs, L"plan", L"http://plan.example/");
+    old = StoreFolder(work, L"Old");
+    mail = StoreFavorite(work, L"mail", L"http://mail.example/");
     ShowBar();
   }
   int work = 0, docs = 0, plan = 0, old = 0, mail = 0;
@@ -166,21 +166,12 @@ TEST_F(FolderPopupTest, AnEmptyFolderOpensAnEmptyPopup) {
                        m_bar->CloseMenus();
                        return true;
                      }});
-  int empty = AddFolder(0, L"Empty");
+  int empty = StoreFolder(0, L"Empty");
   ReplaceBar();
   Click(ButtonOf(empty));
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(216, height);
-}
-
-bool IsFolderYellow(uint32_t p) {
-  int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return r > 200 && g > 140 && b < 120;
-}
-
-bool IsDark(uint32_t p) {
-  return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
 }
 
 TEST_F(FolderPopupTest, TheBarWithAFolderMenuOpenIsKeptAsAPicture) {

@@ -9,7 +9,7 @@
 #include "components/menuui.h"
 #include "tests/components/menu_test_support.h"
 #include "tests/support/components/loop_script.h"
-#include "tests/support/components/private_desktop.h"
+#include "tests/support/platform/private_desktop.h"
 
 namespace {
 

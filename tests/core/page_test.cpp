@@ -2,11 +2,17 @@
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "base/languagemanager.h"
+#include "base/strconv.h"
+#include "base/urlutils.h"
 #include "core/browserurl.h"
+#include "core/iconmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
+#include "data/database.h"
 #include "tests/core/pages_fixture.h"
+#include "tests/support/platform/mini_http_server.h"
 
 namespace {
 
@@ -15,9 +21,30 @@ class PageTest : public PageModelTest {
   void SetUp() override {
     PageModelTest::SetUp();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(server.Start());
     pages.SetTabWnd(&strip);
-    AddMirror(1, "http://blocked.example.com", "http://m1.mirror.net");
+    // What opens in a new IE tab is loaded from this machine: the blocked
+    // site's mirror is the test server, and so is the bank site
+    // ("localhost").
+    AddMirror(1, "http://blocked.example.com", WideToUtf8(Mirror("")));
     AddMirror(2, "vexlo://usercenter", "http://uc.ucmirror.org");
+    ASSERT_GE(Database::Instance()->Exec(L"insert into domain_type (domain, type) values ('localhost', 2);"),
+              0);
+  }
+
+  std::wstring Mirror(const std::string& path) const { return server.WUrl(path); }
+  std::wstring Bank(const std::string& path) const {
+    return L"http://localhost:" + std::to_wstring(server.Port()) + Utf8ToWide(path);
+  }
+  // The new IE tabs opened since |before| pages, as "new ie tab <address
+  // loaded>".
+  std::vector<std::wstring> NewIeTabs(int before) {
+    std::vector<std::wstring> out;
+    for (int i = before; i < pages.Count(); ++i) {
+      Page* page = pages.GetAt(i);
+      if (page->GetEngineKind() == ENGINE_IE) out.push_back(L"new ie tab " + page->GetCurrentRealUrl());
+    }
+    return out;
   }
 
   // What a page's navigation did: "cef <url>" (its Chromium body loaded
@@ -36,6 +63,7 @@ class PageTest : public PageModelTest {
     return out;
   }
 
+  MiniHttpServer server{[](const MiniHttpRequest&) { return MiniHttpResponse::Html("<title>page</title>"); }};
   FakeTabStrip strip;
   Pages pages;
 };
@@ -55,9 +83,14 @@ TEST_F(PageTest, NavigateCompletesTheTypedAddress) {
       {L"http://www.example.org/", L"http://www.example.org/"},
       {L"https://www.example.org/", L"https://www.example.org/"},
       {L"file:///C:/page.html", L"file:///C:/page.html"},
-      // Only the three schemes in lower case are taken as written.
-      {L"HTTP://WWW.EXAMPLE.ORG/", L"http://HTTP://WWW.EXAMPLE.ORG/"},
-      {L"ftp://ftp.example.org/", L"http://ftp://ftp.example.org/"},
+      // A scheme the address names is taken as written, in any letter case.
+      {L"HTTP://WWW.EXAMPLE.ORG/", L"HTTP://WWW.EXAMPLE.ORG/"},
+      {L"HTTPS://x.example/A", L"HTTPS://x.example/A"},
+      {L"File:///C:/page.html", L"File:///C:/page.html"},
+      {L"ftp://ftp.example.org/", L"ftp://ftp.example.org/"},
+      {L"my-app+v1.x://open", L"my-app+v1.x://open"},
+      {L"intranet:8080/a", L"http://intranet:8080/a"},
+      {L"1ab://x", L"http://1ab://x"},
   };
   SetMirrorSwitch(false);
   for (const Case& c : cases) {
@@ -76,19 +109,19 @@ TEST_F(PageTest, NavigateCompletesTheTypedAddress) {
 
 TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
   struct Case {
-    const wchar_t* typed;
+    std::wstring typed;
     bool switchOn;
-    const wchar_t* inCef;  // what a Chromium page loads; null: it opens a new IE tab instead
-    const wchar_t* inIe;   // what an IE page does
+    std::wstring inCef;  // what a Chromium page does
+    std::wstring inIe;   // what an IE page does
   } cases[] = {
       {L"www.example.org/", true, L"cef http://www.example.org/", L"ie http://www.example.org/"},
       {L"www.example.org/", false, L"cef http://www.example.org/", L"ie http://www.example.org/"},
-      {L"https://www.icbc.com.cn/", true, nullptr, L"ie https://www.icbc.com.cn/"},
-      {L"https://www.icbc.com.cn/", false, nullptr, L"ie https://www.icbc.com.cn/"},
-      {L"blocked.example.com/a", true, nullptr, L"ie http://m1.mirror.net/a"},
+      {Bank("/"), true, L"new ie tab " + Bank("/"), L"ie " + Bank("/")},
+      {Bank("/"), false, L"new ie tab " + Bank("/"), L"ie " + Bank("/")},
+      {L"blocked.example.com/a", true, L"new ie tab " + Mirror("/a"), L"ie " + Mirror("/a")},
       {L"blocked.example.com/a", false, L"cef http://blocked.example.com/a",
        L"ie http://blocked.example.com/a"},
-      {L"http://m1.mirror.net/a", true, nullptr, L"ie http://m1.mirror.net/a"},
+      {Mirror("/a"), true, L"new ie tab " + Mirror("/a"), L"ie " + Mirror("/a")},
       {L"http://uc.ucmirror.org/login", true, L"cef http://uc.ucmirror.org/login",
        L"ie http://uc.ucmirror.org/login"},
       {L"http://uc.ucmirror.org/login", false, L"cef http://uc.ucmirror.org/login",
@@ -96,14 +129,16 @@ TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
   };
   for (const Case& c : cases) {
     SetMirrorSwitch(c.switchOn);
-    SCOPED_TRACE(std::wstring(c.typed) + (c.switchOn ? L" (switch on)" : L" (switch off)"));
+    SCOPED_TRACE(c.typed + (c.switchOn ? L" (switch on)" : L" (switch off)"));
 
     FakeCefBody cefBody;
     Page cefPage(nullptr, &cefBody);
     cefPage.SetAddress(L"http://start.test/", false);
+    int before = pages.Count();
     cefPage.Navigate(c.typed);
-    EXPECT_EQ(c.inCef ? std::vector<std::wstring>{c.inCef} : std::vector<std::wstring>(),
-              Loads(&cefBody, nullptr));
+    std::vector<std::wstring> done = Loads(&cefBody, nullptr);
+    for (const std::wstring& tab : NewIeTabs(before)) done.push_back(tab);
+    EXPECT_EQ(std::vector<std::wstring>{c.inCef}, done);
     // A Chromium page keeps its content and its list when another tab opens.
     EXPECT_EQ(L"http://start.test/", cefPage.GetDisplayUrl());
     EXPECT_EQ(1, cefPage.GetNavigationList()->Count());
@@ -131,8 +166,9 @@ TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
 
   CHistoryItem found;
   ASSERT_TRUE(iePage.FindMapping(L"http://Blocked.Example.com/Q?x=1", &found));
-  EXPECT_EQ(L"http://blocked.example.com/q?x=1", found.GetUrl());
-  EXPECT_EQ(L"http://m1.mirror.net/q?x=1", found.GetRealUrl());
+  // The path and the query keep their letters.
+  EXPECT_EQ(L"http://blocked.example.com/Q?x=1", found.GetUrl());
+  EXPECT_EQ(Mirror("/Q?x=1"), found.GetRealUrl());
   EXPECT_TRUE(found.IsMap());
   EXPECT_FALSE(iePage.FindMapping(L"http://img.example.com/", &found));
   EXPECT_FALSE(iePage.FindMapping(L"", &found));
@@ -141,14 +177,15 @@ TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
   // source host and for the mirror host; other hosts load as they are.
   SetMirrorSwitch(false);
   iePage.Navigate(L"http://blocked.example.com/b");
-  iePage.Navigate(L"http://M1.mirror.net/C");
+  iePage.Navigate(Mirror("/C"));
   iePage.Navigate(L"http://img.example.com/d");
   cefPage.Navigate(L"http://blocked.example.com/b");
-  EXPECT_EQ((std::vector<std::wstring>{L"ie http://m1.mirror.net/a", L"ie http://m1.mirror.net/b",
-                                       L"ie http://m1.mirror.net/c", L"ie http://img.example.com/d"}),
+  EXPECT_EQ((std::vector<std::wstring>{L"ie " + Mirror("/a"), L"ie " + Mirror("/b"), L"ie " + Mirror("/C"),
+                                       L"ie http://img.example.com/d"}),
             Loads(nullptr, ieBody));
   // The Chromium page's first address went to a new IE tab.
-  EXPECT_EQ((std::vector<std::wstring>{L"cef http://m1.mirror.net/b"}), Loads(&cefBody, nullptr));
+  EXPECT_EQ((std::vector<std::wstring>{L"cef " + Mirror("/b")}), Loads(&cefBody, nullptr));
+  EXPECT_EQ((std::vector<std::wstring>{L"new ie tab " + Mirror("/a")}), NewIeTabs(0));
 }
 
 TEST_F(PageTest, BackForwardHomeAndReloadFollowTheList) {
@@ -283,10 +320,23 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
   page.SetTitle(L"Example Domain");
   EXPECT_EQ(L"Example Domain", std::wstring(tab->GetLabel()->GetText()));
 
+  // The favicon manager has the host's icon in its cache: the tab shows it
+  // at once.
+  std::wstring cache = dir.File(L"Cache\\");
+  ASSERT_TRUE(CreateDirectoryW(cache.c_str(), nullptr));
+  Config::Instance()->Set(L"appdata/cache", cache);
+  std::wstring cached = FaviconCachePath(L"http://a.test/favicon.ico");
+  ASSERT_TRUE(WriteFileBytes(cached, "png"));
+  page.SetFavicon(L"http://a.test/favicon.ico");
+  EXPECT_EQ(cached, std::wstring(tab->GetIcon()->GetNormalImage()));
+  EXPECT_EQ(cached, std::wstring(tab->GetIcon()->GetSelectedImage()));
+  page.Navigate(L"http://b.test/");
+  Config::Instance()->Set(L"appdata/cache", L"");
   page.SetFavicon(L"http://a.test/favicon.ico");
   page.SetFavicon(L"http://a.test/icon.png");
   EXPECT_EQ(L"http://a.test/icon.png", page.GetFaviconUrl());
-  // Nothing fetches it: the tab keeps its default icon.
+  // Without a cache folder nothing is fetched: the tab keeps its default
+  // icon.
   EXPECT_EQ(kDefaultIcon, std::wstring(tab->GetIcon()->GetNormalImage()));
 
   // Only the icon the page asked for last is taken.
@@ -302,6 +352,43 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
   EXPECT_EQ(kDefaultSelectedIcon, std::wstring(tab->GetIcon()->GetSelectedImage()));
 
   page.Close();
+}
+
+// A page that counts what the favicon manager tells it.
+class CountingPage : public Page {
+ public:
+  using Page::Page;
+  bool OnIconReady(std::wstring iconUrl, std::wstring pngPath) override {
+    ++told;
+    return Page::OnIconReady(iconUrl, pngPath);
+  }
+  int told = 0;
+};
+
+TEST_F(PageTest, APageHearsOfEachIconOnceUntilItCloses) {
+  Config::Instance()->Set(L"appdata/cache", L"");  // nothing is fetched
+  FakeCefBody body;
+  FakeTab* tab = new FakeTab();
+  std::unique_ptr<CControlUI> owner(tab);
+  CountingPage page(tab, &body);
+  IconManager* icons = IconManager::GetInstance();
+  // Told before it asked for any icon: not listening yet.
+  icons->NotifyListeners(L"http://a.test/favicon.ico", L"C:\\cache\\a.test.png");
+  EXPECT_EQ(0, page.told);
+
+  // Every navigation asks again; the page stays on the list once.
+  page.SetFavicon(L"http://a.test/favicon.ico");
+  page.SetFavicon(L"http://a.test/favicon.ico");
+  page.SetFavicon(L"http://a.test/icon.ico");
+  icons->NotifyListeners(L"http://a.test/icon.ico", L"C:\\cache\\a.test.png");
+  EXPECT_EQ(1, page.told);
+  EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetNormalImage()));
+
+  // A closed page hears nothing more.
+  page.Close();
+  icons->NotifyListeners(L"http://a.test/icon.ico", L"C:\\cache\\other.png");
+  EXPECT_EQ(1, page.told);
+  EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetNormalImage()));
 }
 
 }  // namespace

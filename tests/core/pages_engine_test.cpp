@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/config.h"
+#include "base/strconv.h"
 #include "core/browserurl.h"
 #include "core/processend.h"
 #include "data/database.h"
@@ -93,40 +94,51 @@ TEST_F(PagesEngineTest, TypedAddressesAreVisitedAndTheLastCloseEndsTheEngineFirs
 }
 
 TEST_F(PagesEngineTest, OpenChoosesTheEngineAndLoadsTheMirror) {
-  std::string port = std::to_string(m_server->Port());
-  AddMirror(1, "http://localhost:" + port, "http://m1.mirror.net");
-  AddMirror(2, "vexlo://usercenter", "http://127.0.0.1:" + port);
+  // A second site on this machine holds the mirrors of a blocked site; the
+  // user centre's mirror is the first server. Under the name "localhost"
+  // the first server is a bank site.
+  MiniHttpServer mirror([](const MiniHttpRequest& request) {
+    return MiniHttpResponse::Html("<title>mirror " + request.Path() + "</title>");
+  });
+  ASSERT_TRUE(mirror.Start());
+  std::wstring mirrorOrigin = mirror.WUrl("");
+  AddMirror(1, "http://blocked.example.com", WideToUtf8(mirrorOrigin));
+  AddMirror(2, "vexlo://usercenter", "http://127.0.0.1:" + std::to_string(m_server->Port()));
+  ASSERT_GE(Database::Instance()->Exec(L"insert into domain_type (domain, type) values ('localhost', 2);"),
+            0);
   struct Case {
     std::wstring url;
     bool switchOn;
-    std::wstring loaded;  // empty: an IE tab, nothing in Chromium
+    int engine;
+    std::wstring shown;   // the page's address
+    std::wstring loaded;  // what its engine loads
+    MiniHttpServer* from;
   } cases[] = {
-      {Url("/a"), false, Url("/a")},
-      {L"https://www.icbc.com.cn/", true, L""},
-      {L"https://www.icbc.com.cn/", false, L""},
-      {LocalhostUrl("/a"), true, L""},  // its mirror needs the IE engine
-      {LocalhostUrl("/a"), false, LocalhostUrl("/a")},
-      {L"http://m1.mirror.net/a", true, L""},
-      {L"vexlo://usercenter/b", true, Url("/b")},  // the user centre's mirror stays in Chromium
+      {Url("/a"), false, ENGINE_CEF, Url("/a"), Url("/a"), m_server.get()},
+      {LocalhostUrl("/a"), false, ENGINE_IE, LocalhostUrl("/a"), LocalhostUrl("/a"), m_server.get()},
+      {LocalhostUrl("/b"), true, ENGINE_IE, LocalhostUrl("/b"), LocalhostUrl("/b"), m_server.get()},
+      {L"http://blocked.example.com/c", true, ENGINE_IE, L"http://blocked.example.com/c", mirror.WUrl("/c"),
+       &mirror},
+      // The mirror's own address shows its source.
+      {mirror.WUrl("/d"), true, ENGINE_IE, L"http://blocked.example.com/d", mirror.WUrl("/d"), &mirror},
+      // The user centre's mirror stays in Chromium.
+      {L"vexlo://usercenter/b", true, ENGINE_CEF, L"vexlo://usercenter/b", Url("/b"), m_server.get()},
   };
-  int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.url.begin(), c.url.end()) + (c.switchOn ? " (on)" : " (off)"));
+    SCOPED_TRACE(WideToUtf8(c.url) + (c.switchOn ? " (on)" : " (off)"));
     SetMirrorSwitch(c.switchOn);
     int before = m_pages.Count();
+    std::string path = WideToUtf8(c.loaded.substr(c.loaded.find(L'/', 8)));
+    int visits = c.from->CountPath(path);
     m_pages.Open(c.url);
-    // An address that opens nothing in Chromium is followed by one that
-    // does: the next page to arrive is that one.
-    std::wstring expected = c.loaded;
-    if (expected.empty()) {
-      expected = Url("/marker" + std::to_string(++n));
-      m_pages.Open(expected);
-    }
     ASSERT_TRUE(Pump([&]() { return m_pages.Count() > before; }));
     Page* page = m_pages.GetLast();
     ASSERT_TRUE(Pump([&]() { return !page->GetCurrentRealUrl().empty(); }));
-    EXPECT_EQ(expected, page->GetCurrentRealUrl());
-    EXPECT_EQ(ENGINE_CEF, page->GetEngineKind());
+    EXPECT_EQ(c.engine, page->GetEngineKind());
+    EXPECT_EQ(c.shown, page->GetDisplayUrl());
+    EXPECT_EQ(c.loaded, page->GetCurrentRealUrl());
+    // The engine asked this machine's server for it.
+    EXPECT_TRUE(Pump([&]() { return c.from->CountPath(path) > visits; }));
     OnUiThread([]() {});
     PumpPending();
     EXPECT_EQ(before + 1, m_pages.Count());

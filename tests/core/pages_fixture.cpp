@@ -108,11 +108,13 @@ void FakeTabStrip::InsertTab(Page* page, int index) {
   int addAt = m_bar->GetItemIndex(m_add);
   if (index < 0 || index > addAt) index = addAt;
   m_bar->AddAt(page->GetTab()->GetControl(), index);
+  m_tabPages[page->GetTab()->GetControl()] = page;
 }
 
 int FakeTabStrip::RemoveTab(Page* page) {
   CheckThread();
   calls.emplace_back(L"remove", page);
+  m_tabPages.erase(page->GetTab()->GetControl());
   m_bar->Remove(page->GetTab()->GetControl());
   return 0;
 }
@@ -126,13 +128,13 @@ void FakeTabStrip::SelectTab(Page* page) {
     part->SetAttribute(L"selected", L"true");
 }
 
-std::vector<Page*> FakeTabStrip::BarPages(const std::vector<Page*>& known) const {
+std::vector<Page*> FakeTabStrip::BarPages() const {
+  // Only the pages whose tabs are in the bar now: a closed page is gone and
+  // is never asked for its tab.
   std::vector<Page*> pages;
   for (int i = 0; i < m_bar->GetCount(); ++i) {
-    CControlUI* item = m_bar->GetItemAt(i);
-    for (Page* page : known) {
-      if (page->GetTab() && page->GetTab()->GetControl() == item) pages.push_back(page);
-    }
+    auto found = m_tabPages.find(m_bar->GetItemAt(i));
+    if (found != m_tabPages.end()) pages.push_back(found->second);
   }
   return pages;
 }

@@ -75,7 +75,7 @@ class FakeTabStrip : public ITabStrip {
   CControlUI* AddButton() const { return m_add; }
   // The pages of the bar's tabs, in bar order (the add button and any other
   // item are left out).
-  std::vector<Page*> BarPages(const std::vector<Page*>& known) const;
+  std::vector<Page*> BarPages() const;
   // How often |page|'s loading ended, as the toolbar saw it.
   int LoadEnds(const Page* page) const;
   // How often the toolbar was brought in step with |page|.
@@ -100,6 +100,7 @@ class FakeTabStrip : public ITabStrip {
   CPaintManagerUI m_manager;
   CHorizontalLayoutUI* m_bar;
   CButtonUI* m_add;
+  std::map<CControlUI*, Page*> m_tabPages;  // the tabs inserted and not removed
   HWND m_bodyBar;
   DWORD m_thread;
 };

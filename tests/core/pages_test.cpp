@@ -53,11 +53,7 @@ class PagesTest : public PageModelTest {
     for (int i = 0; i < pages.Count(); ++i) list.push_back(pages.GetAt(i));
     return Names(list);
   }
-  std::wstring Bar() {
-    std::vector<Page*> known;
-    for (auto& entry : byName) known.push_back(entry.second);
-    return Names(strip.BarPages(known));
-  }
+  std::wstring Bar() { return Names(strip.BarPages()); }
   std::wstring History() { return Names(pages.GetActivationHistory()); }
   std::wstring Active() { return pages.GetActive() ? std::wstring(1, nameOf[pages.GetActive()]) : L"-"; }
   // What the strip was asked since the last call: "+a" insert, "*a" select,

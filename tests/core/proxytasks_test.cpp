@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include "core/iconmanager.h"
 #include "core/processend.h"
 #include "core/proxytasks.h"
 #include "include/cef_request_context.h"
@@ -160,6 +161,28 @@ TEST_F(ProxyTasksTest, ConnectingMovesTheTabsOntoTheNodeAndCancellingBringsThemB
   EXPECT_EQ(ProxyPreference(), "|");
   EXPECT_EQ(Load(page, Url("/other")), L"direct /other");
   EXPECT_EQ(m_proxy->CountPath("/other"), 0);
+}
+
+TEST_F(ProxyTasksTest, WhileConnectedFaviconsAreNeverFetchedDirectly) {
+  auto iconsSettled = []() { return IconManager::GetInstance()->InFlightForTesting() == 0; };
+  Page* page = OpenStartPage();
+  ASSERT_NE(page, nullptr);
+  // Not connected: the page's icon is fetched from its server.
+  ASSERT_TRUE(Pump([&]() { return m_server->CountPath("/favicon.ico") >= 1; }));
+  ASSERT_TRUE(Pump(iconsSettled));
+  int direct = m_server->CountPath("/favicon.ico");
+
+  ASSERT_NO_FATAL_FAILURE(ConnectToTheNode());
+  ExpectAuth("nobody", AccountSession::Instance()->GetProxyToken());
+  // The page goes through the node; its icon is fetched neither directly
+  // nor through the node, and the tab keeps its default images.
+  EXPECT_EQ(Load(page, Url("/other")), L"proxy /other");
+  EXPECT_EQ(page->GetFaviconUrl(), Url("/favicon.ico"));
+  EXPECT_TRUE(Pump(iconsSettled));
+  EXPECT_EQ(m_server->CountPath("/favicon.ico"), direct);
+  EXPECT_EQ(m_proxy->CountPath("/favicon.ico"), 0);
+  EXPECT_EQ(std::wstring(page->GetTab()->GetIcon()->GetNormalImage()), kDefaultIcon);
+  ASSERT_EQ(0, AccountSession::Instance()->CancelAnonymousConnection());
 }
 
 TEST_F(ProxyTasksTest, SwitchTheEngineRefusesIsNotShownAsProtected) {

@@ -149,7 +149,9 @@ TEST(EngineSettings, EmptyPathsStayEmptyAndRefillingReleasesTheOldText) {
 class EngineSettingsTest : public WebClientTest {
  protected:
   MiniHttpResponse Serve(const MiniHttpRequest& request) override {
-    {
+    // The page's own request is the engine's; its favicon is fetched by the
+    // browser's HTTP client.
+    if (request.Path() == "/") {
       std::lock_guard<std::mutex> hold(m_seenLock);
       m_agent = request.Header("user-agent");
       m_language = request.Header("accept-language");

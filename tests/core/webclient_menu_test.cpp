@@ -1,10 +1,13 @@
 // The page's right-click menu as the browser builds it, its commands, and the
 // scripts it runs with an image address inside.
 
+#include <mutex>
 #include <utility>
 
+#include "core/downloadmanager.h"
 #include "core/jsliteral.h"
 #include "tests/core/webclient_fixture.h"
+#include "tests/support/platform/download_answers.h"
 
 namespace {
 
@@ -276,7 +279,45 @@ TEST(WebClientMenu, TextsBecomeStringLiteralsThatDecodeToThemselves) {
   EXPECT_EQ(JsStringLiteral(L"a\"b\\c\n"), L"\"a\\\"b\\\\c\\n\"");
 }
 
-class WebClientMenuCommandTest : public WebClientTest {};
+// The page's links and images are files of the local server; the save
+// dialog answers with a file of the test's folder named as suggested.
+class WebClientMenuCommandTest : public WebClientTest {
+ protected:
+  void SetUp() override {
+    WebClientTest::SetUp();
+    DownloadManager::GetInstance()->SetSaveDialogForTesting([this](HWND, const std::wstring& name) {
+      std::lock_guard<std::mutex> hold(m_suggestedLock);
+      m_suggested.push_back(name);
+      return dir.File(name);
+    });
+  }
+  void TearDown() override {
+    WebClientTest::TearDown();
+    DownloadManager::GetInstance()->SetSaveDialogForTesting(nullptr);
+  }
+  MiniHttpResponse Serve(const MiniHttpRequest& request) override {
+    if (request.Path() == "/linked.zip") return DownloadAnswer(DownloadBody(kLinkedSize), true);
+    if (request.Path() == "/pic.png") return DownloadAnswer(DownloadBody(kPictureSize), true);
+    return WebClientTest::Serve(request);
+  }
+  std::vector<std::wstring> Suggested() {
+    std::lock_guard<std::mutex> hold(m_suggestedLock);
+    return m_suggested;
+  }
+  // Whether the manager's entry named |name| is complete.
+  static bool Complete(const std::wstring& name) {
+    for (const DownloadItem& item : DownloadManager::GetInstance()->Items())
+      if (item.name == name) return item.status == DOWNLOAD_COMPLETE;
+    return false;
+  }
+
+  static const size_t kLinkedSize = 70000;
+  static const size_t kPictureSize = 3000;
+
+ private:
+  std::mutex m_suggestedLock;
+  std::vector<std::wstring> m_suggested;
+};
 
 TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsAndScripts) {
   AddPage("/gallery", "<title>gallery</title><p>pictures</p>");
@@ -325,11 +366,16 @@ TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsAndScripts) {
     EXPECT_EQ(posts, c.posts) << c.id;
   }
 
-  // "Save target as" and "save image as" hand their addresses to the
-  // engine's download, which nothing continues: nothing is fetched.
-  OnUiThread([]() {});
-  EXPECT_EQ(m_server->CountPath("/linked.zip"), 0);
-  EXPECT_EQ(m_server->CountPath("/pic.png"), 0);
+  // "Save target as" and "save image as" start downloads of their
+  // addresses: the user is asked where each goes, in order, and the whole
+  // file arrives there under the chosen name.
+  EXPECT_TRUE(Pump([]() { return Complete(L"linked.zip") && Complete(L"pic.png"); }));
+  EXPECT_EQ(Suggested(), (std::vector<std::wstring>{L"linked.zip", L"pic.png"}));
+  EXPECT_EQ(ReadFileBytes(dir.File(L"linked.zip")), DownloadBody(kLinkedSize));
+  EXPECT_EQ(ReadFileBytes(dir.File(L"pic.png")), DownloadBody(kPictureSize));
+  EXPECT_FALSE(FileExists(dir.File(L"linked.zip.tmp")));
+  EXPECT_EQ(m_server->CountPath("/linked.zip"), 1);
+  EXPECT_EQ(m_server->CountPath("/pic.png"), 1);
 
   // The two image scripts ran in the frame, with the image address inside a
   // string literal that gives back exactly that address.

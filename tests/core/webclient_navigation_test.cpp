@@ -18,10 +18,11 @@ class WebClientNavigationTest : public WebClientTest {
     // name belong to the IE engine, under 127.0.0.1 to Chromium.
     ASSERT_GE(Database::Instance()->Exec(L"insert into domain_type (domain, type) values ('localhost', 2);"),
               0);
-    for (const char* path : {"/a", "/c", "/new", "/bank/login", "/bank/frame"})
+    for (const char* path : {"/a", "/c", "/new", "/bank/login", "/bank/frame", "/bank/frame2"})
       AddPage(path, std::string("<title>") + path + "</title>");
     AddPage("/framed", "<title>framed</title><p>outer</p><iframe src=\"" +
-                           WideToUtf8(LocalhostUrl("/bank/frame")) + "\"></iframe>");
+                           WideToUtf8(LocalhostUrl("/bank/frame")) + "\"></iframe><iframe src=\"" +
+                           WideToUtf8(LocalhostUrl("/bank/frame2")) + "\"></iframe>");
   }
   MiniHttpResponse Serve(const MiniHttpRequest& request) override {
     if (request.Path() == "/old") return MiniHttpResponse::Redirect("/new");
@@ -46,16 +47,29 @@ TEST_F(WebClientNavigationTest, IeAddressInTheMainFrameOpensAnIeTabInstead) {
   EXPECT_EQ(m_server->CountPath("/bank/login"), 0);
 }
 
-TEST_F(WebClientNavigationTest, IeAddressInASubFrameIsCancelledWhileThePageStays) {
+TEST_F(WebClientNavigationTest, IeAddressesInSubFramesOpenOneIeTabPerLoadWhileThePageStays) {
   Page* page = OpenPage(Url("/framed"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
+  // Two IE-kind frames, one IE tab; neither frame is loaded here.
   EXPECT_EQ(IeUrls(), std::vector<std::wstring>{LocalhostUrl("/bank/frame")});
   EXPECT_EQ(m_server->CountPath("/bank/frame"), 0);
+  EXPECT_EQ(m_server->CountPath("/bank/frame2"), 0);
   // Sub-frames never change the tab's address.
   EXPECT_EQ(page->GetDisplayUrl(), Url("/framed"));
   EXPECT_EQ(page->GetNavigationList()->Count(), 1);
   EXPECT_EQ(page->GetTitle(), L"framed");
+
+  // The next load of the page opens one again.
+  ASSERT_EQ(page->Reload(), 0);
+  ASSERT_TRUE(WaitLoaded(page, 2));
+  EXPECT_EQ(IeUrls().size(), 2u);
+  // An IE-kind address in the main frame always opens its tab.
+  EXPECT_EQ(page->GetCefBody()->Navigate(LocalhostUrl("/bank/login"), L"", L""), 0);
+  ASSERT_TRUE(Pump([&]() { return IeUrls().size() == 3; }));
+  EXPECT_EQ(IeUrls(), (std::vector<std::wstring>{LocalhostUrl("/bank/frame"), LocalhostUrl("/bank/frame"),
+                                                 LocalhostUrl("/bank/login")}));
+  EXPECT_EQ(m_server->CountPath("/framed"), 2);
 }
 
 TEST_F(WebClientNavigationTest, RedirectReplacesTheAddressItCameFrom) {

@@ -111,3 +111,49 @@ TEST_F(DatabaseTest, TwoThreadsSettingANewInfoKeyMakeOneRow) {
     EXPECT_EQ("1", raw.Value("SELECT COUNT(*) FROM info WHERE key='" + WideToUtf8(key) + "';"));
   }
 }
+
+// A batch that fails is rolled back while the connection is still held: a
+// row another thread wrote meanwhile, and was told was stored, is never
+// undone with the batch.
+TEST_F(DatabaseTest, FailingBatchUndoesNoOtherThreadsWrite) {
+  // The database refuses the batch's last statement, as a full disk would.
+  ASSERT_GE(m_db.Exec(L"CREATE TEMP TRIGGER refuse_row BEFORE INSERT ON main.domainlist "
+                      L"WHEN NEW.id='13' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+            0);
+  const int kBatches = 300;
+  std::atomic<bool> started{false}, done{false};
+  std::vector<int64_t> stored;
+  std::thread writer([&] {
+    for (int i = 0; !done.load(); ++i) {
+      std::wstring url = L"http://visit.example/" + std::to_wstring(i);
+      int64_t id = m_db.Exec(L"insert into history (id, url, realurl, is_map, created_at) values (null, " +
+                             SqlQuote(url) + L"," + SqlQuote(url) + L",'0','1');");
+      if (id > 0) stored.push_back(id);
+      started = true;
+    }
+  });
+  while (!started.load()) std::this_thread::yield();
+  int failed = 0;
+  for (int i = 0; i < kBatches; ++i) {
+    std::wstring id = SqlQuote(L"row" + std::to_wstring(i));
+    failed += m_db.ExecTransaction(L"delete from domainlist;insert into domainlist (id) values (" + id +
+                                   L");insert into domainlist (id) values ('13');") == -1;
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(kBatches, failed);
+
+  RawDb raw(DbPath());
+  std::set<std::string> rows;
+  for (auto& row : raw.Rows("SELECT id FROM history;")) rows.insert(row[0]);
+  size_t lost = 0;
+  for (int64_t id : stored) lost += rows.count(std::to_string(id)) == 0;
+  EXPECT_EQ(0u, lost) << "of " << stored.size() << " rows reported stored";
+  EXPECT_EQ(stored.size(), rows.size());
+  EXPECT_EQ("0", raw.Value("SELECT COUNT(*) FROM domainlist;"));
+
+  // A batch that succeeds is committed whole.
+  EXPECT_EQ(0, m_db.ExecTransaction(L"insert into domainlist (id) values ('1');"
+                                    L"insert into domainlist (id) values ('2');"));
+  EXPECT_EQ("2", raw.Value("SELECT COUNT(*) FROM domainlist;"));
+}

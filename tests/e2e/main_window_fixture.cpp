@@ -10,6 +10,7 @@
 #include "core/webapp.h"
 #include "data/database.h"
 #include "include/cef_app.h"
+#include "tests/e2e/program_copy.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 
@@ -26,20 +27,10 @@ std::wstring ExeFolder() {
 
 void StartQuietService(LocalService* service) {
   ASSERT_TRUE(service->Start()) << service->Error();
-  // By default the service hands out itself as a mirror.
+  // No mirror list, not even the service's default row.
   Json::Value noMirrors;
   noMirrors["domain_changes"] = Json::Value(Json::arrayValue);
   ASSERT_TRUE(service->SetState(noMirrors));
-}
-
-bool WriteProgramSettings(const std::wstring& path, const LocalService& service) {
-  Json::Value settings;
-  settings["app/apiurl_pro"] = WideToUtf8(service.Url());
-  settings["app/apiurl_dev"] = WideToUtf8(service.Url(L"dev/"));
-  settings["cipher/key"] = "plumtree_harbor1";
-  settings["cipher/iv"] = "lantern_mosaic42";
-  settings["update/publisher"] = "Vexlo Software";
-  return WriteFileBytes(path, Json::writeString(Json::StreamWriterBuilder(), settings));
 }
 
 void MainWindowTest::SetUp() {
@@ -47,7 +38,7 @@ void MainWindowTest::SetUp() {
   if (HasFatalFailure()) return;
 
   // The start-up's settings, with the data folder in the test's own.
-  ASSERT_TRUE(WriteProgramSettings(dir.Path() + L"settings.json", service));
+  ASSERT_TRUE(WriteProgramSettings(dir.Path() + L"settings.json", service.Url()));
   SetInitConfigSettingsFile(dir.Path() + L"settings.json");
   SetInitConfigAppDataRoot(dir.Path() + L"AppData");
   CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);

@@ -19,8 +19,6 @@ class TabWnd;
 // The local web service, started without mirrors: it is only the site the
 // user visits and the web API.
 void StartQuietService(LocalService* service);
-// The deployment's settings with the web API on the local service.
-bool WriteProgramSettings(const std::wstring& path, const LocalService& service);
 
 // The program's main window with every part behind it, inside the test: its
 // settings and data folder in the test's own folder, the web API on the

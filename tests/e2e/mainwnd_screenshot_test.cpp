@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/program_copy.h"
 #include "tests/support/core/browser_process.h"
 #include "tests/support/platform/temp_dir.h"
 
@@ -44,40 +45,6 @@ int UnusedLoopbackPort() {
   }
   closesocket(s);
   return port;
-}
-
-bool CopyFolderFiles(const std::wstring& from, const std::wstring& to, const wchar_t* pattern) {
-  CreateDirectoryW(to.c_str(), nullptr);
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((from + pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    ok = ok && CopyFileW((from + data.cFileName).c_str(), (to + data.cFileName).c_str(), FALSE);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return ok;
-}
-
-// The program and what ships beside it, with settings of the test's own.
-bool MakeProgramCopy(const std::wstring& folder, int apiPort) {
-  std::wstring bin = TestProgramFolder();
-  if (!CopyFileW((bin + L"zrbrowser.exe").c_str(), (folder + L"zrbrowser.exe").c_str(), FALSE)) return false;
-  if (!CopyFileW((bin + L"home.html").c_str(), (folder + L"home.html").c_str(), FALSE)) return false;
-  if (!CopyFolderFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat")) return false;
-  if (!CopyFolderFiles(bin + L"lang\\", folder + L"lang\\", L"*.json")) return false;
-  if (!CopyFolderFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico")) return false;
-
-  Json::Value settings;
-  Json::CharReaderBuilder reader;
-  std::string text = ReadFileBytes(bin + L"settings.json"), errors;
-  std::unique_ptr<Json::CharReader> parser(reader.newCharReader());
-  if (!parser->parse(text.data(), text.data() + text.size(), &settings, &errors)) return false;
-  std::string api = "http://127.0.0.1:" + std::to_string(apiPort) + "/";
-  settings["app/apiurl_pro"] = api;
-  settings["app/apiurl_dev"] = api + "dev/";
-  return WriteFileBytes(folder + L"settings.json", Json::writeString(Json::StreamWriterBuilder(), settings));
 }
 
 struct Shot {
@@ -191,7 +158,7 @@ TEST(MainWndScreenshotTest, TheProgramShowsItsMainWindowAndClosesCleanly) {
   TempDir program, appData;
   int port = UnusedLoopbackPort();
   ASSERT_GT(port, 0);
-  ASSERT_TRUE(MakeProgramCopy(program.Path(), port));
+  ASSERT_TRUE(MakeProgramCopy(program.Path(), L"http://127.0.0.1:" + std::to_wstring(port) + L"/"));
 
   BrowserProcess browser;
   ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", L"", appData.Path()));

@@ -24,21 +24,17 @@
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"
+#include "net/domainlistmanager.h"
 #include "tests/e2e/main_window_fixture.h"
+#include "tests/e2e/program_copy.h"
 #include "tests/support/core/browser_process.h"
 #include "tests/support/net/local_service.h"
+#include "tests/support/platform/private_desktop.h"
 #include "tests/support/platform/temp_dir.h"
 #include "views/mainduiwnd.h"
 #include "views/tabwnd.h"
 
 namespace {
-
-Json::Value HtmlPage(const std::string& title) {
-  Json::Value program;
-  program["content_type"] = "text/html; charset=utf-8";
-  program["body"] = "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>";
-  return program;
-}
 
 // The web service with two pages to visit.
 void ProgramSite(LocalService* service) {
@@ -51,25 +47,30 @@ void StartSite(LocalService* service) {
   if (!::testing::Test::HasFatalFailure()) ProgramSite(service);
 }
 
-std::vector<std::wstring> HistoryUrls() {
-  std::vector<std::wstring> urls;
-  Database::Instance()->Query(
-      "SELECT url FROM history ORDER BY id;",
-      [](int nrow, int ncol, char** table, void* user) {
-        auto* out = static_cast<std::vector<std::wstring>*>(user);
-        for (int row = 1; row <= nrow; ++row)
-          out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
-      },
-      &urls);
-  return urls;
-}
-
 class RoadTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     if (HasFatalFailure()) return;
+    // The mirror list the service gives by default, and a row that names
+    // another server on this machine's address as a mirror: an IP address
+    // matches rows only exactly, so the site's own pages still open in
+    // ordinary tabs.
+    ASSERT_TRUE(service.Reset());
+    Json::Value changes = service.State()["domain_changes"];
+    ASSERT_EQ(1u, changes.size());
+    Json::Value local = changes[0];
+    local["id"] = 2;
+    local["source_url"] = "http://blocked.example.org";
+    local["target_url"] = "http://127.0.0.1:9";
+    changes.append(local);
+    Json::Value state;
+    state["domain_changes"] = changes;
+    ASSERT_TRUE(service.SetState(state));
     ProgramSite(&service);
+    // Taken in as the main window does when it starts.
+    ASSERT_EQ(0, DomainListManager().Sync());
+    ASSERT_EQ(2, Database::Instance()->Query("SELECT id FROM domainlist;", nullptr, nullptr));
   }
 
   // Typed into the address bar, then Enter.
@@ -137,7 +138,9 @@ TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
   EXPECT_TRUE(Enabled(L"back_btn"));
 
   Type(two);
-  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two"); }));
+  ASSERT_TRUE(Run([&] { return Shows(two, L"Road Two"); }))
+      << "the typed address did not load: " << WideToUtf8(State())
+      << ", the bar: " << WideToUtf8(AddressBar());
   EXPECT_EQ(L"Road Two", TabTitle(page));
   EXPECT_EQ(two, AddressBar());
   EXPECT_TRUE(Enabled(L"back_btn"));
@@ -172,57 +175,18 @@ TEST_F(RoadTest, ATypedAddressBecomesAVisitedPage) {
 
 // ---- The program itself ----
 
-bool CopyFiles(const std::wstring& from, const std::wstring& to, const wchar_t* pattern) {
-  CreateDirectoryW(to.c_str(), nullptr);
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((from + pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      ok = ok && CopyFileW((from + data.cFileName).c_str(), (to + data.cFileName).c_str(), FALSE);
-    }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return ok;
-}
-
-// The program and what ships beside it, with the test's settings.
-bool MakeProgramCopy(const std::wstring& folder, const LocalService& service) {
-  const std::wstring bin = TestProgramFolder();
-  return CopyFileW((bin + L"zrbrowser.exe").c_str(), (folder + L"zrbrowser.exe").c_str(), FALSE) &&
-         CopyFileW((bin + L"home.html").c_str(), (folder + L"home.html").c_str(), FALSE) &&
-         CopyFiles(bin + L"skin\\", folder + L"skin\\", L"*.dat") &&
-         CopyFiles(bin + L"lang\\", folder + L"lang\\", L"*.json") &&
-         CopyFiles(bin + L"Favicon\\", folder + L"Favicon\\", L"*.ico") &&
-         WriteProgramSettings(folder + L"settings.json", service);
-}
-
-// Waits (seeing nothing of the program's work) until |done| holds.
-bool WaitFor(const std::function<bool()>& done) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
-    if (done()) return true;
-  }
-  return done();
-}
-
 class RoadProgramTest : public ::testing::Test {
  protected:
+  // The program runs on a desktop of the test's own: what other tests show
+  // meanwhile never takes the focus from its address bar.
+  void SetUp() override { ASSERT_TRUE(UsePrivateDesktop()); }
   void TearDown() override { Database::Instance()->Open(L":memory:"); }
 
   // The text of the program's address bar (a window of another process).
-  std::wstring AddressBar() {
-    wchar_t text[512] = {};
-    SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
-    return text;
-  }
+  std::wstring AddressBar() { return WindowTextOf(edit); }
 
   // Typed into the address bar, then Enter.
-  void Type(const std::wstring& text) {
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
-  }
+  void Type(const std::wstring& text) { TypeAddress(edit, text); }
 
   // A click on a toolbar button at its place in the shipped layout of the
   // window (not maximised): the toolbar starts 42 pixels down, its buttons
@@ -244,7 +208,7 @@ TEST_F(RoadProgramTest, TheProgramVisitsATypedAddressAndMovesBackAndForward) {
   const std::wstring one = service.Url(L"road/one.html");
   const std::wstring two = service.Url(L"road/two.html");
   TempDir program, appData;
-  ASSERT_TRUE(MakeProgramCopy(program.Path(), service));
+  ASSERT_TRUE(MakeProgramCopy(program.Path(), service.Url()));
 
   BrowserProcess browser;
   ASSERT_TRUE(browser.Start(program.Path() + L"zrbrowser.exe", L"", appData.Path()));

@@ -136,12 +136,7 @@ TEST_P(HttpClientTest, CutShortBodyFails) {
   EXPECT_FALSE(client->DownloadToFile(service.Url(L"cut").c_str(), file.c_str()));
   EXPECT_EQ(HttpErrorRead, client->LastError());
   EXPECT_EQ(0, progress.Count(HttpProgressDone));
-  if (IsWininet()) {
-    // This client keeps what arrived; the others leave no file behind.
-    EXPECT_EQ(PatternBytes(5000), ReadFileBytes(file));
-  } else {
-    EXPECT_FALSE(FileExists(file));
-  }
+  EXPECT_FALSE(FileExists(file));
   if (!IsWinHttp()) {
     EXPECT_EQ(1, progress.Count(HttpProgressFailed));
   }
@@ -149,6 +144,68 @@ TEST_P(HttpClientTest, CutShortBodyFails) {
   std::string bytes;
   EXPECT_FALSE(DownloadBytes(client.get(), service.Url(L"cut"), &bytes));
   EXPECT_EQ(HttpErrorRead, client->LastError());
+}
+
+// A download replaces the file at its path only when the whole body came:
+// whatever goes wrong, the old file stays as it was and nothing else is left
+// in its folder.
+TEST_P(HttpClientTest, FailedDownloadLeavesTheOldFileAlone) {
+  Json::Value cut;
+  cut["mode"] = "truncated";
+  cut["size"] = 5000;
+  cut["length"] = 9000;
+  ASSERT_TRUE(service.Program("/cut", cut));
+  Json::Value broken;
+  broken["status"] = 500;
+  broken["body"] = "server error";
+  ASSERT_TRUE(service.Program("/broken", broken));
+  Json::Value dropped;
+  dropped["close"] = true;
+  ASSERT_TRUE(service.Program("/dropped", dropped));
+  Json::Value longBody;
+  longBody["size"] = 200000;
+  ASSERT_TRUE(service.Program("/long", longBody));
+  struct Case {
+    const char* what;
+    std::wstring url;
+    int stopAfter;  // reports before the caller asks to stop; -1 never
+  } cases[] = {
+      {"a body cut short", service.Url(L"cut"), -1},
+      {"an error status", service.Url(L"broken"), -1},
+      {"a connection dropped before any answer", service.Url(L"dropped"), -1},
+      {"a download the caller stops", service.Url(L"long"), 0},
+  };
+  TempDir folder;
+  std::wstring file = folder.File(L"keep.bin");
+  for (const Case& c : cases) {
+    // Only the socket client asks whether to stop.
+    if (c.stopAfter >= 0 && !IsSocket()) continue;
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(file, "the old file"));
+    ClientPtr client = Client();
+    RecordingProgress progress;
+    progress.stopAfter = c.stopAfter;
+    client->SetProgressCallback(&progress, nullptr);
+    EXPECT_FALSE(client->DownloadToFile(c.url.c_str(), file.c_str()));
+    EXPECT_EQ("the old file", ReadFileBytes(file));
+    EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FileNames(folder.Path()));
+  }
+  // The unreachable server last: it stops the service.
+  std::wstring dead = DeadUrl();
+  ClientPtr client = Client();
+  EXPECT_FALSE(client->DownloadToFile(dead.c_str(), file.c_str()));
+  EXPECT_EQ("the old file", ReadFileBytes(file));
+  EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FileNames(folder.Path()));
+}
+
+TEST_P(HttpClientTest, CompleteDownloadReplacesTheOldFile) {
+  TempDir folder;
+  std::wstring file = folder.File(L"replace.bin");
+  ASSERT_TRUE(WriteFileBytes(file, std::string(50000, 'o')));
+  ClientPtr client = Client();
+  ASSERT_TRUE(client->DownloadToFile(Pattern(1000).c_str(), file.c_str())) << client->LastError();
+  EXPECT_EQ(PatternBytes(1000), ReadFileBytes(file));
+  EXPECT_EQ(std::vector<std::wstring>{L"replace.bin"}, FileNames(folder.Path()));
 }
 
 TEST_P(HttpClientTest, BufferRefusesImpossibleLengthsWithoutAllocatingThem) {
@@ -277,38 +334,73 @@ INSTANTIATE_TEST_SUITE_P(AllClients, HttpClientTest,
                            return std::string(KindName(info.param));
                          });
 
-// "https://" must go over TLS with the certificate checked: a self-signed
-// certificate is refused, and nothing is ever sent in the clear.
-class HttpsRefusalTest : public HttpClientTest {
+// "https://" goes over TLS with the certificate checked against the
+// trusted roots and the host name: the service's test authority is trusted,
+// so its certificate for this host carries every kind of request; a
+// certificate for another host, one from an authority nobody trusts and a
+// self-signed one are refused before anything is sent. The socket client
+// speaks no TLS and refuses every "https://" address.
+class HttpsTest : public HttpClientTest {
  protected:
   LocalService::Options ServiceOptions() override {
     LocalService::Options options;
-    options.tls = true;
+    options.tlsAuthority = true;
     return options;
   }
 };
 
-TEST_P(HttpsRefusalTest, SelfSignedCertificateIsRefused) {
-  ASSERT_NE(0, service.TlsPort());
-  std::wstring url = service.TlsUrl(L"files/pattern?size=10");
-  ClientPtr client = Client();
-  std::string bytes;
-  EXPECT_FALSE(DownloadBytes(client.get(), url, &bytes));
-  std::wstring file = dir.File(L"tls.bin");
-  EXPECT_FALSE(client->DownloadToFile(url.c_str(), file.c_str()));
-  EXPECT_FALSE(FileExists(file));
-  EXPECT_EQ(IsSocket() ? HttpErrorUnsupportedScheme : HttpErrorSend, client->LastError());
-  if (!IsSocket()) {
-    IWininetHttp* http = static_cast<IWininetHttp*>(client.get());
-    EXPECT_EQ("", http->SendRequest(url.c_str(), HttpMethodPost, "a=1", nullptr));
-    std::string narrow(url.begin(), url.end());
-    EXPECT_EQ("", http->SendRequest(narrow.c_str(), HttpMethodGet, nullptr, nullptr));
-    EXPECT_EQ(HttpErrorSend, client->LastError());
+TEST_P(HttpsTest, OnlyATrustedCertificateForTheHostIsAccepted) {
+  using Cert = LocalService::TlsCert;
+  struct Case {
+    const char* what;
+    Cert cert;
+    const wchar_t* host;
+    bool accepted;
+  } cases[] = {
+      // Wine matches the host against the certificate's DNS names only, so
+      // the trusted certificate is reached by the name it carries.
+      {"trusted", Cert::kTrusted, L"localhost", true},
+      {"issued for another host", Cert::kOtherHost, L"localhost", false},
+      {"issued for another host, by address", Cert::kOtherHost, L"127.0.0.1", false},
+      {"from an untrusted authority", Cert::kStranger, L"localhost", false},
+      {"self-signed", Cert::kSelfSigned, L"localhost", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(0, service.TlsPort(c.cert));
+    ASSERT_TRUE(service.ClearRequests());
+    bool accepted = c.accepted && !IsSocket();
+    std::wstring url = service.TlsUrl(L"files/pattern?size=3000", c.cert, c.host);
+    ClientPtr client = Client();
+    std::string bytes;
+    EXPECT_EQ(accepted, DownloadBytes(client.get(), url, &bytes)) << client->LastError();
+    std::wstring file = dir.File(L"tls.bin");
+    EXPECT_EQ(accepted, client->DownloadToFile(url.c_str(), file.c_str())) << client->LastError();
+    std::string reply;
+    if (!IsSocket()) {
+      IWininetHttp* http = static_cast<IWininetHttp*>(client.get());
+      reply = http->SendRequest(url.c_str(), HttpMethodGet, nullptr, nullptr);
+      std::string narrow = Narrow(url);
+      std::string post = http->SendRequest(narrow.c_str(), HttpMethodPost, "a=1", nullptr);
+      EXPECT_TRUE(reply == post);
+    }
+    if (accepted) {
+      EXPECT_TRUE(PatternBytes(3000) == bytes);
+      EXPECT_TRUE(PatternBytes(3000) == ReadFileBytes(file));
+      EXPECT_TRUE(PatternBytes(3000) == reply);
+      EXPECT_EQ(4u, service.RequestsTo("/files/pattern").size());
+      ASSERT_TRUE(DeleteFileW(file.c_str()));
+      continue;
+    }
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ("", reply);
+    EXPECT_EQ(IsSocket() ? HttpErrorUnsupportedScheme : HttpErrorSend, client->LastError());
+    // Nothing reached the service, in the clear or otherwise.
+    EXPECT_EQ(0u, service.Requests().size());
   }
-  EXPECT_EQ(0u, service.Requests().size());
 }
 
-TEST_P(HttpsRefusalTest, HttpsToAPlainPortIsNeverSentInTheClear) {
+TEST_P(HttpsTest, HttpsToAPlainPortIsNeverSentInTheClear) {
   std::wstring url = L"https://127.0.0.1:" + std::to_wstring(service.Port()) + L"/files/pattern?size=10";
   ClientPtr client = Client();
   std::string bytes;
@@ -317,7 +409,7 @@ TEST_P(HttpsRefusalTest, HttpsToAPlainPortIsNeverSentInTheClear) {
   EXPECT_EQ(0u, service.Requests().size());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllClients, HttpsRefusalTest,
+INSTANTIATE_TEST_SUITE_P(AllClients, HttpsTest,
                          ::testing::Values(HttpClientSocket, HttpClientWininet, HttpClientWinHttp),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(KindName(info.param));

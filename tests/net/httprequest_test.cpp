@@ -163,3 +163,70 @@ TEST_F(HttpRequestTest, AsyncDownloadCallsBackOnlyOnSuccess) {
 }
 
 }  // namespace
+
+namespace {
+
+// A secret made at run time and held only masked, so that the one plain copy
+// in memory is the one handed to the code under test.
+class MaskedSecret {
+ public:
+  explicit MaskedSecret(size_t length) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    unsigned long long state = static_cast<unsigned long long>(now.QuadPart) ^ GetCurrentProcessId();
+    for (size_t i = 0; i < length; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      m_masked.push_back(static_cast<char>(kAlphabet[(state >> 33) % 62] ^ kMask));
+    }
+  }
+  // |prefix| followed by the secret, in a text that never grows once made.
+  std::wstring Text(const std::wstring& prefix) const {
+    std::wstring text;
+    text.reserve(prefix.size() + m_masked.size());
+    text += prefix;
+    for (char c : m_masked) text.push_back(static_cast<wchar_t>(c ^ kMask));
+    return text;
+  }
+  // Whether the secret lies anywhere in this process's writable memory, as
+  // UTF-16 (|wide|) or as single bytes.
+  bool InMemory(bool wide) const {
+    const size_t unit = wide ? 2 : 1;
+    const size_t length = m_masked.size() * unit;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+      bool readable = region.State == MEM_COMMIT && region.Type == MEM_PRIVATE &&
+                      (region.Protect & (PAGE_READWRITE | PAGE_WRITECOPY)) && !(region.Protect & PAGE_GUARD);
+      if (!readable || region.RegionSize < length) continue;
+      const unsigned char* bytes = static_cast<const unsigned char*>(region.BaseAddress);
+      for (size_t at = 0; at + length <= region.RegionSize; ++at) {
+        size_t i = 0;
+        for (; i < m_masked.size(); ++i) {
+          if (bytes[at + i * unit] != static_cast<unsigned char>(m_masked[i] ^ kMask)) break;
+          if (wide && bytes[at + i * unit + 1] != 0) break;
+        }
+        if (i == m_masked.size()) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr char kMask = 0x5A;
+  std::string m_masked;
+};
+
+}  // namespace
+
+// The form of a sign-in carries the password: once the request is done,
+// no copy that the request functions made of it stays in memory.
+TEST_F(HttpRequestTest, PostLeavesNoCopyOfTheFormBehind) {
+  Answer("/login", 200, "{\"code\":200}");
+  MaskedSecret secret(40);
+  ASSERT_FALSE(secret.InMemory(true));
+  std::string reply;
+  ASSERT_EQ(0, HttpPost(reply, service.Url(L"login"), secret.Text(L"username=tester&password=")));
+  EXPECT_FALSE(secret.InMemory(true)) << "a UTF-16 copy";
+  EXPECT_FALSE(secret.InMemory(false)) << "a UTF-8 copy";
+}

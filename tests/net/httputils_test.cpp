@@ -30,6 +30,16 @@ const SplitCase kSplitCases[] = {
     {"http://h:65535/", "h", "/", 65535, false},
     {"http://h:8080x/", "h", "/", 8080, false},
     {"", "", "", 80, false},
+    // The authority ends at a query, a fragment or a backslash too, and user
+    // info is no part of the host, as everywhere in the browser.
+    {"http://a.com?next=/x", "a.com", "/?next=/x", 80, false},
+    {"http://a.com:8080?x=1", "a.com", "/?x=1", 8080, false},
+    {"https://a.com#top", "a.com", "/#top", 443, true},
+    {"http://a.com\\@evil.com/", "a.com", "/\\@evil.com/", 80, false},
+    {"http://user:pw@host.com:81/p", "host.com", "/p", 81, false},
+    {"http://bank.example:x@evil.test/", "evil.test", "/", 80, false},
+    {"http://[::1]:8080/x", "[::1]", "/x", 8080, false},
+    {"http://[::1]x/", "[::1]", "/", 0, false},
 };
 
 TEST(SplitUrlTest, SplitsHostPathPortAndScheme) {

@@ -101,11 +101,24 @@ TEST(IcmpReplyTest, ShortOrMalformedDatagramsAreRejected) {
   EXPECT_FALSE(IcmpPinger::MatchReply(reply.data(), 60, 1, 1, 0, nullptr));
 }
 
-TEST(IcmpEchoTest, LoopbackAnswersWithItsTtl) {
+// Both ways of sending an echo: the raw socket, and the system's ICMP API
+// that a process without the rights for a raw socket falls back on.
+class IcmpEchoTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { IcmpPinger::UseSystemEchoForTesting(GetParam()); }
+  void TearDown() override {
+    IcmpPinger::UseSystemEchoForTesting(false);
+    IcmpPinger::DropRepliesForTesting(false);
+  }
+};
+
+TEST_P(IcmpEchoTest, LoopbackAnswersWithItsTtl) {
   IcmpPinger pinger;
-  ASSERT_TRUE(pinger.IsReady()) << "raw ICMP sockets need administrator rights";
+  ASSERT_TRUE(pinger.IsReady());
+  EXPECT_EQ(GetParam(), pinger.UsesSystemEcho());
   PingResult first = {};
   ASSERT_EQ(1, pinger.Ping("127.0.0.1", &first, 2000));
+  // Linux answers loopback echoes with a time-to-live of 64.
   EXPECT_EQ(64, first.ttl);
   EXPECT_EQ(32, first.bytes);
   EXPECT_GE(first.roundTrip, 0);
@@ -114,14 +127,33 @@ TEST(IcmpEchoTest, LoopbackAnswersWithItsTtl) {
   EXPECT_EQ(static_cast<uint16_t>(first.sequence + 1), second.sequence);
   // Any address of the loopback network answers.
   EXPECT_EQ(1, pinger.Ping("127.0.0.2", &second, 2000));
+  EXPECT_EQ(64, second.ttl);
 }
 
-TEST(IcmpEchoTest, NullArgumentsAndNoResult) {
+TEST_P(IcmpEchoTest, NullArgumentsAndNoResult) {
   IcmpPinger pinger;
+  ASSERT_TRUE(pinger.IsReady());
   PingResult result = {};
   EXPECT_EQ(0, pinger.Ping(nullptr, &result, 100));
   // Without a result the echo counts once it is sent.
-  EXPECT_EQ(pinger.IsReady() ? 1 : 0, pinger.Ping("127.0.0.1", nullptr, 100));
+  EXPECT_EQ(1, pinger.Ping("127.0.0.1", nullptr, 100));
 }
+
+TEST_P(IcmpEchoTest, UnansweredEchoGivesNothing) {
+  IcmpPinger::DropRepliesForTesting(true);
+  IcmpPinger pinger;
+  ASSERT_TRUE(pinger.IsReady());
+  PingResult result = {};
+  EXPECT_EQ(0, pinger.Ping("127.0.0.1", &result, 300));
+  EXPECT_EQ(0, result.ttl);
+  IcmpPinger::DropRepliesForTesting(false);
+  EXPECT_EQ(1, pinger.Ping("127.0.0.1", &result, 2000));
+  EXPECT_EQ(64, result.ttl);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, IcmpEchoTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SystemEcho" : "RawSocket");
+                         });
 
 }  // namespace

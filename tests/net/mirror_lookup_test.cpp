@@ -78,6 +78,35 @@ TEST_F(MirrorLookupTest, OriginalIsTheSameLookupBackwards) {
   EXPECT_EQ(L"<none>", Original(L"http://blocked.example.com/"));
 }
 
+// An IP address has no registrable domain to share: a row for one server on
+// an address maps that scheme, address and port only, in either direction,
+// and never another server on the same address.
+TEST_F(MirrorLookupTest, IpAddressesMatchOnlyExactly) {
+  AddRow(1, "http://blocked.example.com", "example.com", "http://127.0.0.1:8081", "127.0.0.1");
+  AddRow(2, "http://10.0.0.7", "10.0.0.7", "http://mirror.example.net", "example.net");
+  AddRow(3, "http://[::1]:81", "[::1]", "http://m3.mirror.net", "mirror.net");
+  struct Case {
+    const wchar_t* url;
+    const wchar_t* mirror;
+    const wchar_t* original;
+  } cases[] = {
+      {L"http://127.0.0.1:8081/a", L"<none>", L"http://blocked.example.com/a"},
+      {L"http://127.0.0.1:9000/a", L"<none>", L"<none>"},
+      {L"http://127.0.0.1/a", L"<none>", L"<none>"},
+      {L"https://127.0.0.1:8081/a", L"<none>", L"<none>"},
+      {L"http://10.0.0.7/p", L"http://mirror.example.net/p", L"<none>"},
+      {L"http://10.0.0.7:8080/p", L"<none>", L"<none>"},
+      {L"http://[::1]:81/q", L"http://m3.mirror.net/q", L"<none>"},
+      {L"http://[::1]:82/q", L"<none>", L"<none>"},
+      // User info is no part of the key.
+      {L"http://name:pw@10.0.0.7/p", L"http://mirror.example.net/p", L"<none>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.mirror, Mirror(c.url)) << c.url;
+    EXPECT_EQ(c.original, Original(c.url)) << c.url;
+  }
+}
+
 TEST_F(MirrorLookupTest, UnusableRowsTakeNoPartInEitherDirection) {
   AddRow(1, "http://a.example.com", "example.com", "http://m1.mirror.net", "mirror.net", L"0");
   AddRow(2, "http://b.example.com", "example.com", "http://m2.mirror.net", "mirror.net", L"2");

@@ -4,6 +4,7 @@
 
 #include "data/database.h"
 #include "net/domainlistmanager.h"
+#include "net/icmppinger.h"
 #include "tests/net/protection_fixture.h"
 
 namespace {
@@ -16,13 +17,19 @@ std::string LoopbackOnlyResolver(std::string host) {
   return std::string();
 }
 
-class MirrorMeasureTest : public ProtectionDatabaseTest {
+// Run with the echo over a raw socket and through the system's ICMP API.
+class MirrorMeasureTest : public ProtectionDatabaseTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ProtectionDatabaseTest::SetUp();
     DomainListManager::SetHostResolver(LoopbackOnlyResolver);
+    IcmpPinger::UseSystemEchoForTesting(GetParam());
   }
-  void TearDown() override { DomainListManager::SetHostResolver(nullptr); }
+  void TearDown() override {
+    DomainListManager::SetHostResolver(nullptr);
+    IcmpPinger::UseSystemEchoForTesting(false);
+    IcmpPinger::DropRepliesForTesting(false);
+  }
 
   void AddRow(int id, const std::wstring& targetCipher, const wchar_t* status = L"1") {
     CDomainListItem item;
@@ -54,7 +61,7 @@ class MirrorMeasureTest : public ProtectionDatabaseTest {
   DomainListManager manager;
 };
 
-TEST_F(MirrorMeasureTest, StoresTheReplyTtlOrWhyThereIsNone) {
+TEST_P(MirrorMeasureTest, StoresTheReplyTtlOrWhyThereIsNone) {
   AddRow(1, SealW("http://127.0.0.1:8080/mirror/"));
   AddRow(2, SealW("https://localhost/"));
   AddRow(3, SealW("http://unresolvable.example.com/"));
@@ -71,7 +78,7 @@ TEST_F(MirrorMeasureTest, StoresTheReplyTtlOrWhyThereIsNone) {
   EXPECT_EQ("NULL", ttls["5"]);
 }
 
-TEST_F(MirrorMeasureTest, MeasuredMirrorWinsTheLookup) {
+TEST_P(MirrorMeasureTest, MeasuredMirrorWinsTheLookup) {
   AddRow(1, SealW("http://unresolvable.example.com"));
   AddRow(2, SealW("http://127.0.0.1"));
   std::wstring mirror;
@@ -80,8 +87,23 @@ TEST_F(MirrorMeasureTest, MeasuredMirrorWinsTheLookup) {
   EXPECT_EQ(L"http://127.0.0.1/p", mirror);
 }
 
-TEST_F(MirrorMeasureTest, EmptyListIsNoWork) {
+TEST_P(MirrorMeasureTest, UnansweredEchoStoresZero) {
+  IcmpPinger::DropRepliesForTesting(true);
+  AddRow(1, SealW("http://127.0.0.1/"));
+  AddRow(2, SealW("http://unresolvable.example.com/"));
+  EXPECT_EQ(0, manager.MeasureTtl());
+  std::map<std::string, std::string> ttls = Ttls();
+  EXPECT_EQ("0/integer", ttls["1"]);
+  EXPECT_EQ("65535/integer", ttls["2"]);
+}
+
+TEST_P(MirrorMeasureTest, EmptyListIsNoWork) {
   EXPECT_EQ(0, manager.MeasureTtl());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWays, MirrorMeasureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SystemEcho" : "RawSocket");
+                         });
 
 }  // namespace

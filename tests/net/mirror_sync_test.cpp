@@ -72,34 +72,66 @@ TEST_F(MirrorSyncTest, IncrementalChangesInsertUpdateAndDelete) {
   EXPECT_EQ("维洛浏览器", Field(calls[1], "brand"));
 }
 
-TEST_F(MirrorSyncTest, FailingBatchKeepsTheOldListAndTime) {
+// The service may send an insert again (a replay after a lost answer): the
+// stored row takes the new values, and the list goes on from the new time.
+TEST_F(MirrorSyncTest, ReplayedInsertReplacesItsRow) {
   SetChanges({Change(100, 1, 1, "http://a.example.com", "http://m1.mirror.net"),
               Change(100, 2, 1, "http://b.example.com", "http://m2.mirror.net")});
   ASSERT_EQ(0, manager.Sync());
-  // A batch whose delete and update come first and whose insert clashes with
-  // a stored id: none of it may stay.
   SetChanges({Change(100, 1, 1, "http://a.example.com", "http://m1.mirror.net"),
-              Change(300, 1, 3, "http://a.example.com", "http://m1.mirror.net"),
+              Change(300, 2, 1, "http://b.example.com", "http://again.mirror.net"),
+              Change(300, 3, 1, "http://c.example.org", "http://m3.mirror.net")});
+  ASSERT_EQ(0, manager.Sync());
+  EXPECT_EQ(L"300", manager.GetLatestTime());
+  EXPECT_EQ(L"http://again.mirror.net/", Mirror(L"http://b.example.com/"));
+  EXPECT_EQ(L"http://m3.mirror.net/", Mirror(L"http://c.example.org/"));
+  EXPECT_EQ(3, Rows());
+  // The same batch once more changes nothing, and later changes still come.
+  ASSERT_EQ(0, manager.Sync());
+  SetChanges({Change(300, 2, 1, "http://b.example.com", "http://again.mirror.net"),
+              Change(400, 4, 1, "http://d.example.org", "http://m4.mirror.net")});
+  ASSERT_EQ(0, manager.Sync());
+  EXPECT_EQ(L"400", manager.GetLatestTime());
+  EXPECT_EQ(L"http://m4.mirror.net/", Mirror(L"http://d.example.org/"));
+  EXPECT_EQ(4, Rows());
+  Json::Value calls = Calls(kDomainList);
+  ASSERT_EQ(4u, calls.size());
+  EXPECT_EQ("300", Field(calls[3], "latest_time"));
+}
+
+TEST_F(MirrorSyncTest, FailingBatchKeepsTheOldListAndTime) {
+  SetChanges({Change(100, 1, 1, "http://a.example.net", "http://m1.mirror.net"),
+              Change(100, 2, 1, "http://b.example.com", "http://m2.mirror.net")});
+  ASSERT_EQ(0, manager.Sync());
+  // The database refuses the batch's last statement (as a full disk would):
+  // the delete and the update before it may not stay either.
+  ASSERT_GE(Database::Instance()->Exec(L"CREATE TEMP TRIGGER refuse_row BEFORE INSERT ON main.domainlist "
+                                       L"WHEN NEW.id='13' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+            0);
+  SetChanges({Change(100, 1, 1, "http://a.example.net", "http://m1.mirror.net"),
+              Change(300, 1, 3, "http://a.example.net", "http://m1.mirror.net"),
               Change(300, 2, 2, "http://b.example.com", "http://changed.mirror.net"),
-              Change(300, 2, 1, "http://b.example.com", "http://again.mirror.net")});
+              Change(300, 13, 1, "http://c.example.com", "http://m13.mirror.net")});
   EXPECT_EQ(-1, manager.Sync());
   EXPECT_EQ(L"100", manager.GetLatestTime());
-  EXPECT_EQ(L"http://m1.mirror.net/", Mirror(L"http://a.example.com/"));
+  EXPECT_EQ(L"http://m1.mirror.net/", Mirror(L"http://a.example.net/"));
   EXPECT_EQ(L"http://m2.mirror.net/", Mirror(L"http://b.example.com/"));
   EXPECT_EQ(2, Rows());
   // The next round asks again from the same time, and succeeds once the
-  // service sends a batch that applies.
-  SetChanges({Change(300, 2, 2, "http://b.example.com", "http://changed.mirror.net")});
+  // batch applies.
+  ASSERT_GE(Database::Instance()->Exec(L"DROP TRIGGER temp.refuse_row;"), 0);
   EXPECT_EQ(0, manager.Sync());
   Json::Value calls = Calls(kDomainList);
   ASSERT_EQ(3u, calls.size());
   EXPECT_EQ("100", Field(calls[2], "latest_time"));
   EXPECT_EQ(L"300", manager.GetLatestTime());
+  EXPECT_EQ(L"<none>", Mirror(L"http://a.example.net/"));
   EXPECT_EQ(L"http://changed.mirror.net/", Mirror(L"http://b.example.com/"));
+  EXPECT_EQ(L"http://m13.mirror.net/", Mirror(L"http://c.example.com/"));
 }
 
 TEST_F(MirrorSyncTest, BadAnswersChangeNothing) {
-  SetChanges({Change(100, 1, 1, "http://a.example.com", "http://m1.mirror.net")});
+  SetChanges({Change(100, 1, 1, "http://a.example.net", "http://m1.mirror.net")});
   ASSERT_EQ(0, manager.Sync());
   struct Case {
     const char* what;

@@ -65,14 +65,16 @@ class UpdaterTest : public ProtectionServiceTest {
     state["version"]["url"] = url;
     ASSERT_TRUE(service.SetState(state));
   }
-  // Serves |bytes| as the installer and announces |version| with it.
-  void ServeInstaller(const std::string& version, const std::string& bytes) {
+  // Serves |bytes| as the installer under |name| and announces |version| with it.
+  void ServeInstaller(const std::string& version, const std::string& bytes,
+                      const std::string& name = "installer.exe") {
     Json::Value program;
     program["status"] = 200;
     program["body_b64"] = Base64(bytes);
     program["content_type"] = "application/octet-stream";
-    ASSERT_TRUE(service.Program("/files/installer.exe", program));
-    AnnounceVersion(version, "{base}files/installer.exe");
+    ASSERT_TRUE(service.Unprogram("/files/" + name));  // replaces what was served there
+    ASSERT_TRUE(service.Program("/files/" + name, program));
+    AnnounceVersion(version, "{base}files/" + name);
   }
   void MakeSigners() {
     ASSERT_TRUE(signer.MakeCertificate("vendor", "Vexlo Software")) << signer.Error();
@@ -189,12 +191,16 @@ TEST_F(UpdaterTest, UntrustedInstallersNeverBecomeReady) {
   MakeSigners();
   for (const wchar_t* name : {L"unsigned.exe", L"stranger.exe", L"tampered.exe"}) {
     std::string what(name, name + wcslen(name));
-    ServeInstaller("5.6.0", ReadFileBytes(dir.File(name)));
+    ServeInstaller("5.6.0", ReadFileBytes(dir.File(name)), what);
     EXPECT_EQ(-1, updater->UpdateTick()) << what;
     std::wstring path = updater->InstallerPath();
     EXPECT_FALSE(FileExists(path)) << what;
     EXPECT_FALSE(FileExists(path + L".tmp")) << what;
-    EXPECT_TRUE(updater->NeedDownload()) << what << ": the next tick tries again";
+    EXPECT_TRUE(updater->NeedDownload()) << what;
+    // The service keeps offering it; it is not fetched again in this run.
+    EXPECT_EQ(-1, updater->UpdateTick()) << what;
+    EXPECT_EQ(-1, Updater(key).UpdateTick()) << what;
+    EXPECT_EQ(1u, service.RequestsTo("/files/" + what).size()) << what;
     // Put in place by someone else, it is still not ready and never runs.
     ASSERT_TRUE(CopyFileW(dir.File(name).c_str(), path.c_str(), FALSE));
     EXPECT_FALSE(updater->IsUpdateReady()) << what;
@@ -211,22 +217,64 @@ TEST_F(UpdaterTest, UntrustedInstallersNeverBecomeReady) {
   EXPECT_FALSE(FileExists(updater->InstallerPath()));
 }
 
+TEST_F(UpdaterTest, RefusedInstallerIsFetchedAgainOnlyForANewVersionOrAddress) {
+  MakeSigners();
+  ServeInstaller("5.6.0", ReadFileBytes(dir.File(L"unsigned.exe")));
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_EQ(1u, service.RequestsTo("/files/installer.exe").size());
+  // A download that fails on the way is no refusal: the next tick tries again.
+  AnnounceVersion("5.6.0", "{base}files/missing.exe");
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_EQ(2u, service.RequestsTo("/files/missing.exe").size());
+  // The same address with a newer version, and a new address for the
+  // version, are fetched; a signed one becomes ready.
+  ServeInstaller("5.6.1", ReadFileBytes(dir.File(L"unsigned.exe")));
+  EXPECT_EQ(-1, updater->UpdateTick());
+  EXPECT_EQ(2u, service.RequestsTo("/files/installer.exe").size());
+  ServeInstaller("5.6.1", ReadFileBytes(dir.File(L"vendor.exe")), "signed.exe");
+  EXPECT_EQ(0, updater->UpdateTick());
+  EXPECT_TRUE(updater->IsUpdateReady());
+}
+
 TEST_F(UpdaterTest, FailedDownloadsLeaveNoFile) {
   AnnounceVersion("5.6.0", "{base}files/missing.exe");  // the service answers 404
   EXPECT_EQ(-1, updater->UpdateTick());
   EXPECT_FALSE(FileExists(updater->InstallerPath()));
   EXPECT_FALSE(FileExists(updater->InstallerPath() + L".tmp"));
-  // An https address is fetched over TLS: the local service's self-signed
-  // certificate is refused, and nothing is fetched in the clear instead.
+}
+
+// The installer may come over https: from a server whose certificate a
+// trusted authority issued for its name it is fetched and verified; from one
+// with a certificate for another host, from an untrusted authority or a
+// self-signed one, nothing is fetched, in the clear or otherwise.
+TEST_F(UpdaterTest, InstallerOverHttpsComesOnlyFromATrustedServer) {
   LocalService tls;
   LocalService::Options options;
-  options.tls = true;
+  options.tlsAuthority = true;
   ASSERT_TRUE(tls.Start(options)) << tls.Error();
-  std::wstring url = tls.TlsUrl(L"files/installer.exe");
+  MakeSigners();
+  Json::Value program;
+  program["body_b64"] = Base64(ReadFileBytes(dir.File(L"vendor.exe")));
+  program["content_type"] = "application/octet-stream";
+  ASSERT_TRUE(tls.Program("/files/installer.exe", program));
+  using Cert = LocalService::TlsCert;
+  for (Cert cert : {Cert::kOtherHost, Cert::kStranger, Cert::kSelfSigned}) {
+    SCOPED_TRACE(static_cast<int>(cert));
+    std::wstring url = tls.TlsUrl(L"files/installer.exe", cert, L"localhost");
+    AnnounceVersion("5.6.0", std::string(url.begin(), url.end()));
+    EXPECT_EQ(-1, updater->UpdateTick());
+    EXPECT_FALSE(FileExists(updater->InstallerPath()));
+    EXPECT_FALSE(FileExists(updater->InstallerPath() + L".tmp"));
+    EXPECT_EQ(0u, tls.Requests().size());
+  }
+  std::wstring url = tls.TlsUrl(L"files/installer.exe", Cert::kTrusted, L"localhost");
   AnnounceVersion("5.6.0", std::string(url.begin(), url.end()));
-  EXPECT_EQ(-1, updater->UpdateTick());
-  EXPECT_FALSE(FileExists(updater->InstallerPath()));
-  EXPECT_EQ(0u, tls.RequestsTo("/files/installer.exe").size());
+  EXPECT_EQ(0, updater->UpdateTick());
+  EXPECT_TRUE(updater->IsUpdateReady());
+  EXPECT_EQ(ReadFileBytes(dir.File(L"vendor.exe")), ReadFileBytes(updater->InstallerPath()));
+  EXPECT_EQ(1u, tls.RequestsTo("/files/installer.exe").size());
 }
 
 TEST_F(UpdaterTest, PendingInstallerStartsUnlessOneOfItsNameRuns) {

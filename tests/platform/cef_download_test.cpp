@@ -106,6 +106,13 @@ class DownloadEngineTest : public EngineTest {
     // Half the body, then nothing until the test opens the gate.
     if (path == "/held.bin") return DownloadAnswer(Body(), true, &m_gate, kHalf);
     if (path == "/unsized.bin") return DownloadAnswer(Body(), false, &m_gate, kHalf);
+    if (path == "/held-page") {
+      MiniHttpResponse page =
+          MiniHttpResponse::Html("<html><body>" + std::string(kHalf, 'x') + "</body></html>");
+      page.hold = [this]() { m_gate.Wait(); };
+      page.holdAfter = 100;
+      return page;
+    }
     MiniHttpResponse answer = DownloadAnswer(Body(), true);
     if (path.compare(0, 7, "/named/") == 0) {
       size_t index = static_cast<size_t>(atoi(path.c_str() + 7));
@@ -188,8 +195,8 @@ TEST_F(DownloadEngineTest, CancelWhilePausedEndsTheDownloadAndRemovesItsFile) {
   ASSERT_TRUE(WaitReceived(kHalf));
   m_downloads->Callback()->Pause();
   m_downloads->Callback()->Cancel();
-  // The client hears of it at once, while the transfer still waits for the
-  // server; once the server goes on, the transfer stops and its file goes.
+  // The client hears of it at once; the transfer stops and its file goes,
+  // and nothing more is reported once the server goes on.
   ASSERT_TRUE(WaitUntil([&]() { return m_downloads->Ended(); }));
   EXPECT_TRUE(m_downloads->Reports().back().canceled);
   EXPECT_FALSE(m_downloads->Reports().back().complete);
@@ -198,6 +205,32 @@ TEST_F(DownloadEngineTest, CancelWhilePausedEndsTheDownloadAndRemovesItsFile) {
   EXPECT_TRUE(WaitUntil([&]() { return !FileExists(m_dir.File(L"held.bin")); }));
   OnUiThread([]() {});
   EXPECT_EQ(m_downloads->Reports().size(), reports);
+}
+
+TEST_F(DownloadEngineTest, TransfersWaitingForTheServerEndAtOnceWhenStopped) {
+  // A download that waits for the server is cancelled: its transfer ends and
+  // its file goes while the server still holds back the rest.
+  m_downloads->downloadPath = m_dir.File(L"held.bin");
+  m_browser->GetHost()->StartDownload(m_server->WUrl("/held.bin"));
+  ASSERT_TRUE(WaitReceived(kHalf));
+  m_downloads->Callback()->Cancel();
+  EXPECT_TRUE(WaitUntil([&]() { return !FileExists(m_dir.File(L"held.bin")); }));
+
+  // A page that waits for the server is stopped, and another download is
+  // left waiting; the engine then shuts down without waiting for either.
+  m_browser->GetMainFrame()->LoadURL(m_server->WUrl("/held-page"));
+  ASSERT_TRUE(WaitUntil([&]() { return m_server->CountPath("/held-page") == 1; }));
+  m_browser->StopLoad();
+  m_downloads->downloadPath = m_dir.File(L"left.bin");
+  m_browser->GetHost()->StartDownload(m_server->WUrl("/unsized.bin"));
+  ASSERT_TRUE(WaitReceived(kHalf));
+  m_browser = nullptr;
+  CloseAll();
+  CefShutdown();
+  std::string log = ReadFileBytes(m_dir.File(L"engine.log"));
+  EXPECT_EQ(log.find("still running at shutdown"), std::string::npos) << log;
+  EXPECT_NE(log.find("Engine stopped"), std::string::npos);
+  EXPECT_FALSE(FileExists(m_dir.File(L"left.bin")));
 }
 
 TEST_F(DownloadEngineTest, DownloadOfUnknownSizeReportsNoTotalUntilItCompletes) {

@@ -10,6 +10,7 @@
 #include "include/cef_task.h"
 #include "tests/platform/cef_test_fixture.h"
 #include "tests/support/platform/mini_http_server.h"
+#include "tests/support/platform/private_desktop.h"
 
 namespace {
 
@@ -165,6 +166,32 @@ TEST_F(ViewTest, DownloadsGoToThePathTheClientChose) {
   ASSERT_TRUE(WaitUntil([&]() { return m_client->Count(Id(), "download_complete:100000") == 2; }));
   EXPECT_TRUE(FileExists(m_dir.File(L"nav.bin")));
   EXPECT_EQ(Text(m_browser).find(L"Heading"), 0u);  // the page stays
+}
+
+// The engine started by a thread that works on a desktop of its own.
+class OwnDesktopTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UsePrivateDesktop());
+    EngineTest::SetUp();
+  }
+};
+
+TEST_F(OwnDesktopTest, BrowserWindowsAreChildrenOnTheDesktopOfTheThreadThatStartedTheEngine) {
+  MiniHttpServer server(
+      [](const MiniHttpRequest&) { return MiniHttpResponse::Html("<p>on its desktop</p>"); });
+  ASSERT_TRUE(server.Start());
+  CefRefPtr<CefBrowser> browser = Open(server.WUrl("/"));
+  ASSERT_NE(browser, nullptr);
+  HWND window = browser->GetHost()->GetWindowHandle();
+  EXPECT_EQ(GetParent(window), m_parent);
+  EXPECT_EQ(GetThreadDesktop(GetWindowThreadProcessId(window, nullptr)),
+            GetThreadDesktop(GetCurrentThreadId()));
+  EXPECT_TRUE(WaitLoaded(browser));
+  EXPECT_EQ(Text(browser), L"on its desktop");
+  browser = nullptr;
+  CloseAll();
+  server.Stop();
 }
 
 }  // namespace

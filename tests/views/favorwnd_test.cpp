@@ -7,6 +7,7 @@
 #include "base/languagemanager.h"
 #include "data/database.h"
 #include "tests/support/components/window_capture.h"
+#include "tests/support/data/stored_favorites.h"
 #include "tests/views/dialog_fixture.h"
 #include "views/dialogs.h"
 
@@ -17,25 +18,10 @@ class FavorWndTest : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     UseLanguages();
-    news = AddFolder(0, L"News");
-    local = AddFolder(news, L"Local \"town\"");
-    AddUrl(news, L"paper", L"http://paper.example/");
-    AddFolder(0, L"Work");
-  }
-
-  int AddFolder(int parentId, const std::wstring& title) {
-    CUrlData folder;
-    folder.SetFolder(true);
-    folder.SetTitle(title.c_str());
-    std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &folder));
-    return node ? node->Data()->GetId() : 0;
-  }
-  void AddUrl(int parentId, const std::wstring& title, const std::wstring& url) {
-    CUrlData favorite;
-    favorite.SetTitle(title.c_str());
-    favorite.SetUrl(url.c_str());
-    std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(parentId, &favorite));
-    EXPECT_TRUE(node);
+    news = StoreFolder(0, L"News");
+    local = StoreFolder(news, L"Local \"town\"");
+    StoreFavorite(news, L"paper", L"http://paper.example/");
+    StoreFolder(0, L"Work");
   }
 
   CTreeViewUI* Tree() const {
@@ -287,7 +273,7 @@ TEST_F(FavorWndTest, TheRootAndUnchosenNodesAreNotRenamed) {
 }
 
 TEST_F(FavorWndTest, ANewFolderIsScrolledIntoView) {
-  for (int i = 0; i < 30; ++i) AddFolder(0, L"Folder " + std::to_wstring(i));
+  for (int i = 0; i < 30; ++i) StoreFolder(0, L"Folder " + std::to_wstring(i));
   bool visible = false;
   LoopScript script({[this] { return ClickControl(NodeOf(0)); }, [this] { return Click(L"favor/newfold"); },
                      [&] {
@@ -326,15 +312,8 @@ TEST_F(FavorWndTest, TheWindowIsKeptAsAPicture) {
   ASSERT_TRUE(captured);
   EXPECT_TRUE(SavePng(picture, ArtifactPath(L"add_favorite.png")));
   // The folder tree's icons, the title's text and the OK button's picture.
-  EXPECT_GT(picture.Count(tree,
-                          [](uint32_t p) {
-                            int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                            return r > 200 && g > 140 && b < 120;
-                          }),
-            3 * 60);
-  EXPECT_GT(picture.Count(
-                title, [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300; }),
-            40);
+  EXPECT_GT(picture.Count(tree, IsFolderYellow), 3 * 60);
+  EXPECT_GT(picture.Count(title, IsDark), 40);
   EXPECT_GT(picture.Count(ok,
                           [](uint32_t p) {
                             int r = (p >> 16) & 0xFF, b = p & 0xFF;

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <typeinfo>
 
 #include "base/config.h"
+#include "base/messagebus.h"
 #include "base/strconv.h"
 #include "core/enginesettings.h"
 #include "core/page.h"
@@ -14,12 +16,15 @@
 #include "core/tabcefbody.h"
 #include "core/webapp.h"
 #include "data/database.h"
+#include "data/favoritenode.h"
 #include "data/sqlquote.h"
 #include "include/cef_app.h"
 #include "include/cef_task.h"
 #include "net/accountsession.h"
 #include "platform/cef/engine/engine_testing.h"
+#include "tests/support/components/loop_script.h"
 #include "tests/support/core/browser_process.h"
+#include "tests/support/platform/private_desktop.h"
 #include "views/addresshandoff.h"
 #include "views/dialogs.h"
 
@@ -158,6 +163,7 @@ void MainWndTest::SetUp() {
     GetWindowRect(window, &seen.rect);
     if (seen.type == "CMessageBox") seen.text = SkinnedMessageText(dialog);
     m_dialogs.push_back(seen);
+    if (m_runDialogs) return m_dialog.RunModal(dialog);
     DestroyWindow(window);
     return m_dialogResult;
   });
@@ -195,6 +201,11 @@ void MainWndTest::CreateWindowAndWait() {
   // "windowinit" comes with the first paint; its set-up ends with the
   // tooltips.
   ASSERT_TRUE(PumpUntil([this] { return !Control(L"minbtn")->GetToolTip().empty(); }));
+}
+
+void MainWndTest::Tick(UINT_PTR id) {
+  SendMessageW(Hwnd(), WM_TIMER, id, 0);
+  PumpPending();
 }
 
 bool MainWndTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -279,4 +290,42 @@ double MainWndTest::ZoomOf(Page* page) {
 
 std::vector<std::string> MainWndTest::ApiCalls() {
   return m_service.ApiCalls();
+}
+
+void MainWndDialogTest::SetUp() {
+  // Before the thread and the engine have any window.
+  ASSERT_TRUE(UsePrivateDesktop());
+  m_runDialogs = true;
+  MainWndTest::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(InitMessageBus(), 0);
+  CreateWindowAndWait();
+  SetForegroundWindow(Hwnd());
+  ASSERT_EQ(Hwnd(), GetForegroundWindow());
+}
+
+void MainWndDialogTest::TearDown() {
+  MainWndTest::TearDown();
+  LoopScript::DrainStallQuit();
+}
+
+void MainWndDialogTest::ClickControl(CControlUI* control, bool right) {
+  ASSERT_NE(control, nullptr);
+  RECT rc = control->GetPos();
+  LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, at);
+  SendMessageW(Hwnd(), right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
+  SendMessageW(Hwnd(), right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+  PumpPending();
+}
+
+std::vector<std::wstring> MainWndDialogTest::StoredFavorites() {
+  std::vector<std::wstring> rows;
+  for (int id = 1; id < 100; ++id) {
+    std::unique_ptr<CUrlData> row(Database::Instance()->GetFavorite(id));
+    if (!row) continue;
+    rows.push_back(std::wstring(row->GetTitle()) + L"|" + row->GetUrl() + L"|" +
+                   std::to_wstring(row->GetParentId()));
+  }
+  return rows;
 }

@@ -4,8 +4,9 @@
 // parts behind it: the pages on the minimal engine, loading what the local
 // web service serves; the account session and the mirror list against the
 // same service; a database file in a temporary folder and the shipped
-// language files. Dialogs and new browser instances are recorded instead of
-// shown or started.
+// language files. New browser instances are recorded instead of started;
+// dialogs are recorded and closed, or run in their real modal loops
+// (MainWndDialogTest).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/data/stored_favorites.h"
 #include "tests/support/net/local_service.h"
 #include "tests/support/platform/system_box_watch.h"
 #include "tests/support/platform/temp_dir.h"
+#include "tests/views/dialog_driver.h"
 #include "views/mainduiwnd.h"
 
 class Page;
@@ -54,6 +57,9 @@ class MainWndTest : public testing::Test {
 
   // Creates the window and waits for its "windowinit".
   void CreateWindowAndWait();
+  // One tick of a timer of the window; the drain of the message bus runs
+  // for every timer.
+  void Tick(UINT_PTR id = MainDuiWnd::kTopicTimerId);
   // Dispatches the thread's messages until |done| or a generous timeout.
   static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000);
   static void PumpPending();
@@ -91,8 +97,30 @@ class MainWndTest : public testing::Test {
   std::vector<DialogSeen> m_dialogs;
   // What the runner answers for the dialogs it closes.
   UINT m_dialogResult = IDCANCEL;
+  // The dialogs run their real modal loops, driven through |m_dialog|.
+  bool m_runDialogs = false;
+  DialogDriver m_dialog;
   std::vector<std::wstring> m_newInstances;
 
  private:
   std::unique_ptr<SystemBoxWatch> m_systemBoxes;
+};
+
+// The main window on a window station of the test's own, where it keeps the
+// foreground and the focus whatever other tests do, with the favourites store
+// at hand; the dialogs it opens run their real modal loops, and its menus
+// theirs, driven from inside by a LoopScript.
+class MainWndDialogTest : public MainWndTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A click (or a right-click) in the middle of a control of the window,
+  // with the messages a mouse sends; the menus and dialogs it opens run
+  // their loops before it returns.
+  void ClickControl(CControlUI* control, bool right = false);
+  void Click(const wchar_t* name) { ClickControl(Control(name)); }
+
+  // Every favourite row, "title|url|parent id", in id order.
+  static std::vector<std::wstring> StoredFavorites();
 };

@@ -9,6 +9,7 @@
 #include "components/cautocompleditui.h"
 #include "components/cbodybar.h"
 #include "core/browserevent.h"
+#include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/wb2base.h"
@@ -47,8 +48,7 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
     const wchar_t* pages;  // the tabs afterwards, the active one marked
     const char* dialog;    // the window it opens; null: none
   };
-  // The clear-data window opens nothing in this browser; no message changes
-  // anything else.
+  // No message changes anything else.
   // clang-format off
   const MessageCase cases[] = {
       {"move with equal indices re-activates", WM_MOVE_TAB,             1, 1, L"b *a", nullptr},
@@ -57,7 +57,7 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
       {"address edit changed",                 WM_ADDRESS_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
       {"search edit changed",                  WM_SEARCH_EDIT_CHANGED,  0, 0, L"b *a", nullptr},
       {"downloads window",                     WM_SHOW_DOWNLOAD_WND,    0, 0, L"b *a", "DownloadWnd"},
-      {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", nullptr},
+      {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", "HistoryWnd"},
       {"download started",                     WM_DOWNLOAD_STARTED,     0, 0, L"b *a", "DownloadWnd"},
       {"main menu",                            WM_SHOW_MAIN_MENU,       0, 0, L"b *a", "MenuWnd"},
       {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", "LoginWnd"},
@@ -173,14 +173,18 @@ TEST_F(MainWndMessagesTest, HeapTextsOfSearchesAndIeAddressesAreReleasedOnce) {
   ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 1; }));
   EXPECT_TRUE(PumpUntil([&] { return AllPages()->GetActive()->GetCurrentRealUrl() == url; }));
 
-  auto* ieUrl = new std::wstring(L"https://www.icbc.com.cn/");
+  // An address the engine client refused opens an IE tab on it.
+  auto* ieUrl = new std::wstring(Serve("bank"));
   WatchHeapBlock(ieUrl);
   Post(WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(ieUrl), 0);
   EXPECT_EQ(HeapBlockDeletions(ieUrl), 1);
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 2; }));
+  EXPECT_EQ(AllPages()->GetActive()->GetEngineKind(), ENGINE_IE);
+  EXPECT_EQ(AllPages()->GetActive()->GetCurrentRealUrl(), Serve("bank"));
 }
 
 // An IE body that counts the keys it is shown first.
-class KeyedIeBody : public TabIeBody, public ITranslateAccelerator {
+class KeyedIeBody : public TabIeBody {
  public:
   LRESULT TranslateAccelerator(MSG*) override {
     ++seen;
@@ -210,6 +214,37 @@ TEST_F(MainWndMessagesTest, AnIeBodySeesTheKeysOnlyWhileItsPageIsOpen) {
   EXPECT_EQ(gone.seen, 0);
 }
 
+TEST_F(MainWndMessagesTest, ARealIeTabTakesItsKeysUntilItCloses) {
+  Post(WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(Serve("bank"))), 0);
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 1 && Visits("bank") == 1; }));
+  Page* page = AllPages()->GetActive();
+  ASSERT_EQ(page->GetEngineKind(), ENGINE_IE);
+  HWND body = page->GetBodyHwnd();
+  ASSERT_TRUE(IsWindow(body));
+  CPaintManagerUI* manager = m_wnd->GetPaintManager();
+  auto press = [&](UINT message, WPARAM key) {
+    MSG msg = {GetFocus(), message, key, message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : 1,
+               0,          {0, 0}};
+    return manager->TranslateAccelerator(&msg);
+  };
+
+  // The tab registered itself through the window's messages: with the focus
+  // in it, F5 is its own, and F11 asks the window for full screen.
+  ASSERT_TRUE(PumpUntil([&] {
+    SetFocus(body);
+    return GetFocus() == body || IsChild(body, GetFocus());
+  }));
+  EXPECT_TRUE(press(WM_KEYDOWN, VK_F5));
+  press(WM_KEYUP, VK_F11);
+  EXPECT_TRUE(PumpUntil([&] { return m_wnd->IsFullScreen(); }));
+  Command(ID_TOGGLE_FULLSCREEN);
+
+  // Closed, it is no longer asked: the key goes its normal way.
+  SetFocus(body);
+  AllPages()->Close(page);
+  EXPECT_FALSE(press(WM_KEYDOWN, VK_F5));
+}
+
 TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
   ASSERT_NE(OpenPage("p1"), nullptr);
   ASSERT_NE(OpenPage("p2"), nullptr);
@@ -228,7 +263,6 @@ TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
     const wchar_t* state;
     bool reloads;  // the active page is asked for again
   };
-  // The clear-data window opens nothing in this browser.
   const CommandCase cases[] = {
       {ID_CLOSE_TAB, L"p1 *p2 zoom 0.0 instances 0", false},
       {ID_SHOW_HISTORY_WND, L"p1 *p2 zoom 0.0 instances 0", false},
@@ -257,7 +291,9 @@ TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
   }
   // Every new instance starts without addresses.
   EXPECT_EQ(m_newInstances, (std::vector<std::wstring>{L"", L""}));
-  EXPECT_TRUE(m_dialogs.empty());
+  // The one window opened is the clear-data window, by its command only.
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "HistoryWnd");
   // Only the one reload asked for the page again.
   ASSERT_NE(OpenPage("sync"), nullptr);
   EXPECT_EQ(Visits("p2"), 1 + reloads);

@@ -1,7 +1,8 @@
 // The notifications of the main window's controls: toolbar and tab clicks,
-// the search box, the favourite button and the search-engine chooser.
+// the search box and the address box. The favourite button and the
+// search-engine chooser are tested with their real windows
+// (MainWndDialogsTest).
 
-#include <memory>
 #include <string>
 
 #include "base/config.h"
@@ -11,8 +12,6 @@
 #include "core/pages.h"
 #include "core/tabstrip.h"
 #include "data/database.h"
-#include "data/favoritenode.h"
-#include "data/urldata.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
@@ -25,30 +24,10 @@ class MainWndNotifyTest : public MainWndTest {
     CreateWindowAndWait();
   }
 
-  void Send(const wchar_t* type, CControlUI* sender) {
-    TNotifyUI msg;
-    msg.sType = type;
-    msg.pSender = sender;
-    m_wnd->Notify(msg);
-  }
-
-  // A real left click in the middle of a control, through the kit.
-  void Click(const wchar_t* name) {
-    RECT rc = Control(name)->GetPos();
-    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, at);
-    SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(Hwnd(), WM_LBUTTONUP, 0, at);
-    PumpPending();
-  }
-
-  static void AddFavorite(const std::wstring& url) {
-    CUrlData item;
-    item.SetUrl(url.c_str());
-    item.SetTitle(L"saved");
-    std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(0, &item));
-    ASSERT_NE(node, nullptr);
-  }
+  // A notification of |sender| delivered as the kit delivers it: to every
+  // notifier of the window, inside the kit's dispatch, so that a control
+  // removed meanwhile (a closed tab's button) goes only once it is over.
+  void Send(const wchar_t* type, CControlUI* sender) { m_wnd->GetPaintManager()->SendNotify(sender, type); }
 };
 
 TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
@@ -82,12 +61,8 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
   EXPECT_TRUE(PumpUntil([&] { return !page->IsLoading(); }));
   EXPECT_NE(page->GetTitle(), L"slow");
 
-  // The clear-data window opens nothing in this browser, and the pages stay
-  // as they are.
-  Send(L"click", Control(L"empty_btn"));
-  EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
-  EXPECT_TRUE(m_dialogs.empty());
-  // The main menu opens at the window's client origin, without an owner.
+  // The main menu opens at the window's client origin, without an owner,
+  // and the pages stay as they are.
   Send(L"click", Control(L"logo_btn"));
   EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
   ASSERT_EQ(m_dialogs.size(), 1u);
@@ -98,14 +73,24 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
   EXPECT_EQ(m_dialogs[0].rect.left, origin.x);
   EXPECT_EQ(m_dialogs[0].rect.top, origin.y);
   m_dialogs.clear();
-  // The downloads window opens under its button, their right edges in line.
-  Send(L"click", Control(L"download_btn"));
-  EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
-  ASSERT_EQ(m_dialogs.size(), 1u);
-  EXPECT_EQ(m_dialogs[0].type, "DownloadWnd");
-  EXPECT_EQ(m_dialogs[0].rect.right, ScreenRect(L"download_btn").right);
-  EXPECT_EQ(m_dialogs[0].rect.top, ScreenRect(L"download_btn").bottom);
-  m_dialogs.clear();
+  // The clear-data and downloads windows open under their buttons, their
+  // right edges in line, without an owner.
+  const struct {
+    const wchar_t* button;
+    const char* window;
+  } windows[] = {{L"empty_btn", "HistoryWnd"}, {L"download_btn", "DownloadWnd"}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window);
+    Send(L"click", Control(w.button));
+    EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].type, w.window);
+    EXPECT_EQ(m_dialogs[0].owner, nullptr);
+    RECT button = ScreenRect(w.button);
+    EXPECT_EQ(m_dialogs[0].rect.right, button.right);
+    EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);
+    m_dialogs.clear();
+  }
 
   // The add button opens the new-tab page in a new tab.
   Send(L"click", Control(L"browser_tabadd"));
@@ -180,45 +165,6 @@ TEST_F(MainWndNotifyTest, TheAddressBoxTakesTheMouseOnFocusAndSendsNothingElse) 
   Send(L"return", address);
   PumpPending();
   EXPECT_EQ(AllPages()->Count(), 0);
-  EXPECT_TRUE(m_dialogs.empty());
-}
-
-TEST_F(MainWndNotifyTest, TheFavouriteButtonEndsSelectedExactlyWhenTheAddressIsAFavourite) {
-  ASSERT_NE(OpenPage("active"), nullptr);
-  struct FavoriteCase {
-    const char* what;
-    bool stored;  // a favourite before the click
-    bool storedAfter;
-  };
-  // The add-favourite window adds nothing in this browser.
-  const FavoriteCase cases[] = {
-      {"a new address", false, false},
-      {"a favourite removed", true, false},
-  };
-  auto* button = static_cast<COptionUI*>(Control(L"favor_btn"));
-  int n = 0;
-  for (const FavoriteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::wstring url = L"http://fav" + std::to_wstring(n++) + L".example/";
-    Control(L"AddressEdit")->SetText(url.c_str());
-    if (c.stored) AddFavorite(url);
-    button->Selected(c.stored, false);
-    Click(L"favor_btn");
-    EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(url) != 0, c.storedAfter);
-    EXPECT_EQ(button->IsSelected(), c.storedAfter);
-  }
-  EXPECT_TRUE(m_dialogs.empty());
-}
-
-TEST_F(MainWndNotifyTest, TheSearchEngineChooserLeavesTheEngineWithoutAChoice) {
-  Database* db = Database::Instance();
-  Control(L"searchmini_btn")->SetBkImage(L"");
-  // The chooser opens nothing in this browser: no engine is chosen.
-  Send(L"click", Control(L"se_btn"));
-  std::wstring engine;
-  db->GetInfo(L"search_engine", &engine);
-  EXPECT_EQ(engine, L"local");
-  EXPECT_EQ(Control(L"searchmini_btn")->GetBkImage(), L"");
   EXPECT_TRUE(m_dialogs.empty());
 }
 

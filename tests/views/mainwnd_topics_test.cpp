@@ -1,7 +1,6 @@
 // The main window's drain of the message bus, its idle hook and its start
 // pages.
 
-#include <memory>
 #include <string>
 
 #include "base/config.h"
@@ -10,9 +9,6 @@
 #include "base/taskqueue.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "data/database.h"
-#include "data/favoritenode.h"
-#include "data/urldata.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
@@ -26,20 +22,6 @@ class MainWndTopicsTest : public MainWndTest {
     CreateWindowAndWait();
     // The window's own timer would drain on its own: the tests drive it.
     KillTimer(Hwnd(), MainDuiWnd::kTopicTimerId);
-  }
-
-  // One tick of a timer; the drain runs for every timer of the window.
-  void Tick(UINT_PTR id = MainDuiWnd::kTopicTimerId) {
-    SendMessageW(Hwnd(), WM_TIMER, id, 0);
-    PumpPending();
-  }
-
-  static int AddFavorite(const wchar_t* title) {
-    CUrlData item;
-    item.SetUrl(L"http://fav.example/");
-    item.SetTitle(title);
-    std::unique_ptr<FavoriteNode> node(Database::Instance()->AddFavorite(0, &item));
-    return node ? node->Data()->GetId() : 0;
   }
 };
 
@@ -87,14 +69,7 @@ TEST_F(MainWndTopicsTest, CopyingPutsTheWholeTextOnTheClipboardAsUtf8) {
   EXPECT_EQ(bytes, WideToUtf8(text));
 }
 
-TEST_F(MainWndTopicsTest, FavouriteTopicsOpenTheWindowAndChangeTheBar) {
-  // The add-favourite window opens nothing in this browser.
-  PostBusText(kTopicShowFavorWnd, L"http://f.example/");
-  PostBusText(kTopicShowFavorWnd, L"");
-  Tick();
-  EXPECT_TRUE(m_dialogs.empty());
-  EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(L"http://f.example/"), 0);
-
+TEST_F(MainWndTopicsTest, TheBarTopicsHideAndRefreshTheBar) {
   PostBusInt(kTopicReflashFavorBar, 1);
   Tick();
   EXPECT_TRUE(m_wnd->IsFavorBarShown());
@@ -106,27 +81,6 @@ TEST_F(MainWndTopicsTest, FavouriteTopicsOpenTheWindowAndChangeTheBar) {
   PostBusInt(kTopicHideFavorBar, 1);
   Tick();
   EXPECT_TRUE(m_wnd->IsFavorBarShown());
-}
-
-TEST_F(MainWndTopicsTest, ARenameThatKeepsTheTitleWritesNothingAndLeavesTheBar) {
-  Database* db = Database::Instance();
-  int id = AddFavorite(L"old title");
-  ASSERT_GT(id, 0);
-
-  // The rename window opens nothing in this browser: the title stays.
-  PostBusInt(kTopicShowRenameWnd, id);
-  Tick();
-  std::unique_ptr<CUrlData> stored(db->GetFavorite(id));
-  ASSERT_NE(stored, nullptr);
-  EXPECT_STREQ(stored->GetTitle(), L"old title");
-  Tick();
-  EXPECT_FALSE(m_wnd->IsFavorBarShown());
-
-  // A favourite that is gone opens nothing.
-  PostBusInt(kTopicShowRenameWnd, id + 100);
-  Tick();
-  EXPECT_TRUE(m_dialogs.empty());
-  EXPECT_FALSE(m_wnd->IsFavorBarShown());
 }
 
 TEST_F(MainWndTopicsTest, LoggingOutReloadsExactlyTheUserCentrePages) {

@@ -4,13 +4,11 @@
 
 #include <memory>
 
-#include "base/messagebus.h"
 #include "base/windowmessages.h"
 #include "components/menuui.h"
 #include "net/accountsession.h"
 #include "net/domainlistmanager.h"
 #include "net/updater.h"
-#include "tests/support/components/private_desktop.h"
 #include "views/dialogs.h"
 
 std::vector<std::string> MenuWndTest::s_commands;
@@ -49,7 +47,6 @@ unsigned MenuWndTest::RecordCommand(const char* commandLine, unsigned show) {
 }
 
 void MenuWndTest::SetUp() {
-  ASSERT_TRUE(UsePrivateDesktop());
   m_registryKey = L"Software\\ZRBrowserTest-menu" + std::to_wstring(GetCurrentProcessId());
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, m_registryKey.c_str(), 0, nullptr, 0,
                                            KEY_ALL_ACCESS, nullptr, &m_registry, nullptr));
@@ -61,7 +58,7 @@ void MenuWndTest::SetUp() {
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\ZRBrowser", 0, nullptr, 0,
                                            KEY_ALL_ACCESS, nullptr, &browserKey, nullptr));
   RegCloseKey(browserKey);
-  MainWndTest::SetUp();
+  MainWndDialogTest::SetUp();
   if (HasFatalFailure()) return;
 
   // The user centre comes through the mirror list: the service itself is
@@ -82,8 +79,6 @@ void MenuWndTest::SetUp() {
   ASSERT_TRUE(m_service.SetState(state));
   ASSERT_EQ(0, DomainListManager::Instance()->SetEnabled(true));
 
-  // The topics the menu posts reach the main window.
-  ASSERT_EQ(0, InitMessageBus());
   s_commands.clear();
   Updater::SetCommandRunnerForTesting(&RecordCommand);
   SetSaveFileDialogForTesting([this](OPENFILENAMEW* request) {
@@ -100,20 +95,10 @@ void MenuWndTest::SetUp() {
     request->lpstrFile[m_saveAnswer.size()] = L'\0';
     return true;
   });
-  SetDialogRunnerForTesting([this](CWindowWnd* dialog) -> UINT {
-    Running outer = m_top;
-    m_top = {static_cast<WindowImplBase*>(dialog), dialog->GetHWND()};
-    m_opened.push_back(ClassOf(m_top.hwnd));
-    UINT result = dialog->ShowModal(true);
-    m_top = outer;
-    return result;
-  });
-  CreateWindowAndWait();
 }
 
 void MenuWndTest::TearDown() {
-  MainWndTest::TearDown();
-  LoopScript::DrainStallQuit();
+  MainWndDialogTest::TearDown();
   SetSaveFileDialogForTesting(nullptr);
   Updater::SetCommandRunnerForTesting(nullptr);
   if (m_registry) {
@@ -140,46 +125,26 @@ LoopScript::Step MenuWndTest::NextTurn() {
 }
 
 MenuWndTest::Steps MenuWndTest::ClickInMenu(const wchar_t* item) {
-  return {[this, item] { return RunningClass() == L"ZRMenuWnd" && Shown(item) != nullptr; },
-          [this, item] { return Click(item); }};
+  return {[this, item] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(item) != nullptr; },
+          [this, item] { return m_dialog.Click(item); }};
 }
 
 std::wstring MenuWndTest::RunningClass() const {
-  return ::IsWindow(m_top.hwnd) ? ClassOf(m_top.hwnd) : std::wstring();
+  HWND hwnd = m_dialog.DialogHwnd();
+  return ::IsWindow(hwnd) ? ClassOf(hwnd) : std::wstring();
 }
 
 CControlUI* MenuWndTest::Find(const wchar_t* name) const {
-  if (!m_top.dialog || !::IsWindow(m_top.hwnd)) return nullptr;
-  return m_top.dialog->GetManager()->FindControl(name);
-}
-
-CControlUI* MenuWndTest::Shown(const wchar_t* name) const {
-  if (!m_top.dialog || !::IsWindowVisible(m_top.hwnd)) return nullptr;
-  ::UpdateWindow(m_top.hwnd);
-  CControlUI* control = m_top.dialog->GetManager()->FindControl(name);
-  if (!control || !control->IsVisible() || control->GetWidth() <= 0 || control->GetHeight() <= 0)
-    return nullptr;
-  return control;
-}
-
-bool MenuWndTest::Click(const wchar_t* name) const {
-  CControlUI* control = Shown(name);
-  if (!control) return false;
-  const RECT& rc = control->GetPos();
-  LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-  HWND hwnd = m_top.hwnd;
-  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
-  return true;
+  if (!m_dialog.Dialog() || !::IsWindow(m_dialog.DialogHwnd())) return nullptr;
+  return m_dialog.Dialog()->GetManager()->FindControl(name);
 }
 
 bool MenuWndTest::PostClick(const wchar_t* name) const {
-  CControlUI* control = Shown(name);
+  CControlUI* control = m_dialog.Shown(name);
   if (!control) return false;
   const RECT& rc = control->GetPos();
   LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-  HWND hwnd = m_top.hwnd;
+  HWND hwnd = m_dialog.DialogHwnd();
   ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
   ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
   ::PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
@@ -188,28 +153,14 @@ bool MenuWndTest::PostClick(const wchar_t* name) const {
 
 std::wstring MenuWndTest::MessageBoxText() const {
   if (RunningClass() != L"ZRMessageBox") return std::wstring();
-  CControlUI* message = Shown(L"message");
+  CControlUI* message = m_dialog.Shown(L"message");
   return message ? std::wstring(message->GetText()) : std::wstring();
 }
 
-bool MenuWndTest::ClickLanguage(const std::wstring& id) {
-  CDuiMenu* menu = CDuiMenu::GetRunningForTesting();
-  CMenuUI* major = menu ? menu->GetMajorMenu() : nullptr;
-  HWND hwnd = major ? major->GetMenuHwnd() : nullptr;
-  if (!hwnd || !::IsWindowVisible(hwnd)) return false;
-  ::UpdateWindow(hwnd);
-  for (int i = 0; i < major->GetCount(); ++i) {
-    auto* item = static_cast<CMenuElementUI*>(major->GetItemAt(i)->GetInterface(L"MenuItem"));
-    if (!item || std::wstring(item->GetCommand()) != id) continue;
-    RECT rc = item->GetPos();
-    if (rc.right <= rc.left || rc.bottom <= rc.top) return false;
-    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
-    return true;
-  }
-  return false;
+std::vector<std::string> MenuWndTest::Opened() const {
+  std::vector<std::string> types;
+  for (const DialogSeen& seen : m_dialogs) types.push_back(seen.type);
+  return types;
 }
 
 std::vector<std::string> MenuWndTest::TakePosted() {

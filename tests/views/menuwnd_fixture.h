@@ -2,12 +2,11 @@
 
 // The main menu as the user meets it: opened from the logo button of a real
 // main window (the pages on the minimal engine against the local web
-// service), on a window station of the test's own so that the focus and the
-// foreground stay where the menu puts them. The menu and every window it
-// opens run their real modal loops; LoopScript steps act on the innermost
-// one. The Save dialog, the commands that open the default-apps settings
-// and new browser instances are recorded. The registry values the browser
-// keeps (language, update) live under a key of the test's own.
+// service) whose dialogs, the menu among them, run their real modal loops;
+// LoopScript steps act on the innermost one through the dialog driver. The
+// Save dialog and the commands that open the default-apps settings are
+// recorded. The registry values the browser keeps (language, update) live
+// under a key of the test's own.
 
 #include <windows.h>
 
@@ -17,7 +16,7 @@
 #include "tests/support/components/loop_script.h"
 #include "tests/views/mainwnd_fixture.h"
 
-class MenuWndTest : public MainWndTest {
+class MenuWndTest : public MainWndDialogTest {
  protected:
   using Steps = std::vector<LoopScript::Step>;
 
@@ -48,30 +47,23 @@ class MenuWndTest : public MainWndTest {
   std::wstring RunningClass() const;
   // A control of it, shown or not; null when none.
   CControlUI* Find(const wchar_t* name) const;
-  // A control of it on show, laid out; null until then.
-  CControlUI* Shown(const wchar_t* name) const;
-  // A click in the middle of a control on show; false while it is not.
-  bool Click(const wchar_t* name) const;
-  // The same click posted: a loop that it opens runs after the step, and
-  // the next steps run inside it.
+  // A click in the middle of a control on show, posted: a loop that it
+  // opens runs after the step, and the next steps run inside it; false
+  // while the control is not on show.
   bool PostClick(const wchar_t* name) const;
   // The text of the message box on show; empty while none is.
   std::wstring MessageBoxText() const;
 
-  // ---- The language menu ----
-  // Clicks the entry of |id| in the running language menu; false while it
-  // is not on show.
-  static bool ClickLanguage(const std::wstring& id);
-
   // What the menu posted to the main window since the last call, oldest
-  // first ("WM_SHOW_DOWNLOAD_WND", "command 40003"), taken out of the queue
-  // undispatched; everything else queued for the window is dispatched.
+  // first ("WM_SHOW_DOWNLOAD_WND", "command 40003 code 1"), taken out of
+  // the queue undispatched; everything else queued for the window is
+  // dispatched.
   std::vector<std::string> TakePosted();
   // Signs the account session in as the service's user "tester".
   void SignIn();
+  // The types of the dialogs run, in order.
+  std::vector<std::string> Opened() const;
 
-  // The window classes of the dialogs run, in order.
-  std::vector<std::wstring> m_opened;
   std::vector<SaveAsked> m_saveAsked;
   // The name the Save dialog answers with; empty: it is cancelled.
   std::wstring m_saveAnswer;
@@ -81,11 +73,6 @@ class MenuWndTest : public MainWndTest {
   static unsigned RecordCommand(const char* commandLine, unsigned show);
 
  private:
-  struct Running {
-    WindowImplBase* dialog = nullptr;
-    HWND hwnd = nullptr;
-  };
-  Running m_top;
   std::wstring m_registryKey;
   HKEY m_registry = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "net/updater.h"
 #include "platform/atl/atlimage.h"
 #include "tests/net/code_signing.h"
+#include "tests/support/components/running_menu.h"
 #include "tests/support/platform/temp_dir.h"
 #include "tests/views/menuwnd_fixture.h"
 
@@ -88,7 +89,7 @@ class MainMenuTest : public MenuWndTest {
               *text = MessageBoxText();
               return !text->empty();
             },
-            [this, confirm] { return Click(confirm ? L"ensure_btn" : L"cancel_btn"); }};
+            [this, confirm] { return m_dialog.Click(confirm ? L"ensure_btn" : L"cancel_btn"); }};
   }
   static Steps Then(Steps first, const Steps& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -130,16 +131,16 @@ TEST_F(MainMenuTest, EachItemDoesItsPartAndTheMenuClosesForWhatTheMainWindowDoes
     m_newInstances.clear();
     s_commands.clear();
     bool clicked = false, enabled = false, stayedOpen = false;
-    RunMenu({[this, &c] { return RunningClass() == L"ZRMenuWnd" && Shown(c.item) != nullptr; },
+    RunMenu({[this, &c] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(c.item) != nullptr; },
              [this, &c, &clicked, &enabled] {
                enabled = Find(c.item)->IsEnabled();
-               clicked = Click(c.item);
+               clicked = m_dialog.Click(c.item);
                return clicked;
              },
              NextTurn(),
              [this, &stayedOpen] {
                stayedOpen = true;
-               return Click(L"cancel_btn");
+               return m_dialog.Click(L"cancel_btn");
              }});
     EXPECT_TRUE(clicked);
     EXPECT_EQ(enabled, c.enabled);
@@ -156,7 +157,7 @@ TEST_F(MainMenuTest, EachItemDoesItsPartAndTheMenuClosesForWhatTheMainWindowDoes
     EXPECT_TRUE(m_saveAsked.empty());
   }
   // Only the menu ran.
-  EXPECT_EQ(m_opened, std::vector<std::wstring>(std::size(cases), L"ZRMenuWnd"));
+  EXPECT_EQ(Opened(), std::vector<std::string>(std::size(cases), "MenuWnd"));
 }
 
 TEST_F(MainMenuTest, OpensAtTheWindowsClientOriginWithItsTextsAndClosesWhenTheFocusLeaves) {
@@ -166,7 +167,7 @@ TEST_F(MainMenuTest, OpensAtTheWindowsClientOriginWithItsTextsAndClosesWhenTheFo
   std::vector<std::wstring> labels;
   bool focusMoved = false, stayedOpen = false;
   RunMenu(
-      {[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"menu_root") != nullptr; },
+      {[this] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(L"menu_root") != nullptr; },
        [this, &placed, &labels] {
          GetWindowRect(FindWindowW(L"ZRMenuWnd", nullptr), &placed);
          for (const wchar_t* key : {L"menu/find", L"menu/newwindow", L"menu/setdefault", L"menu/checkupdate"})
@@ -181,7 +182,7 @@ TEST_F(MainMenuTest, OpensAtTheWindowsClientOriginWithItsTextsAndClosesWhenTheFo
        NextTurn(),
        [this, &stayedOpen] {
          stayedOpen = true;
-         return Click(L"cancel_btn");
+         return m_dialog.Click(L"cancel_btn");
        }});
   EXPECT_EQ(placed.left, origin.x);
   EXPECT_EQ(placed.top, origin.y);
@@ -249,7 +250,7 @@ TEST_F(MainMenuTest, TheLanguageListSwitchesTheLanguageAndAppliesTheTooltipsAgai
                            return true;
                          },
                          [&] {
-                           if (!c.choice.empty()) return ClickLanguage(c.choice);
+                           if (!c.choice.empty()) return ClickRunningMenuItem(c.choice);
                            // A click on the menu's version label, outside the list.
                            RECT label = Find(L"version")->GetPos();
                            LPARAM at = MAKELPARAM(label.left + 2, label.top + 2);
@@ -308,21 +309,21 @@ TEST_F(MainMenuTest, TheVersionLabelsAndTheUpdateButtonFollowAReadyInstaller) {
     std::wstring version, latest;
     DWORD latestColor = 0;
     bool enabledOnShow = false, enabledAfterClick = true, stayedOpen = false;
-    RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"upgrade_btn") != nullptr; },
+    RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(L"upgrade_btn") != nullptr; },
              [&] {
                version = TextOf(L"version");
                latest = TextOf(L"version_latest");
                auto* label = static_cast<CLabelUI*>(Find(L"version_latest")->GetInterface(L"Label"));
                latestColor = label ? label->GetTextColor() : 0;
                enabledOnShow = Find(L"upgrade_btn")->IsEnabled();
-               Click(L"upgrade_btn");
+               m_dialog.Click(L"upgrade_btn");
                return true;
              },
              NextTurn(),
              [&] {
                enabledAfterClick = Find(L"upgrade_btn")->IsEnabled();
                stayedOpen = true;
-               return Click(L"cancel_btn");
+               return m_dialog.Click(L"cancel_btn");
              }});
     EXPECT_EQ(version, L"Local(5.5.2)");
     EXPECT_EQ(latest, c.ready ? L"Res(5.6.0)" : L"Res(5.5.2)");
@@ -341,10 +342,10 @@ TEST_F(MainMenuTest, TheVersionLabelsAndTheUpdateButtonFollowAReadyInstaller) {
 TEST_F(MainMenuTest, SignedInTheUserBoxOpensTheUserCentreWhoseTokenIsNeitherShownNorKept) {
   ServeUserCentre();
   std::wstring signedOut;
-  RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"login_btn") != nullptr; },
+  RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(L"login_btn") != nullptr; },
            [&] {
              signedOut = UserBox();
-             return Click(L"cancel_btn");
+             return m_dialog.Click(L"cancel_btn");
            }});
   EXPECT_EQ(signedOut, Text(L"menu/login") + L", logout hidden, file='Dialog\\menu_user_disable.png'");
 
@@ -352,7 +353,7 @@ TEST_F(MainMenuTest, SignedInTheUserBoxOpensTheUserCentreWhoseTokenIsNeitherShow
   std::wstring token = AccountSession::Instance()->GetToken();
   ASSERT_FALSE(token.empty());
   std::wstring signedIn;
-  RunMenu(Then({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"login_btn") != nullptr; },
+  RunMenu(Then({[this] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(L"login_btn") != nullptr; },
                 [&] {
                   signedIn = UserBox();
                   return true;
@@ -404,20 +405,20 @@ TEST_F(MainMenuTest, LogoutSignsOutOnlyWhileSignedInAndLeavesTheMenuAsItWasOther
     m_service.ClearRequests();
     std::wstring before, after;
     bool stayedOpen = false;
-    RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && Shown(L"logout_btn") != nullptr; },
+    RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(L"logout_btn") != nullptr; },
              [&] {
                before = UserBox();
                if (c.programPath) {
                  EXPECT_TRUE(m_service.Program(c.programPath, ParseJson(c.program)));
                }
-               Click(L"logout_btn");
+               m_dialog.Click(L"logout_btn");
                after = UserBox();
                return true;
              },
              NextTurn(),
              [&] {
                stayedOpen = true;
-               return Click(L"cancel_btn");
+               return m_dialog.Click(L"cancel_btn");
              }});
     if (c.programPath) {
       EXPECT_TRUE(m_service.Unprogram(c.programPath));
@@ -540,8 +541,8 @@ TEST_F(MainMenuSaveTest, AFailedFetchSaysSoAndLeavesNoFile) {
     EXPECT_EQ(ReadFileBytes(m_folder + L"old.html"), "old");
     EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
   }
-  EXPECT_EQ(m_opened.front(), L"ZRMenuWnd");
-  EXPECT_EQ(m_opened.back(), L"ZRMessageBox");
+  EXPECT_EQ(Opened().front(), "MenuWnd");
+  EXPECT_EQ(Opened().back(), "CMessageBox");
 }
 
 TEST_F(MainMenuSaveTest, ANameThatGainsItsExtensionReplacesAFileOnlyWhenTheUserAgrees) {

@@ -13,18 +13,17 @@
 
 class HttpFetch::Canceller {
  public:
+  Canceller() : wake(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Canceller() {
+    if (wake) CloseHandle(wake);
+  }
+  Canceller(const Canceller&) = delete;
+  Canceller& operator=(const Canceller&) = delete;
+
   std::mutex lock;
   bool cancelled = false;
-  HINTERNET request = nullptr;
-  HINTERNET connect = nullptr;
-  HINTERNET session = nullptr;
-
-  void CloseLocked() {
-    if (request) WinHttpCloseHandle(request);
-    if (connect) WinHttpCloseHandle(connect);
-    if (session) WinHttpCloseHandle(session);
-    request = connect = session = nullptr;
-  }
+  // Set when the fetch is cancelled: wakes it while it waits for WinHTTP.
+  HANDLE wake;
 };
 
 namespace {
@@ -32,13 +31,88 @@ namespace {
 std::mutex g_activeLock;
 std::set<std::shared_ptr<HttpFetch::Canceller>> g_active;
 
-struct SecureFailure {
-  DWORD flags = 0;
+// Longer than any of WinHTTP's own time-outs: a step that WinHTTP never
+// completes ends here.
+const DWORD kStepLimitMs = 60000;
+
+// What one exchange shares with WinHTTP's callbacks. WinHTTP runs each step
+// on its own and reports its completion; the fetch waits for that or for its
+// cancel, whichever comes first, so a cancel ends the fetch at once even
+// where closing the handles does not wake a read that waits for the server.
+// WinHTTP keeps a reference (the request's context) until it reports the
+// request handle closing: a completion that arrives after the fetch has
+// given up still finds the exchange and its buffer.
+struct Exchange {
+  Exchange() : done(CreateEventW(nullptr, FALSE, FALSE, nullptr)), buffer(64 * 1024) {}
+  ~Exchange() {
+    if (done) CloseHandle(done);
+  }
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+
+  HANDLE done;  // set once per completed step
+  // Written by the callback before |done| is set, read after the wait.
+  DWORD completion = 0;   // the WINHTTP_CALLBACK_STATUS_* value of the step
+  DWORD error = 0;        // for WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+  DWORD bytes = 0;        // available, or read
+  DWORD secureFlags = 0;  // of a certificate failure, reported before its error
+  std::vector<char> buffer;
 };
 
-void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
-  if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && context && info)
-    reinterpret_cast<SecureFailure*>(context)->flags = *static_cast<DWORD*>(info);
+typedef std::shared_ptr<Exchange> ExchangeRef;
+
+void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* ref = reinterpret_cast<ExchangeRef*>(context);
+  if (!ref) return;
+  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+    delete ref;  // WinHTTP's last word on the request
+    return;
+  }
+  Exchange* x = ref->get();
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+      if (info) x->secureFlags = *static_cast<DWORD*>(info);
+      return;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      x->bytes = info ? *static_cast<DWORD*>(info) : 0;
+      break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      x->bytes = length;
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      x->error = info ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
+      break;
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      break;
+    default:
+      return;
+  }
+  x->completion = status;
+  SetEvent(x->done);
+}
+
+// How a step that was started ended.
+enum class Step { kCompleted, kFailed, kCancelled, kTimedOut };
+
+// Waits for the step |started| began (false: it failed at once, its error
+// in GetLastError); |*error| gets the error of a failed step.
+Step AwaitStep(BOOL started, const ExchangeRef& x, HANDLE wake, DWORD* error) {
+  if (!started) {
+    *error = GetLastError();
+    return WaitForSingleObject(wake, 0) == WAIT_OBJECT_0 ? Step::kCancelled : Step::kFailed;
+  }
+  HANDLE handles[2] = {wake, x->done};
+  switch (WaitForMultipleObjects(2, handles, FALSE, kStepLimitMs)) {
+    case WAIT_OBJECT_0:
+      return Step::kCancelled;
+    case WAIT_OBJECT_0 + 1:
+      if (x->completion != WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) return Step::kCompleted;
+      *error = x->error;
+      return Step::kFailed;
+    default:
+      return Step::kTimedOut;
+  }
 }
 
 int CertStatusFrom(DWORD flags) {
@@ -174,7 +248,7 @@ void HttpFetch::Cancel(const std::shared_ptr<Canceller>& canceller) {
   if (!canceller) return;
   std::lock_guard<std::mutex> guard(canceller->lock);
   canceller->cancelled = true;
-  canceller->CloseLocked();
+  SetEvent(canceller->wake);
 }
 
 void HttpFetch::CancelAll() {
@@ -194,56 +268,61 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     out.error = ERR_INVALID_URL;
     return out;
   }
+  if (!canceller->wake) {
+    out.error = ERR_FAILED;
+    return out;
+  }
+  // The handles go when the fetch ends, however it ends; a step still
+  // running in WinHTTP then ends on its own.
+  struct Handles {
+    std::shared_ptr<Canceller> canceller;
+    HINTERNET session = nullptr, connect = nullptr, request = nullptr;
+    ~Handles() {
+      if (request) WinHttpCloseHandle(request);
+      if (connect) WinHttpCloseHandle(connect);
+      if (session) WinHttpCloseHandle(session);
+      std::lock_guard<std::mutex> guard(g_activeLock);
+      g_active.erase(canceller);
+    }
+  } h;
+  h.canceller = canceller;
   {
     std::lock_guard<std::mutex> guard(g_activeLock);
     g_active.insert(canceller);
   }
-  struct Unregister {
-    std::shared_ptr<Canceller> c;
-    ~Unregister() {
-      {
-        std::lock_guard<std::mutex> guard(c->lock);
-        c->CloseLocked();
-      }
-      std::lock_guard<std::mutex> guard(g_activeLock);
-      g_active.erase(c);
-    }
-  } unregister{canceller};
+  HANDLE wake = canceller->wake;
+  auto cancelled = [&canceller]() {
+    std::lock_guard<std::mutex> guard(canceller->lock);
+    return canceller->cancelled;
+  };
+  if (cancelled()) {
+    out.error = ERR_ABORTED;
+    return out;
+  }
 
   bool viaProxy = !req.proxy.empty();
   std::wstring proxyName =
       viaProxy ? req.proxy.host + L":" + std::to_wstring(req.proxy.port) : std::wstring();
-  HINTERNET session = WinHttpOpen(
+  h.session = WinHttpOpen(
       req.userAgent.c_str(), viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-      viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-  if (!session) {
+      viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+  if (!h.session) {
     out.error = ERR_FAILED;
     return out;
   }
-  WinHttpSetTimeouts(session, 15000, 15000, 30000, 30000);
-  HINTERNET connect =
-      WinHttpConnect(session, url.host.c_str(), static_cast<INTERNET_PORT>(url.EffectivePort()), 0);
-  HINTERNET request = nullptr;
-  if (connect) {
+  WinHttpSetTimeouts(h.session, 15000, 15000, 30000, 30000);
+  h.connect = WinHttpConnect(h.session, url.host.c_str(), static_cast<INTERNET_PORT>(url.EffectivePort()), 0);
+  if (h.connect) {
     DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
     if (url.scheme == L"https") flags |= WINHTTP_FLAG_SECURE;
-    request = WinHttpOpenRequest(connect, req.method.c_str(), EscapeTarget(url.PathAndQuery()).c_str(),
-                                 nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+    h.request = WinHttpOpenRequest(h.connect, req.method.c_str(), EscapeTarget(url.PathAndQuery()).c_str(),
+                                   nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
   }
-  {
-    std::lock_guard<std::mutex> guard(canceller->lock);
-    canceller->session = session;
-    canceller->connect = connect;
-    canceller->request = request;
-    if (canceller->cancelled) {
-      out.error = ERR_ABORTED;
-      return out;
-    }
-  }
-  if (!request) {
+  if (!h.request) {
     out.error = ERR_FAILED;
     return out;
   }
+  HINTERNET request = h.request;
   // Redirects, credentials and cookies are the engine's business, not WinHTTP's.
   for (DWORD feature :
        {static_cast<DWORD>(WINHTTP_DISABLE_REDIRECTS), static_cast<DWORD>(WINHTTP_DISABLE_COOKIES),
@@ -255,28 +334,54 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
                 SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
     WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &sec, sizeof(sec));
   }
-  SecureFailure secure;
-  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&secure);
-  WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context));
-  WinHttpSetStatusCallback(request, StatusCallback, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
 
-  std::wstring headers;
-  for (auto& h : req.headers) headers += h.first + L": " + h.second + L"\r\n";
-  BOOL ok =
-      WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                         headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
-  if (ok) ok = WinHttpReceiveResponse(request, nullptr);
-  if (!ok) {
-    DWORD err = GetLastError();
-    out.certStatus = CertStatusFrom(secure.flags);
-    bool cancelled;
-    {
-      std::lock_guard<std::mutex> guard(canceller->lock);
-      cancelled = canceller->cancelled;
-    }
-    out.error = cancelled ? static_cast<int>(ERR_ABORTED) : NetErrorFrom(err, viaProxy, out.certStatus);
+  // The callbacks' reference to the exchange, released when WinHTTP reports
+  // the request handle closing.
+  ExchangeRef x = std::make_shared<Exchange>();
+  if (!x->done) {
+    out.error = ERR_FAILED;
     return out;
   }
+  if (WinHttpSetStatusCallback(request, StatusCallback,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE |
+                                   WINHTTP_CALLBACK_FLAG_HANDLES,
+                               0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+    out.error = ERR_FAILED;
+    return out;
+  }
+  auto* callbackRef = new ExchangeRef(x);
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(callbackRef);
+  if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context))) {
+    // No callback can name the exchange: it stays with the fetch alone.
+    delete callbackRef;
+    out.error = ERR_FAILED;
+    return out;
+  }
+
+  // Ends the fetch with the error of a step that did not complete.
+  auto fail = [&](Step step, DWORD error) {
+    if (step == Step::kCancelled || cancelled()) {
+      out.error = ERR_ABORTED;
+    } else if (step == Step::kTimedOut) {
+      out.error = ERR_TIMED_OUT;
+    } else {
+      out.certStatus = CertStatusFrom(x->secureFlags);
+      out.error = NetErrorFrom(error, viaProxy, out.certStatus);
+    }
+    return out;
+  };
+
+  std::wstring headers;
+  for (auto& hd : req.headers) headers += hd.first + L": " + hd.second + L"\r\n";
+  DWORD error = 0;
+  Step step =
+      AwaitStep(WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                   headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
+                                   0, context),
+                x, wake, &error);
+  if (step == Step::kCompleted) step = AwaitStep(WinHttpReceiveResponse(request, nullptr), x, wake, &error);
+  if (step != Step::kCompleted) return fail(step, error);
+
   DWORD status = 0, size = sizeof(status);
   WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
@@ -296,33 +401,29 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
   std::wstring length = out.Header(L"content-length");
   if (!length.empty()) total = _wtoi64(length.c_str());
 
-  std::vector<char> buf(64 * 1024);
   for (;;) {
     // What has arrived is taken as it comes (a read of a whole buffer waits
     // for the buffer to fill), so a slow or stalled answer is seen as far as
     // it got.
-    DWORD available = 0;
-    DWORD got = 0;
-    if (!WinHttpQueryDataAvailable(request, &available) ||
-        !WinHttpReadData(request, buf.data(), std::min<DWORD>(available ? available : 1, buf.size()), &got)) {
-      bool cancelled;
-      {
-        std::lock_guard<std::mutex> guard(canceller->lock);
-        cancelled = canceller->cancelled;
-      }
-      out.error = cancelled ? static_cast<int>(ERR_ABORTED) : NetErrorFrom(GetLastError(), viaProxy, 0);
-      break;
-    }
+    if (WaitForSingleObject(wake, 0) == WAIT_OBJECT_0) return fail(Step::kCancelled, 0);
+    step = AwaitStep(WinHttpQueryDataAvailable(request, nullptr), x, wake, &error);
+    if (step != Step::kCompleted) return fail(step, error);
+    if (x->bytes == 0) break;  // the end of the answer
+    DWORD want = std::min<DWORD>(x->bytes, static_cast<DWORD>(x->buffer.size()));
+    step = AwaitStep(WinHttpReadData(request, x->buffer.data(), want, nullptr), x, wake, &error);
+    if (step != Step::kCompleted) return fail(step, error);
+    DWORD got = x->bytes;
     if (got == 0) break;
+    const char* data = x->buffer.data();
     if (req.sink) {
-      if (!req.sink(buf.data(), got, total)) {
+      if (!req.sink(data, got, total)) {
         out.error = ERR_ABORTED;
         break;
       }
       continue;
     }
     size_t room = req.maxBody > out.body.size() ? req.maxBody - out.body.size() : 0;
-    out.body.append(buf.data(), std::min<size_t>(room, got));
+    out.body.append(data, std::min<size_t>(room, got));
     if (got > room) {
       out.truncated = true;
       break;

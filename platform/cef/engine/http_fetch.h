@@ -42,7 +42,8 @@ struct FetchResponse {
 // a worker thread.
 class HttpFetch {
  public:
-  // A handle to cancel a running fetch from another thread.
+  // A handle to cancel a running fetch from another thread: the fetch ends
+  // at once with ERR_ABORTED, also while it waits for the server.
   class Canceller;
   static std::shared_ptr<Canceller> NewCanceller();
   static void Cancel(const std::shared_ptr<Canceller>& canceller);

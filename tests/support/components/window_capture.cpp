@@ -18,6 +18,15 @@ int WindowPicture::Count(RECT area, bool (*match)(uint32_t)) const {
   return count;
 }
 
+bool IsFolderYellow(uint32_t p) {
+  int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r > 200 && g > 140 && b < 120;
+}
+
+bool IsDark(uint32_t p) {
+  return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
+}
+
 namespace {
 
 // A top-down 32-bit bitmap of the picture's size, selected into a memory

@@ -22,6 +22,11 @@ struct WindowPicture {
   int Count(RECT area, bool (*match)(uint32_t)) const;
 };
 
+// Colours the browser's pictures are checked for: the yellow of the folder
+// icons, and dark pixels (text, lines).
+bool IsFolderYellow(uint32_t pixel);
+bool IsDark(uint32_t pixel);
+
 // Paints each window's client area at its place on the screen, the later
 // ones over the earlier, into one picture covering them all.
 bool CaptureWindows(const std::vector<HWND>& windows, WindowPicture* out);

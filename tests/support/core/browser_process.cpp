@@ -19,6 +19,23 @@ std::vector<wchar_t> EnvironmentWith(const std::wstring& appData) {
   return block;
 }
 
+// The calling thread's window station and desktop as "station\\desktop";
+// empty when either has no name.
+std::wstring CurrentDesktopName() {
+  auto nameOf = [](HANDLE object) {
+    wchar_t name[256] = {};
+    DWORD needed = 0;
+    if (!object ||
+        !GetUserObjectInformationW(object, UOI_NAME, name, sizeof(name) - sizeof(wchar_t), &needed))
+      return std::wstring();
+    return std::wstring(name);
+  };
+  std::wstring station = nameOf(GetProcessWindowStation());
+  std::wstring desktop = nameOf(GetThreadDesktop(GetCurrentThreadId()));
+  if (station.empty() || desktop.empty()) return std::wstring();
+  return station + L"\\" + desktop;
+}
+
 struct WindowSearch {
   DWORD pid;
   const wchar_t* className;
@@ -53,6 +70,8 @@ bool BrowserProcess::Start(const std::wstring& exePath, const std::wstring& argu
   std::vector<wchar_t> env = EnvironmentWith(appData);
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
+  std::wstring desktop = CurrentDesktopName();
+  if (!desktop.empty()) si.lpDesktop = &desktop[0];
   return CreateProcessW(exePath.c_str(), mutableLine.data(), nullptr, nullptr, FALSE,
                         CREATE_UNICODE_ENVIRONMENT, env.data(), folder.c_str(), &si, &m_info) != FALSE;
 }

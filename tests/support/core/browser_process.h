@@ -15,7 +15,8 @@ class BrowserProcess {
   BrowserProcess& operator=(const BrowserProcess&) = delete;
 
   // Starts |exePath| with |arguments| in the executable's folder, with
-  // APPDATA set to |appData| (the rest of the environment inherited).
+  // APPDATA set to |appData| (the rest of the environment inherited), on
+  // the calling thread's window station and desktop.
   bool Start(const std::wstring& exePath, const std::wstring& arguments, const std::wstring& appData);
   // Waits for the process to end; false when it still runs after |ms|.
   bool WaitForExit(DWORD ms, DWORD* exitCode);

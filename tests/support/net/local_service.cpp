@@ -5,6 +5,8 @@
 #include <ws2tcpip.h>
 
 #include <windows.h>
+// After windows.h.
+#include <wincrypt.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,14 @@ SOCKET ConnectLoopback(unsigned short port, DWORD timeoutMs) {
     return INVALID_SOCKET;
   }
   return s;
+}
+
+// Where the test authority of this process is kept: one for every service
+// the process starts, since a process reads its trusted roots once, at its
+// first certificate check. Removed with the key when the process ends.
+const TempDir& AuthorityFolder() {
+  static TempDir folder;
+  return folder;
 }
 
 bool SendAll(SOCKET s, const std::string& bytes) {
@@ -163,8 +173,12 @@ std::wstring LocalService::Url(const std::wstring& path) const {
   return L"http://127.0.0.1:" + std::to_wstring(m_port) + L"/" + path;
 }
 
-std::wstring LocalService::TlsUrl(const std::wstring& path) const {
-  return L"https://127.0.0.1:" + std::to_wstring(m_tlsPort) + L"/" + path;
+unsigned short LocalService::TlsPort(TlsCert cert) const {
+  return m_tlsPorts[static_cast<int>(cert)];
+}
+
+std::wstring LocalService::TlsUrl(const std::wstring& path, TlsCert cert, const std::wstring& host) const {
+  return L"https://" + host + L":" + std::to_wstring(TlsPort(cert)) + L"/" + path;
 }
 
 std::string LocalService::Log() const {
@@ -175,9 +189,12 @@ bool LocalService::Start(const Options& options) {
   Stop();
   m_error.clear();
   m_dir.reset(new TempDir());
-  m_wantTls = options.tls;
-  if (!Launch(options) || !AwaitPorts() || !OpenLifeline()) {
-    m_port = m_tlsPort = 0;
+  m_wantTls = options.tls || options.tlsAuthority;
+  m_wantAuthority = options.tlsAuthority;
+  if (!Launch(options) || !AwaitPorts() || !OpenLifeline() || (m_wantAuthority && !TrustAuthority())) {
+    Stop();
+    m_port = 0;
+    for (unsigned short& port : m_tlsPorts) port = 0;
     return false;
   }
   return true;
@@ -201,7 +218,9 @@ bool LocalService::Launch(const Options& options) {
   std::wstring command = Quote(program) + L" " + Quote(Widen(unixScript)) + L" --port-file " +
                          Quote(Widen(portFile)) + L" --log " + Quote(Widen(logFile)) + L" --lifeline --key " +
                          Quote(Widen(options.key)) + L" --iv " + Quote(Widen(options.iv));
-  if (options.tls) command += L" --tls";
+  if (options.tls || options.tlsAuthority) command += L" --tls";
+  if (options.tlsAuthority)
+    command += L" --tls-authority " + Quote(Widen(WineUnixPath(AuthorityFolder().Path())));
 
   // Wine starts a Linux program through CreateProcess; it gets no process
   // handle, so the lifeline is what ties it to this process.
@@ -221,14 +240,19 @@ bool LocalService::Launch(const Options& options) {
 bool LocalService::AwaitPorts() {
   std::wstring portFile = m_dir->File(L"port.json");
   for (DWORD waited = 0; waited < kStartTimeoutMs; waited += 50) {
-    // The file appears whole: the port, then the TLS port when asked for.
+    // The file appears whole: the port, then the TLS ports when asked for.
     if (FileExists(portFile)) {
       std::string text = ReadFileBytes(portFile);
-      unsigned port = 0, tlsPort = 0;
-      int fields = sscanf(text.c_str(), "%u %u", &port, &tlsPort);
-      if (fields >= 1 && port > 0 && port < 65536 && (!m_wantTls || (fields == 2 && tlsPort < 65536))) {
-        m_port = static_cast<unsigned short>(port);
-        m_tlsPort = static_cast<unsigned short>(tlsPort);
+      unsigned ports[5] = {};
+      int fields =
+          sscanf(text.c_str(), "%u %u %u %u %u", &ports[0], &ports[1], &ports[2], &ports[3], &ports[4]);
+      int wanted = m_wantAuthority ? 5 : (m_wantTls ? 2 : 1);
+      bool valid = fields >= wanted;
+      for (int i = 0; valid && i < wanted; ++i) valid = ports[i] > 0 && ports[i] < 65536;
+      if (valid) {
+        m_port = static_cast<unsigned short>(ports[0]);
+        for (int i = 1; i < 5; ++i)
+          m_tlsPorts[i - 1] = static_cast<unsigned short>(i < wanted ? ports[i] : 0);
         return true;
       }
     }
@@ -263,7 +287,43 @@ bool LocalService::OpenLifeline() {
   return true;
 }
 
+bool LocalService::TrustAuthority() {
+  std::string der = ReadFileBytes(AuthorityFolder().File(L"authority.der"));
+  if (der.empty()) {
+    m_error = "the service gave no authority certificate";
+    return false;
+  }
+  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  BOOL added = store && CertAddEncodedCertificateToStore(
+                            store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                            static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  if (store) CertCloseStore(store, 0);
+  if (!added) {
+    m_error = "the authority could not be trusted";
+    return false;
+  }
+  m_authority = der;
+  return true;
+}
+
+void LocalService::UntrustAuthority() {
+  if (m_authority.empty()) return;
+  PCCERT_CONTEXT cert =
+      CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(m_authority.data()),
+                                   static_cast<DWORD>(m_authority.size()));
+  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  if (cert && store) {
+    PCCERT_CONTEXT found =
+        CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, cert, nullptr);
+    if (found) CertDeleteCertificateFromStore(found);  // frees |found|
+  }
+  if (store) CertCloseStore(store, 0);
+  if (cert) CertFreeCertificateContext(cert);
+  m_authority.clear();
+}
+
 void LocalService::Stop() {
+  UntrustAuthority();
   if (m_port == 0) return;
   int status = 0;
   std::string reply;
@@ -277,7 +337,8 @@ void LocalService::Stop() {
     closesocket(s);
     Sleep(50);
   }
-  m_port = m_tlsPort = 0;
+  m_port = 0;
+  for (unsigned short& port : m_tlsPorts) port = 0;
 }
 
 bool LocalService::Control(const std::string& method, const std::string& path, const std::string& body,

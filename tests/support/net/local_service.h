@@ -21,6 +21,14 @@ class LocalService {
  public:
   struct Options {
     bool tls = false;  // also open a TLS port with a fresh self-signed certificate
+    // Also (with the self-signed port) open the ports of TlsCert below. Their
+    // test authority is made once per test process and shared by every
+    // service it starts; this object adds its certificate to the current
+    // user's trusted roots once the service is up, and takes it out again
+    // when the service stops. A process reads its trusted roots at its
+    // first certificate check, so start the service before any TLS
+    // connection is made.
+    bool tlsAuthority = false;
     std::string key = "plumtree_harbor1";
     std::string iv = "lantern_mosaic42";
   };
@@ -40,11 +48,21 @@ class LocalService {
   // The service's own log, for failure messages.
   std::string Log() const;
 
+  // The certificate a TLS port shows.
+  enum class TlsCert {
+    kSelfSigned,  // self-signed, for 127.0.0.1 and localhost
+    kTrusted,     // issued by the trusted test authority for 127.0.0.1 and localhost
+    kOtherHost,   // issued by the trusted test authority for another host name
+    kStranger,    // issued for 127.0.0.1 and localhost by an authority nobody trusts
+  };
+
   unsigned short Port() const { return m_port; }
-  unsigned short TlsPort() const { return m_tlsPort; }
+  unsigned short TlsPort(TlsCert cert = TlsCert::kSelfSigned) const;
   // "http://127.0.0.1:<port>/" followed by |path| (given without a leading "/").
   std::wstring Url(const std::wstring& path = L"") const;
-  std::wstring TlsUrl(const std::wstring& path = L"") const;
+  // "https://<host>:<port>/" followed by |path|, on the port of |cert|.
+  std::wstring TlsUrl(const std::wstring& path = L"", TlsCert cert = TlsCert::kSelfSigned,
+                      const std::wstring& host = L"127.0.0.1") const;
 
   // Queues a programmed answer for |path| (an absolute request path).
   bool Program(const std::string& path, Json::Value program);
@@ -70,12 +88,16 @@ class LocalService {
   bool Launch(const Options& options);
   bool AwaitPorts();
   bool OpenLifeline();
+  bool TrustAuthority();
+  void UntrustAuthority();
 
   std::unique_ptr<TempDir> m_dir;
   unsigned short m_port = 0;
-  unsigned short m_tlsPort = 0;
+  unsigned short m_tlsPorts[4] = {};  // by TlsCert
   bool m_wantTls = false;
-  uintptr_t m_lifeline;  // a SOCKET
+  bool m_wantAuthority = false;
+  std::string m_authority;  // the trusted authority's certificate (DER) while it is trusted
+  uintptr_t m_lifeline;     // a SOCKET
   std::string m_error;
 };
 

@@ -1,4 +1,4 @@
-#include "tests/support/components/private_desktop.h"
+#include "tests/support/platform/private_desktop.h"
 
 #include <windows.h>
 

@@ -1,0 +1,47 @@
+#pragma once
+
+// The clear-browsing-data window (layout "history.xml"), reached through
+// ShowHistoryWnd (views/dialogs.h). Six boxes name kinds of browsing data;
+// the clear button clears the ticked kinds one after the other, one every
+// 500 ms on the window's own timer, ticking each box again when its kind is
+// gone. A box whose kind could not be cleared stays unticked and the window
+// stays open to show it; otherwise the window closes after the last kind.
+// A box with no clearing step is shown disabled. A seventh box shows and
+// switches the exit-clean setting, stored at once.
+//
+// Idle, the window closes when it loses the focus; a run it started goes on
+// to its end whatever happens to the focus, and a second click on the clear
+// button during a run is ignored. The cancel button closes the window at
+// once, leaving the kinds not yet reached.
+#include "platform/duilib/UIlib.h"
+
+class HistoryWnd : public WindowImplBase {
+ public:
+  HistoryWnd() = default;
+  ~HistoryWnd() override;
+
+  static constexpr UINT_PTR kClearTimerId = 1;
+  static constexpr UINT kClearStepMs = 500;
+  static constexpr int kCategoryCount = 6;
+
+ protected:
+  LPCTSTR GetWindowClassName() const override { return L"ZRHistoryWnd"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  CDuiString GetSkinFolder() override { return CDuiString(); }
+  CDuiString GetSkinFile() override { return L"history.xml"; }
+  void Notify(TNotifyUI& msg) override;
+
+ private:
+  COptionUI* Box(const wchar_t* name);
+  void OnWindowInit();
+  void OnExitCleanChanged();
+  void StartClearing();
+  void ClearStep();
+  void StopAndClose();
+  void ApplyLanguage();
+
+  bool m_running = false;
+  bool m_failed = false;
+  // The kinds still to be cleared in the current run, in the boxes' order.
+  bool m_pending[kCategoryCount] = {};
+};
