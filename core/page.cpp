@@ -193,7 +193,7 @@ void Page::SetAddress(const std::wstring& url, bool replace) {
   // The user centre's sign-in token is loaded, never shown nor kept in the
   // history.
   std::wstring userCentre = Config::Instance()->Get(L"usercenter/http");
-  if (!userCentre.empty() && StartsWith(item.GetUrl(), userCentre.c_str())) {
+  if (!userCentre.empty() && StartsWithNoCase(item.GetUrl(), userCentre.c_str())) {
     item.SetUrl(WithoutQueryParameter(item.GetUrl(), L"token"));
     item.SetRealUrl(WithoutQueryParameter(item.GetRealUrl(), L"token"));
   }

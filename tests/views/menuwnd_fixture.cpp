@@ -26,6 +26,10 @@ std::wstring ClassOf(HWND hwnd) {
 std::string PostedName(const MSG& msg) {
   switch (msg.message) {
     case WM_COMMAND:
+      // The favourites bar's commands come from every page update as well:
+      // the test sees their effect on the bar.
+      if (LOWORD(msg.wParam) == ID_SHOW_FAVOR_BAR || LOWORD(msg.wParam) == ID_HIDE_FAVOR_BAR)
+        return std::string();
       return "command " + std::to_string(LOWORD(msg.wParam)) + " code " + std::to_string(HIWORD(msg.wParam));
     case WM_SHOW_DOWNLOAD_WND:
       return "WM_SHOW_DOWNLOAD_WND";
@@ -61,8 +65,8 @@ void MenuWndTest::SetUp() {
   MainWndDialogTest::SetUp();
   if (HasFatalFailure()) return;
 
-  // The user centre comes through the mirror list: the service itself is
-  // its mirror.
+  // The user centre comes through the mirror list, fetched again as the
+  // window fetched it on its start: the service itself is its mirror.
   Json::Value change;
   change["time"] = 1700000000;
   change["id"] = 1;
@@ -77,6 +81,7 @@ void MenuWndTest::SetUp() {
   state["domain_changes"].append(change);
   state["users"].append(ServiceUser("tester", 1001, "vip", true, true, 600));
   ASSERT_TRUE(m_service.SetState(state));
+  ASSERT_EQ(0, DomainListManager().Sync());
   ASSERT_EQ(0, DomainListManager::Instance()->SetEnabled(true));
 
   s_commands.clear();

@@ -56,8 +56,8 @@ class MenuWndTest : public MainWndDialogTest {
 
   // What the menu posted to the main window since the last call, oldest
   // first ("WM_SHOW_DOWNLOAD_WND", "command 40003 code 1"), taken out of
-  // the queue undispatched; everything else queued for the window is
-  // dispatched.
+  // the queue undispatched; everything else queued for the window (the
+  // favourites bar's commands among it) is dispatched.
   std::vector<std::string> TakePosted();
   // Signs the account session in as the service's user "tester".
   void SignIn();

@@ -200,13 +200,9 @@ TEST_F(MainMenuTest, TheFavouritesItemShowsTheBarWhenHiddenAndHidesItWhenShown) 
     SCOPED_TRACE(round);
     bool shown = m_wnd->IsFavorBarShown();
     EXPECT_TRUE(RunMenu(ClickInMenu(L"favor_btn")));
-    std::vector<std::string> posted = TakePosted();
-    std::string command =
-        "command " + std::to_string(shown ? ID_HIDE_FAVOR_BAR : ID_SHOW_FAVOR_BAR) + " code 1";
-    ASSERT_EQ(posted, std::vector<std::string>{command});
+    EXPECT_EQ(RunningClass(), L"");
     // The main window takes the command once the menu has gone.
-    SendMessageW(Hwnd(), WM_COMMAND, MAKEWPARAM(shown ? ID_HIDE_FAVOR_BAR : ID_SHOW_FAVOR_BAR, 1), 0);
-    PumpPending();
+    EXPECT_EQ(TakePosted(), std::vector<std::string>());
     EXPECT_EQ(m_wnd->IsFavorBarShown(), !shown);
   }
   EXPECT_EQ(m_wnd->IsFavorBarShown(), wasShown);
@@ -531,12 +527,15 @@ TEST_F(MainMenuSaveTest, AFailedFetchSaysSoAndLeavesNoFile) {
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // The failure in place of the page the service serves.
+    ASSERT_TRUE(m_service.Unprogram("/site/a"));
     ASSERT_TRUE(m_service.Program("/site/a", ParseJson(c.program)));
     for (const wchar_t* name : {L"new", L"old.html"}) {
       std::vector<std::wstring> texts = Save(L"savefile_btn", name, {true});
       EXPECT_EQ(texts, std::vector<std::wstring>{Text(L"menu/savefailed")});
     }
     ASSERT_TRUE(m_service.Unprogram("/site/a"));
+    Serve("a");
     // The file it would have replaced stays, and no other is left.
     EXPECT_EQ(ReadFileBytes(m_folder + L"old.html"), "old");
     EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
