@@ -166,17 +166,7 @@ class PagesCloseAllTest : public PagesEngineTest, public ::testing::WithParamInt
     m_service.Stop();
   }
   // Every file in the data folder |name|.
-  std::vector<std::wstring> FilesIn(const wchar_t* name) {
-    std::vector<std::wstring> files;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(dir.File(std::wstring(name) + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(found.cFileName);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return files;
-  }
+  std::vector<std::wstring> FilesIn(const wchar_t* name) { return ::FilesIn(dir.File(name) + L"\\"); }
 
   LocalService m_service;
 };

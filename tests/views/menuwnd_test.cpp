@@ -30,19 +30,6 @@ std::wstring Text(const std::wstring& key) {
   return LanguageManager::Instance()->GetString(key);
 }
 
-// The files in |folder|, by name.
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (listing == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-  } while (FindNextFileW(listing, &found));
-  FindClose(listing);
-  return names;
-}
-
 // The `history` table's addresses, as "url|realurl".
 std::vector<std::string> HistoryAddresses() {
   std::vector<std::string> rows;

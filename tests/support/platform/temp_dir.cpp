@@ -73,6 +73,18 @@ bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileW(listing, &found));
+  FindClose(listing);
+  return names;
+}
+
 std::string WineUnixPath(const std::wstring& path) {
   typedef char*(__cdecl * ToUnix)(const wchar_t*);
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
