@@ -19,9 +19,9 @@
 #include "data/database.h"
 #include "tests/e2e/main_window_fixture.h"
 #include "tests/e2e/program_copy.h"
-#include "tests/support/components/private_desktop.h"
 #include "tests/support/core/browser_process.h"
 #include "tests/support/net/local_service.h"
+#include "tests/support/platform/private_desktop.h"
 #include "tests/support/platform/temp_dir.h"
 
 namespace {
