@@ -47,7 +47,9 @@ TEST_F(WebClientHttpsTest, OnlyATrustedCertificateForTheHostLoads) {
       EXPECT_EQ(1u, service.RequestsTo("/secure.html").size());
     } else {
       EXPECT_NE(L"Secure Page", opened->GetTitle());
-      EXPECT_EQ(0u, service.Requests().size());
+      // The trusted page's icon may still be on its way; the refused page
+      // itself never reaches the server.
+      EXPECT_EQ(0u, service.RequestsTo("/secure.html").size());
     }
   }
 }
