@@ -382,9 +382,14 @@ TEST_F(MainMenuTest, LogoutSignsOutOnlyWhileSignedInAndLeavesTheMenuAsItWasOther
   for (const LogoutCase& c : cases) {
     SCOPED_TRACE(c.what);
     SignIn();
+    // One more user-centre tab, loaded.
+    int centres = AllPages()->Count() + 1;
     AllPages()->Open(L"vexlo://usercenter/personal-center/common/auth?language=zh-cn");
-    ASSERT_TRUE(PumpUntil(
-        [this] { return AllPages()->Count() > 0 && AllPages()->GetActive()->GetTitle() == L"Centre"; }));
+    ASSERT_TRUE(PumpUntil([&] {
+      Page* active = AllPages()->GetActive();
+      return AllPages()->Count() == centres && active && active->GetTitle() == L"Centre" &&
+             !active->IsLoading();
+    }));
     m_service.ClearRequests();
     std::wstring before, after;
     bool stayedOpen = false;
@@ -414,8 +419,9 @@ TEST_F(MainMenuTest, LogoutSignsOutOnlyWhileSignedInAndLeavesTheMenuAsItWasOther
     if (c.signsOut) {
       EXPECT_EQ(after, Text(L"menu/login") + L", logout hidden, file='Dialog\\menu_user_disable.png'");
       EXPECT_FALSE(AccountSession::Instance()->RestoreLogin());
-      // The main window reloads the user centre's pages.
-      EXPECT_TRUE(PumpUntil([&] { return static_cast<int>(m_service.RequestsTo(kCentrePath).size()) == 1; }));
+      // The main window reloads every user-centre page.
+      EXPECT_TRUE(
+          PumpUntil([&] { return static_cast<int>(m_service.RequestsTo(kCentrePath).size()) == centres; }));
     } else {
       EXPECT_EQ(after, before);
     }
