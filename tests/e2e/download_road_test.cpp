@@ -65,20 +65,11 @@ TEST_F(DownloadRoadTest, AClickedLinkToAFileIsSavedWhereTheUserChose) {
   ASSERT_NE(nullptr, window) << "no main window";
   ASSERT_EQ(0, Database::Instance()->Open(appData.Path() + L"VexloBrowser\\zr.dat"));
   ASSERT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{pageUrl}; }));
-  HWND view = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (view = ShownChildOf(window, L"CefBrowserWindow")) != nullptr; }))
-      << "no page view";
-
   // The click on the link, on its first word of a line below the title the
   // page view shows: the engine asks the service for the file.
-  const LPARAM onLink = MAKELPARAM(40, 100);
-  ASSERT_TRUE(RepeatUntil(
-      [&] {
-        PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
-        PostMessageW(view, WM_LBUTTONUP, 0, onLink);
-      },
-      [&] { return !service.RequestsTo("/files/pattern").empty(); }))
-      << "the link was never followed";
+  ASSERT_TRUE(ClickPageUntil(window, POINT{40, 100}, [&] {
+    return !service.RequestsTo("/files/pattern").empty();
+  })) << "the link was never followed";
 
   // The save dialog, owned by the main window, gets the chosen path and OK.
   HWND dialog = nullptr;

@@ -99,6 +99,19 @@ bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& 
   return done();
 }
 
+bool ClickPageUntil(HWND mainWindow, POINT at, const std::function<bool()>& done) {
+  HWND view = nullptr;
+  if (!WaitFor([&] { return (view = ShownChildOf(mainWindow, L"CefBrowserWindow")) != nullptr; }))
+    return false;
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  return RepeatUntil(
+      [&] {
+        PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        PostMessageW(view, WM_LBUTTONUP, 0, where);
+      },
+      done);
+}
+
 std::vector<std::wstring> StoredRows(const char* sql) {
   std::vector<std::wstring> rows;
   Database::Instance()->Query(

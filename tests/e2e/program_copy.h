@@ -25,6 +25,10 @@ bool WaitFor(const std::function<bool()>& done);
 // click may come before the page view is laid out. False when |done| never
 // holds.
 bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done);
+// Clicks the client point |at| of the page view |mainWindow| shows, and
+// again every few seconds while |done| does not hold; false when there is
+// no page view or |done| never holds.
+bool ClickPageUntil(HWND mainWindow, POINT at, const std::function<bool()>& done);
 // The rows |sql| selects from the open database, each row's columns joined
 // by '|' (NULL as empty text).
 std::vector<std::wstring> StoredRows(const char* sql);

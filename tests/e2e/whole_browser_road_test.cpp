@@ -323,16 +323,10 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
     SCOPED_TRACE("a download");
     TypeAddress(edit, files);
     ASSERT_TRUE(WaitFor([&] { return HistoryUrls().back() == files; }));
-    HWND view = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (view = ShownChildOf(window, L"CefBrowserWindow")) != nullptr; }));
-    const LPARAM onLink = MAKELPARAM(40, 100);
-    ASSERT_TRUE(RepeatUntil(
-        [&] {
-          PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
-          PostMessageW(view, WM_LBUTTONUP, 0, onLink);
-        },
-        [&] { return !service.RequestsTo("/files/pattern").empty(); }))
-        << "the link was never followed";
+    // A click on the link, on its first word of a line below the title.
+    ASSERT_TRUE(ClickPageUntil(window, POINT{40, 100}, [&] {
+      return !service.RequestsTo("/files/pattern").empty();
+    })) << "the link was never followed";
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = ShownWindowOf(browser.Id(), L"#32770")) != nullptr; }))
         << "no save dialog";
