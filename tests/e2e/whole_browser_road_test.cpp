@@ -349,6 +349,7 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
   }
   {
     SCOPED_TRACE("sign in");
+    // What the main menu's user box asks the main window for.
     PostMessageW(window, WM_SHOW_LOGIN_WND, 0, 0);
     HWND login = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (login = ShownWindowOf(browser.Id(), L"ZRLoginWnd")) != nullptr; }))
@@ -370,11 +371,15 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
     ASSERT_EQ(1u, token.size());
     EXPECT_FALSE(token[0].empty());
     EXPECT_EQ(std::wstring::npos, token[0].find(Utf8ToWide(sessions[0]["token"].asString())));
-    EXPECT_EQ(std::string::npos, ReadFileBytes(database).find(sessions[0]["token"].asString()));
+    for (const wchar_t* file : {L"", L"-wal", L"-journal"})
+      EXPECT_EQ(std::string::npos, ReadFileBytes(database + file).find(sessions[0]["token"].asString()))
+          << file;
     KeepPicture(L"11_signed_in");
   }
   {
     SCOPED_TRACE("a node and a page through its proxy");
+    // The signed-in account connects the first node at a click; with no
+    // white list every address then goes through the node.
     ClickAt(window, Layout().Protect());
     EXPECT_TRUE(WaitFor([&] { return service.State()["connections"].size() == 1; })) << "no node connected";
     TypeAddress(edit, nodePage);
@@ -397,13 +402,14 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
     // The downloads list stays: its box (under the history's) is unticked.
     ClickAt(clear, POINT{28, 110});
     ClickAt(clear, POINT{340 - 20 - 50, 400 - 16 - 15});
-    EXPECT_TRUE(WaitFor([&] { return HistoryUrls().empty(); }))
-        << ::testing::PrintToString(HistoryUrls().size()) << " history rows";
+    // It clears one kind at a time and closes once all went well.
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(clear); })) << "the clear-data window stays";
+    EXPECT_TRUE(HistoryUrls().empty()) << HistoryUrls().size() << " history rows";
     EXPECT_EQ(1u, StoredRows("SELECT fileurl FROM download;").size());
     EXPECT_EQ(1u, StoredRows("SELECT id FROM favority WHERE is_folder=0;").size());
+    // The typed searches go with the history.
+    EXPECT_TRUE(StoredRows("SELECT searchtext FROM searchtext;").empty());
     EXPECT_TRUE(FileExists(saved));
-    if (IsWindow(clear)) ClickAt(clear, POINT{340 - 20 - 12, 12 + 12});
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(clear); })) << "the clear-data window stays";
     KeepPicture(L"14_cleared");
   }
   {
@@ -414,6 +420,8 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
     DWORD exitCode = 1;
     ASSERT_TRUE(browser.WaitForExit(60000, &exitCode)) << "still running after its last tab closed";
     EXPECT_EQ(0u, exitCode);
+    // The node's connection ended with the program.
+    EXPECT_EQ(0u, service.State()["connections"].size());
     // What the profile keeps once the program has ended.
     ASSERT_EQ(0, Database::Instance()->Open(database));
     EXPECT_TRUE(HistoryUrls().empty());
