@@ -72,9 +72,8 @@ TEST_F(DownloadRoadTest, AClickedLinkToAFileIsSavedWhereTheUserChose) {
   })) << "the link was never followed";
 
   // The save dialog, owned by the main window, gets the chosen path and OK.
-  HWND dialog = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = ShownWindowOf(browser.Id(), L"#32770")) != nullptr; }))
-      << "no save dialog";
+  HWND dialog = AwaitShownWindowOf(browser.Id(), L"#32770");
+  ASSERT_NE(nullptr, dialog) << "no save dialog";
   EXPECT_EQ(window, GetWindow(dialog, GW_OWNER));
   HWND nameEdit = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (nameEdit = FileNameEdit(dialog)) != nullptr; })) << "no file-name box";

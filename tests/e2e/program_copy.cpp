@@ -26,27 +26,6 @@ bool CopyFiles(const std::wstring& from, const std::wstring& to, const wchar_t* 
   return ok;
 }
 
-// A shown window of the class |className|; of the process |pid| unless 0.
-struct Search {
-  DWORD pid;
-  const wchar_t* className;
-  HWND window;
-};
-
-BOOL CALLBACK FindShown(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if ((!search->pid || pid == search->pid) && wcscmp(name, search->className) == 0 &&
-      IsWindowVisible(window)) {
-    search->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 bool HasClass(HWND window, const wchar_t* className) {
   wchar_t name[64] = {};
   return window && GetClassNameW(window, name, 64) && _wcsicmp(name, className) == 0;
@@ -141,16 +120,10 @@ std::wstring WindowTextOf(HWND window) {
   return text;
 }
 
-HWND ShownWindowOf(DWORD pid, const wchar_t* className) {
-  Search search = {pid, className, nullptr};
-  EnumWindows(FindShown, reinterpret_cast<LPARAM>(&search));
-  return search.window;
-}
-
-HWND ShownChildOf(HWND parent, const wchar_t* className) {
-  Search search = {0, className, nullptr};
-  EnumChildWindows(parent, FindShown, reinterpret_cast<LPARAM>(&search));
-  return search.window;
+HWND AwaitShownWindowOf(DWORD pid, const wchar_t* className) {
+  HWND window = nullptr;
+  WaitFor([&] { return (window = ShownWindowOf(pid, className)) != nullptr; });
+  return window;
 }
 
 HWND FileNameEdit(HWND dialog) {

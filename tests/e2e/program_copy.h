@@ -37,11 +37,9 @@ std::vector<std::wstring> HistoryUrls();
 
 // The text of a window, of this or another process.
 std::wstring WindowTextOf(HWND window);
-// A shown top-level window of the class |className|, of the process |pid|
-// (of any when 0); null when there is none.
-HWND ShownWindowOf(DWORD pid, const wchar_t* className);
-// A shown window of the class |className| anywhere below |parent|.
-HWND ShownChildOf(HWND parent, const wchar_t* className);
+// Waits until the process |pid| shows a top-level window of the class
+// |className|; null when none shows within a generous time.
+HWND AwaitShownWindowOf(DWORD pid, const wchar_t* className);
 // The edit of the system save dialog's file-name box (cmb13: an edit inside
 // a combo box, or inside the combo box of an extended one); null when there
 // is none yet.

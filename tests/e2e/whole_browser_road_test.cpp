@@ -291,9 +291,8 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
   {
     SCOPED_TRACE("a favourite");
     ClickAt(window, Layout().Star());
-    HWND favor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (favor = ShownWindowOf(browser.Id(), L"ZRFavorWnd")) != nullptr; }))
-        << "no add-favourite window";
+    HWND favor = AwaitShownWindowOf(browser.Id(), L"ZRFavorWnd");
+    ASSERT_NE(nullptr, favor) << "no add-favourite window";
     EXPECT_EQ(window, GetWindow(favor, GW_OWNER));
     KeepPicture(L"05_add_favourite", {favor});
     // Its OK button, at the bottom beside the cancel button.
@@ -327,9 +326,8 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
     ASSERT_TRUE(ClickPageUntil(window, POINT{40, 100}, [&] {
       return !service.RequestsTo("/files/pattern").empty();
     })) << "the link was never followed";
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (dialog = ShownWindowOf(browser.Id(), L"#32770")) != nullptr; }))
-        << "no save dialog";
+    HWND dialog = AwaitShownWindowOf(browser.Id(), L"#32770");
+    ASSERT_NE(nullptr, dialog) << "no save dialog";
     HWND nameEdit = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (nameEdit = FileNameEdit(dialog)) != nullptr; })) << "no file-name box";
     SendMessageW(nameEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
@@ -351,9 +349,8 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
     SCOPED_TRACE("sign in");
     // What the main menu's user box asks the main window for.
     PostMessageW(window, WM_SHOW_LOGIN_WND, 0, 0);
-    HWND login = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (login = ShownWindowOf(browser.Id(), L"ZRLoginWnd")) != nullptr; }))
-        << "no login window";
+    HWND login = AwaitShownWindowOf(browser.Id(), L"ZRLoginWnd");
+    ASSERT_NE(nullptr, login) << "no login window";
     EXPECT_EQ(window, GetWindow(login, GW_OWNER));
     // The account and password boxes of its login page, one under the
     // other below the picture; Enter in the password box signs in.
@@ -395,9 +392,8 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
   {
     SCOPED_TRACE("clear the history");
     ClickAt(window, Layout().ClearData());
-    HWND clear = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (clear = ShownWindowOf(browser.Id(), L"ZRHistoryWnd")) != nullptr; }))
-        << "no clear-data window";
+    HWND clear = AwaitShownWindowOf(browser.Id(), L"ZRHistoryWnd");
+    ASSERT_NE(nullptr, clear) << "no clear-data window";
     KeepPicture(L"13_clear_data", {clear});
     // The downloads list stays: its box (under the history's) is unticked.
     ClickAt(clear, POINT{28, 110});
