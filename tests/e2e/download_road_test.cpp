@@ -28,85 +28,9 @@ namespace {
 
 const size_t kFileSize = 300000;
 
-// A shown window of the class |className|; of the process |pid| unless 0.
-struct Search {
-  DWORD pid;
-  const wchar_t* className;
-  HWND window;
-};
-
-BOOL CALLBACK FindShown(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if ((!search->pid || pid == search->pid) && wcscmp(name, search->className) == 0 &&
-      IsWindowVisible(window)) {
-    search->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A shown top-level window of the process |pid|.
-HWND ShownWindowOf(DWORD pid, const wchar_t* className) {
-  Search search = {pid, className, nullptr};
-  EnumWindows(FindShown, reinterpret_cast<LPARAM>(&search));
-  return search.window;
-}
-
-// A shown window anywhere below |parent|.
-HWND ShownChildOf(HWND parent, const wchar_t* className) {
-  Search search = {0, className, nullptr};
-  EnumChildWindows(parent, FindShown, reinterpret_cast<LPARAM>(&search));
-  return search.window;
-}
-
-bool HasClass(HWND window, const wchar_t* className) {
-  wchar_t name[64] = {};
-  return window && GetClassNameW(window, name, 64) && _wcsicmp(name, className) == 0;
-}
-
-// The edit of the save dialog's file-name box (cmb13: an edit inside a
-// combo box, or inside the combo box of an extended one); null when there is
-// none yet.
-HWND FileNameEdit(HWND dialog) {
-  HWND box = GetDlgItem(dialog, 0x47c);
-  if (HasClass(box, L"Edit")) return box;
-  return box ? ShownChildOf(box, L"Edit") : nullptr;
-}
-
 // The stored downloads as "status|filepath|filename|received|total".
-std::vector<std::wstring> StoredDownloads() {
-  std::vector<std::wstring> rows;
-  Database::Instance()->Query(
-      "SELECT status, filepath, filename, received, total FROM download ORDER BY rowid;",
-      [](int nrow, int ncol, char** table, void* user) {
-        auto* out = static_cast<std::vector<std::wstring>*>(user);
-        for (int row = 1; row <= nrow; ++row) {
-          std::wstring line;
-          for (int col = 0; col < ncol; ++col) {
-            const char* value = table[row * ncol + col];
-            line += (col ? L"|" : L"") + Utf8ToWide(value ? value : "");
-          }
-          out->push_back(line);
-        }
-      },
-      &rows);
-  return rows;
-}
-
-// Does |act| again every few seconds while |done| does not hold: a click may
-// come before the page view is laid out. False when |done| never holds.
-bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    act();
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(50)) {
-      if (done()) return true;
-    }
-  }
-  return done();
+std::vector<std::wstring> Downloads() {
+  return StoredRows("SELECT status, filepath, filename, received, total FROM download ORDER BY rowid;");
 }
 
 class DownloadRoadTest : public ::testing::Test {
@@ -141,25 +65,15 @@ TEST_F(DownloadRoadTest, AClickedLinkToAFileIsSavedWhereTheUserChose) {
   ASSERT_NE(nullptr, window) << "no main window";
   ASSERT_EQ(0, Database::Instance()->Open(appData.Path() + L"VexloBrowser\\zr.dat"));
   ASSERT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{pageUrl}; }));
-  HWND view = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (view = ShownChildOf(window, L"CefBrowserWindow")) != nullptr; }))
-      << "no page view";
-
   // The click on the link, on its first word of a line below the title the
   // page view shows: the engine asks the service for the file.
-  const LPARAM onLink = MAKELPARAM(40, 100);
-  ASSERT_TRUE(RepeatUntil(
-      [&] {
-        PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
-        PostMessageW(view, WM_LBUTTONUP, 0, onLink);
-      },
-      [&] { return !service.RequestsTo("/files/pattern").empty(); }))
-      << "the link was never followed";
+  ASSERT_TRUE(ClickPageUntil(window, POINT{40, 100}, [&] {
+    return !service.RequestsTo("/files/pattern").empty();
+  })) << "the link was never followed";
 
   // The save dialog, owned by the main window, gets the chosen path and OK.
-  HWND dialog = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = ShownWindowOf(browser.Id(), L"#32770")) != nullptr; }))
-      << "no save dialog";
+  HWND dialog = AwaitShownWindowOf(browser.Id(), L"#32770");
+  ASSERT_NE(nullptr, dialog) << "no save dialog";
   EXPECT_EQ(window, GetWindow(dialog, GW_OWNER));
   HWND nameEdit = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (nameEdit = FileNameEdit(dialog)) != nullptr; })) << "no file-name box";
@@ -183,8 +97,8 @@ TEST_F(DownloadRoadTest, AClickedLinkToAFileIsSavedWhereTheUserChose) {
   // file gone, the zone mark, and the stored row.
   const std::wstring row =
       L"1|" + saved + L"|saved.bin|" + std::to_wstring(kFileSize) + L"|" + std::to_wstring(kFileSize);
-  EXPECT_TRUE(WaitFor([&] { return StoredDownloads() == std::vector<std::wstring>{row}; }))
-      << (StoredDownloads().empty() ? std::string("no row") : WideToUtf8(StoredDownloads()[0]));
+  EXPECT_TRUE(WaitFor([&] { return Downloads() == std::vector<std::wstring>{row}; }))
+      << (Downloads().empty() ? std::string("no row") : WideToUtf8(Downloads()[0]));
   EXPECT_TRUE(ReadFileBytes(saved) == PatternBytes(kFileSize)) << "the saved file holds other bytes";
   EXPECT_FALSE(FileExists(saved + L".tmp"));
   EXPECT_EQ("[ZoneTransfer]\r\nZoneId=3\r\n", ReadFileBytes(saved + L":Zone.Identifier"));

@@ -26,6 +26,11 @@ bool CopyFiles(const std::wstring& from, const std::wstring& to, const wchar_t* 
   return ok;
 }
 
+bool HasClass(HWND window, const wchar_t* className) {
+  wchar_t name[64] = {};
+  return window && GetClassNameW(window, name, 64) && _wcsicmp(name, className) == 0;
+}
+
 }  // namespace
 
 Json::Value HtmlPage(const std::string& title) {
@@ -63,23 +68,68 @@ bool WaitFor(const std::function<bool()>& done) {
   return done();
 }
 
-std::vector<std::wstring> HistoryUrls() {
-  std::vector<std::wstring> urls;
+bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    act();
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(50)) {
+      if (done()) return true;
+    }
+  }
+  return done();
+}
+
+bool ClickPageUntil(HWND mainWindow, POINT at, const std::function<bool()>& done) {
+  HWND view = nullptr;
+  if (!WaitFor([&] { return (view = ShownChildOf(mainWindow, L"CefBrowserWindow")) != nullptr; }))
+    return false;
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  return RepeatUntil(
+      [&] {
+        PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        PostMessageW(view, WM_LBUTTONUP, 0, where);
+      },
+      done);
+}
+
+std::vector<std::wstring> StoredRows(const char* sql) {
+  std::vector<std::wstring> rows;
   Database::Instance()->Query(
-      "SELECT url FROM history ORDER BY id;",
+      sql,
       [](int nrow, int ncol, char** table, void* user) {
         auto* out = static_cast<std::vector<std::wstring>*>(user);
-        for (int row = 1; row <= nrow; ++row)
-          out->push_back(Utf8ToWide(table[row * ncol] ? table[row * ncol] : ""));
+        for (int row = 1; row <= nrow; ++row) {
+          std::wstring line;
+          for (int col = 0; col < ncol; ++col) {
+            const char* value = table[row * ncol + col];
+            line += (col ? L"|" : L"") + Utf8ToWide(value ? value : "");
+          }
+          out->push_back(line);
+        }
       },
-      &urls);
-  return urls;
+      &rows);
+  return rows;
+}
+
+std::vector<std::wstring> HistoryUrls() {
+  return StoredRows("SELECT url FROM history ORDER BY id;");
 }
 
 std::wstring WindowTextOf(HWND window) {
   wchar_t text[512] = {};
   SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
   return text;
+}
+
+HWND AwaitShownWindowOf(DWORD pid, const wchar_t* className) {
+  HWND window = nullptr;
+  WaitFor([&] { return (window = ShownWindowOf(pid, className)) != nullptr; });
+  return window;
+}
+
+HWND FileNameEdit(HWND dialog) {
+  HWND box = GetDlgItem(dialog, 0x47c);
+  if (HasClass(box, L"Edit")) return box;
+  return box ? ShownChildOf(box, L"Edit") : nullptr;
 }
 
 void TypeAddress(HWND edit, const std::wstring& text) {

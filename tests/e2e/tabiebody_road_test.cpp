@@ -53,19 +53,6 @@ BOOL CALLBACK FindShown(HWND window, LPARAM found) {
   return TRUE;
 }
 
-// Does |act|, and again every few seconds while |done| does not hold: a
-// click may come before the page view is laid out. False when |done| never
-// holds.
-bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    act();
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(50)) {
-      if (done()) return true;
-    }
-  }
-  return done();
-}
-
 class IeRoadTest : public ::testing::Test {
  protected:
   // The program runs on a desktop of the test's own: what other tests show

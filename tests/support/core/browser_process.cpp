@@ -36,6 +36,7 @@ std::wstring CurrentDesktopName() {
   return station + L"\\" + desktop;
 }
 
+// A shown window of the class |className|; of the process |pid| unless 0.
 struct WindowSearch {
   DWORD pid;
   const wchar_t* className;
@@ -48,7 +49,8 @@ BOOL CALLBACK FindWindowOf(HWND window, LPARAM param) {
   GetWindowThreadProcessId(window, &pid);
   wchar_t name[128] = {};
   GetClassNameW(window, name, 128);
-  if (pid == search->pid && wcscmp(name, search->className) == 0 && IsWindowVisible(window)) {
+  if ((!search->pid || pid == search->pid) && wcscmp(name, search->className) == 0 &&
+      IsWindowVisible(window)) {
     search->found = window;
     return FALSE;
   }
@@ -110,4 +112,16 @@ std::wstring TestProgramFolder() {
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring folder = path;
   return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+HWND ShownWindowOf(DWORD pid, const wchar_t* className) {
+  WindowSearch search = {pid, className, nullptr};
+  EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND ShownChildOf(HWND parent, const wchar_t* className) {
+  WindowSearch search = {0, className, nullptr};
+  EnumChildWindows(parent, FindWindowOf, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }

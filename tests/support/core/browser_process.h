@@ -33,3 +33,8 @@ class BrowserProcess {
 // The folder of the running test program, with a trailing backslash (the
 // build's bin folder, where the browser and its files are).
 std::wstring TestProgramFolder();
+// A shown top-level window of the class |className|, of the process |pid|
+// (of any when 0); null when there is none.
+HWND ShownWindowOf(DWORD pid, const wchar_t* className);
+// A shown window of the class |className| anywhere below |parent|.
+HWND ShownChildOf(HWND parent, const wchar_t* className);
