@@ -18,5 +18,7 @@ trap 'kill $child 2>/dev/null; cat "$out"; rm -f "$out"; exit 124' TERM INT
 wait $child
 rc=$?
 cat "$out"
+# A program that ends without a word still says how it ended.
+[ -s "$out" ] || [ "$rc" -eq 0 ] || echo "wine-run: $* ended with code $rc and no output" >&2
 rm -f "$out"
 exit $rc
