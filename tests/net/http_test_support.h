@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -80,19 +79,4 @@ inline bool DownloadBytes(IHttpBase* client, const std::wstring& url, std::strin
   if (buffer && length > 0) bytes->assign(static_cast<const char*>(buffer), static_cast<size_t>(length));
   free(buffer);
   return true;
-}
-
-// The names of the files in |folder| (ending with a backslash), sorted.
-inline std::vector<std::wstring> FileNames(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }

@@ -7,6 +7,7 @@
 
 #include "tests/net/http_test_support.h"
 #include "tests/net/local_service_fixture.h"
+#include "tests/support/platform/temp_dir.h"
 
 namespace {
 
@@ -188,14 +189,14 @@ TEST_P(HttpClientTest, FailedDownloadLeavesTheOldFileAlone) {
     client->SetProgressCallback(&progress, nullptr);
     EXPECT_FALSE(client->DownloadToFile(c.url.c_str(), file.c_str()));
     EXPECT_EQ("the old file", ReadFileBytes(file));
-    EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FileNames(folder.Path()));
+    EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FilesIn(folder.Path()));
   }
   // The unreachable server last: it stops the service.
   std::wstring dead = DeadUrl();
   ClientPtr client = Client();
   EXPECT_FALSE(client->DownloadToFile(dead.c_str(), file.c_str()));
   EXPECT_EQ("the old file", ReadFileBytes(file));
-  EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FileNames(folder.Path()));
+  EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FilesIn(folder.Path()));
 }
 
 TEST_P(HttpClientTest, CompleteDownloadReplacesTheOldFile) {
@@ -205,7 +206,7 @@ TEST_P(HttpClientTest, CompleteDownloadReplacesTheOldFile) {
   ClientPtr client = Client();
   ASSERT_TRUE(client->DownloadToFile(Pattern(1000).c_str(), file.c_str())) << client->LastError();
   EXPECT_EQ(PatternBytes(1000), ReadFileBytes(file));
-  EXPECT_EQ(std::vector<std::wstring>{L"replace.bin"}, FileNames(folder.Path()));
+  EXPECT_EQ(std::vector<std::wstring>{L"replace.bin"}, FilesIn(folder.Path()));
 }
 
 TEST_P(HttpClientTest, BufferRefusesImpossibleLengthsWithoutAllocatingThem) {
