@@ -176,6 +176,7 @@ int AccountSession::Login() {
   std::wstring username;
   {
     Lock hold(m_lock);
+    if (userId != m_userId) ForgetNodeChoiceLocked();
     m_userId = userId;
     m_token = token;
     m_userGroup = userGroup;
@@ -213,7 +214,13 @@ int AccountSession::Logout(bool* serverConfirmed) {
   Lock hold(m_lock);
   WipeText(&m_token);
   m_userId.clear();
+  ForgetNodeChoiceLocked();
   return 0;
+}
+
+void AccountSession::ForgetNodeChoiceLocked() {
+  m_selectedCountryId.clear();
+  m_selectedNodeId.clear();
 }
 
 int AccountSession::Register(std::wstring username, std::wstring password) {
@@ -261,6 +268,7 @@ bool AccountSession::RestoreLogin() {
     return false;
   }
   Lock hold(m_lock);
+  if (userId != m_userId) ForgetNodeChoiceLocked();
   m_canSelectNode = canSelect == L"1";
   m_userId = userId;
   WipeText(&m_token);

@@ -53,9 +53,12 @@ class AccountSession {
   void SetCanSelectNode(bool can);
 
   // Signs in with the user name and password set before; the sign-in is
-  // saved for twelve hours. 0 or -1. The password is wiped either way.
+  // saved for twelve hours. 0 or -1. The password is wiped either way. The
+  // chosen country and node belong to the account: signing in as another
+  // one (here or through RestoreLogin) forgets them.
   int Login();
-  // Ends any VPN connection and always clears the saved sign-in; returns 0.
+  // Ends any VPN connection and always clears the saved sign-in and the
+  // chosen country and node; returns 0.
   // Whether the service confirmed the sign-out goes to |serverConfirmed|.
   int Logout(bool* serverConfirmed = nullptr);
   // Registers an account without signing in; 0 or -1.
@@ -102,6 +105,12 @@ class AccountSession {
   void SetNodeIp(std::wstring ip);
   void SetNodePort(std::wstring port);
   std::wstring GetProxyToken();
+  // While a connection is up and |url| goes through the node (the white
+  // list lets it): the node's proxy "ip:port" and the answer to its
+  // challenge, the account's name while its saved sign-in restores, else
+  // "nobody", with the proxy token; false otherwise.
+  bool NodeProxyFor(const std::wstring& url, std::wstring* server, std::wstring* user,
+                    std::wstring* password);
   std::wstring GetConnectedNodeId();
   // Measures the echo round trip to every node now known (blocking: up to
   // two seconds per silent node). Fetching a list starts it on a thread of
@@ -125,6 +134,8 @@ class AccountSession {
 
  private:
   time_t Now();
+  // Forgets the chosen country and node; m_lock is held.
+  void ForgetNodeChoiceLocked();
   // Cancels the open connection the way it was opened.
   void CancelOpenConnection();
   int Connect(const std::wstring& nodeId, bool anonymous);

@@ -7,6 +7,7 @@
 
 #include "base/strconv.h"
 #include "net/httpfactory.h"
+#include "net/winhttpclient.h"
 
 namespace {
 
@@ -86,9 +87,15 @@ int HttpPost(std::string& reply, std::wstring url, std::wstring body) {
 }
 
 int HttpDownload(std::wstring path, std::wstring url) {
+  return HttpDownload(std::move(path), std::move(url), HttpRoute());
+}
+
+int HttpDownload(std::wstring path, std::wstring url, const HttpRoute& route) {
   IHttpBase* base = nullptr;
   if (!CreateInstance(&base, HttpClientWinHttp)) return -1;
-  IWinHttp* client = static_cast<IWinHttp*>(base);
+  CWinHttp* client = static_cast<CWinHttp*>(static_cast<IWinHttp*>(base));
+  if (!route.proxy.empty()) client->SetProxy(route.proxy, route.proxyUser, route.proxyPassword);
+  if (!route.cookie.empty()) client->SetRequestHeaders(L"Cookie: " + route.cookie + L"\r\n");
   bool ok = client->DownloadToFile(url.c_str(), path.c_str());
   client->ReleaseInstance();
   return ok ? 0 : -1;

@@ -27,6 +27,17 @@ int HttpPost(std::string& reply, std::wstring url, std::wstring body);
 // Downloads |url| into |path| (path first). A failed download leaves no file.
 int HttpDownload(std::wstring path, std::wstring url);
 
+// How a request goes out when it is to go as a page's own do.
+struct HttpRoute {
+  std::wstring proxy;  // "host:port"; empty: the system's own setting
+  // The answer to the proxy's challenge; an empty user answers none.
+  std::wstring proxyUser;
+  std::wstring proxyPassword;
+  std::wstring cookie;  // the Cookie header's value; empty: none
+};
+// HttpDownload along |route|.
+int HttpDownload(std::wstring path, std::wstring url, const HttpRoute& route);
+
 // Each starts one detached thread and returns 0, or -1 when the thread
 // could not be started (the callback then never runs).
 int HttpGetAsync(std::wstring url, HttpAsyncCallback callback, void* userValue);

@@ -359,6 +359,17 @@ std::wstring AccountSession::GetProxyToken() {
   return m_proxyToken;
 }
 
+bool AccountSession::NodeProxyFor(const std::wstring& url, std::wstring* server, std::wstring* user,
+                                  std::wstring* password) {
+  if (!IsConnected() || !IsInWhiteList(url)) return false;
+  std::wstring ip = GetNodeIp(), port = GetNodePort();
+  if (ip.empty() || port.empty()) return false;
+  *server = ip + L":" + port;
+  *user = RestoreLogin() ? GetUsername() : L"nobody";
+  *password = GetProxyToken();
+  return true;
+}
+
 std::wstring AccountSession::GetConnectedNodeId() {
   Lock hold(m_lock);
   return m_connectedNodeId;

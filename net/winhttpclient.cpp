@@ -62,6 +62,18 @@ CWinHttp::CWinHttp() {
 
 CWinHttp::~CWinHttp() {
   CloseHandles();
+  SecureZeroMemory(&m_proxyPassword[0], m_proxyPassword.size() * sizeof(wchar_t));
+}
+
+void CWinHttp::SetProxy(std::wstring server, std::wstring user, std::wstring password) {
+  m_proxy = std::move(server);
+  m_proxyUser = std::move(user);
+  SecureZeroMemory(&m_proxyPassword[0], m_proxyPassword.size() * sizeof(wchar_t));
+  m_proxyPassword = std::move(password);
+}
+
+void CWinHttp::SetRequestHeaders(std::wstring headers) {
+  m_requestHeaders = std::move(headers);
 }
 
 void CWinHttp::SetProgressCallback(IHttpProgress* callback, void* userValue) {
@@ -90,8 +102,13 @@ void CWinHttp::CloseHandles() {
 }
 
 bool CWinHttp::OpenSession() {
-  m_session = WinHttpOpen(L"Microsoft Internet Explorer", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                          WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  if (m_proxy.empty()) {
+    m_session = WinHttpOpen(L"Microsoft Internet Explorer", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                            WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  } else {
+    m_session = WinHttpOpen(L"Microsoft Internet Explorer", WINHTTP_ACCESS_TYPE_NAMED_PROXY, m_proxy.c_str(),
+                            WINHTTP_NO_PROXY_BYPASS, 0);
+  }
   if (!m_session) {
     m_lastError = HttpErrorOpen;
     return false;
@@ -122,6 +139,14 @@ HttpInterfaceError CWinHttp::SendAndReceive(const wchar_t* url, int method, cons
                    sizeof(responseTimeout));
   // A GET carries no body, whatever the caller passed.
   DWORD bodyLength = body && method != HttpMethodGet ? static_cast<DWORD>(strlen(body)) : 0;
+  HttpInterfaceError error = SendOnce(headers, body, bodyLength);
+  // The proxy's challenge is answered once; a second one means the proxy
+  // refused the credentials, and stays the answer.
+  if (error == HttpErrorNone && AnswerProxyChallenge()) error = SendOnce(headers, body, bodyLength);
+  return error;
+}
+
+HttpInterfaceError CWinHttp::SendOnce(const wchar_t* headers, const char* body, unsigned long bodyLength) {
   BOOL sent = WinHttpSendRequest(
       m_request, headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, headers ? static_cast<DWORD>(-1L) : 0,
       bodyLength ? const_cast<char*>(body) : WINHTTP_NO_REQUEST_DATA, bodyLength, bodyLength, 0);
@@ -132,6 +157,32 @@ HttpInterfaceError CWinHttp::SendAndReceive(const wchar_t* url, int method, cons
   }
   if (!WinHttpReceiveResponse(m_request, nullptr)) return HttpErrorOpen;
   return HttpErrorNone;
+}
+
+bool CWinHttp::AnswerProxyChallenge() {
+  if (m_proxy.empty() || m_proxyUser.empty()) return false;
+  DWORD status = 0;
+  DWORD size = sizeof(status);
+  if (!WinHttpQueryHeaders(m_request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) ||
+      status != HTTP_STATUS_PROXY_AUTH_REQ) {
+    return false;
+  }
+  DWORD supported = 0, first = 0, target = 0;
+  if (!WinHttpQueryAuthSchemes(m_request, &supported, &first, &target) || target != WINHTTP_AUTH_TARGET_PROXY)
+    return false;
+  // Only the schemes that carry the name and the password themselves: the
+  // Windows account's own credentials never go to the node.
+  DWORD scheme = 0;
+  if (supported & WINHTTP_AUTH_SCHEME_BASIC) {
+    scheme = WINHTTP_AUTH_SCHEME_BASIC;
+  } else if (supported & WINHTTP_AUTH_SCHEME_DIGEST) {
+    scheme = WINHTTP_AUTH_SCHEME_DIGEST;
+  } else {
+    return false;
+  }
+  return WinHttpSetCredentials(m_request, WINHTTP_AUTH_TARGET_PROXY, scheme, m_proxyUser.c_str(),
+                               m_proxyPassword.c_str(), nullptr) != FALSE;
 }
 
 HttpInterfaceError CWinHttp::CheckStatus() {
@@ -184,7 +235,7 @@ HttpInterfaceError CWinHttp::ReadBody(
 }
 
 bool CWinHttp::DownloadToFile(const wchar_t* url, const wchar_t* path) {
-  HttpInterfaceError error = SendAndReceive(url, HttpMethodGet, nullptr, nullptr);
+  HttpInterfaceError error = SendAndReceive(url, HttpMethodGet, nullptr, DownloadHeaders());
   if (error == HttpErrorNone) error = CheckStatus();
   if (!Settle(error)) return false;  // an error status leaves any existing file alone
   long long total = 0;
@@ -214,7 +265,7 @@ bool CWinHttp::DownloadToFile(const wchar_t* url, const wchar_t* path) {
 }
 
 bool CWinHttp::DownloadToBuffer(const wchar_t* url, void** buffer, int* length) {
-  HttpInterfaceError error = SendAndReceive(url, HttpMethodGet, nullptr, nullptr);
+  HttpInterfaceError error = SendAndReceive(url, HttpMethodGet, nullptr, DownloadHeaders());
   if (error != HttpErrorNone) return Settle(HttpErrorOpen);
   if (!Settle(CheckStatus())) return false;
   long long announced = 0;

@@ -27,11 +27,27 @@ class CWinHttp final : public IWinHttp, public IHttp {
   std::string SendRequest(const char* url, int method, const char* body, const char* headers) override;
   void SetTimeouts(int connectMs, int sendMs, int receiveMs) override;
 
+  // The road of the next requests: through the proxy |server| ("host:port"),
+  // whose challenge (407) is answered once with |user| and |password|; an
+  // empty server leaves them on the system's own setting.
+  void SetProxy(std::wstring server, std::wstring user, std::wstring password);
+  // Header lines ("Name: value", each ended by CR LF) sent with the GET of
+  // DownloadToFile and DownloadToBuffer.
+  void SetRequestHeaders(std::wstring headers);
+
  private:
   enum class LengthState { Absent, Valid, Invalid };
 
   bool OpenSession();
   HttpInterfaceError SendAndReceive(const wchar_t* url, int method, const char* body, const wchar_t* headers);
+  // Sends the open request and waits for its answer.
+  HttpInterfaceError SendOnce(const wchar_t* headers, const char* body, unsigned long bodyLength);
+  // The proxy's challenge met with the proxy credentials: true when they
+  // were set on the request, which is then to be sent again.
+  bool AnswerProxyChallenge();
+  const wchar_t* DownloadHeaders() const {
+    return m_requestHeaders.empty() ? nullptr : m_requestHeaders.c_str();
+  }
   HttpInterfaceError CheckStatus();
   LengthState QueryContentLength(long long* length);
   // Reads the body piece by piece into |sink|, at most |limit| bytes when
@@ -48,4 +64,8 @@ class CWinHttp final : public IWinHttp, public IHttp {
   int m_connectTimeout = 5000;
   int m_sendTimeout = 5000;
   int m_receiveTimeout = 5000;
+  std::wstring m_proxy;
+  std::wstring m_proxyUser;
+  std::wstring m_proxyPassword;
+  std::wstring m_requestHeaders;
 };

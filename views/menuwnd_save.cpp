@@ -1,5 +1,7 @@
 // Saving the active page from the main menu: as HTML fetched again from the
-// address its tab loaded, or as a PNG picture of its body window. Either is
+// address its tab loaded, the way the page's own requests go (through the
+// connected node's proxy, with the engine's cookies for the address), or as
+// a PNG picture of its body window. Either is
 // written under a temporary name in the chosen folder and moved onto the
 // chosen name only when complete, so a failed save leaves no file and keeps
 // the one it would have replaced.
@@ -9,11 +11,15 @@
 #include <gdiplus.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/languagemanager.h"
 #include "core/page.h"
 #include "core/pages.h"
+#include "include/cef_cookie.h"
+#include "net/accountsession.h"
 #include "net/httprequest.h"
 #include "platform/atl/atlimage.h"
 #include "views/dialogs.h"
@@ -81,6 +87,68 @@ bool WriteThroughTemporary(const std::wstring& path, const std::function<bool(co
   return false;
 }
 
+// The Cookie line the engine's requests for one address carry, gathered
+// by a visit of the engine's cookie store. The store may visit on a thread
+// of its own: the line is complete when the store lets go of the visitor.
+class CookieLine : public CefCookieVisitor {
+ public:
+  struct Gathered {
+    std::mutex lock;
+    std::wstring line;
+    HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Gathered() {
+      if (done) ::CloseHandle(done);
+    }
+  };
+  explicit CookieLine(std::shared_ptr<Gathered> gathered) : m_gathered(std::move(gathered)) {}
+  ~CookieLine() override {
+    if (m_gathered->done) ::SetEvent(m_gathered->done);
+  }
+  bool Visit(const CefCookie& cookie, int, int, bool&) override {
+    std::wstring name = CefString(&cookie.name).ToWString();
+    std::wstring value = CefString(&cookie.value).ToWString();
+    // A cookie that would break the header line is left out.
+    if (name.find_first_of(L"\r\n;") != std::wstring::npos ||
+        value.find_first_of(L"\r\n;") != std::wstring::npos)
+      return true;
+    std::lock_guard<std::mutex> hold(m_gathered->lock);
+    if (!m_gathered->line.empty()) m_gathered->line += L"; ";
+    m_gathered->line += name + L"=" + value;
+    return true;
+  }
+
+ private:
+  std::shared_ptr<Gathered> m_gathered;
+  IMPLEMENT_REFCOUNTING(CookieLine);
+};
+
+// How long the engine's cookie store may take to hand over its cookies.
+constexpr DWORD kCookieVisitMs = 5000;
+
+// The engine's cookies for |url|, HttpOnly ones included, as a Cookie
+// header's value; empty when it has none.
+std::wstring EngineCookies(const std::wstring& url) {
+  CefRefPtr<CefCookieManager> store = CefCookieManager::GetGlobalManager(nullptr);
+  if (!store) return std::wstring();
+  auto gathered = std::make_shared<CookieLine::Gathered>();
+  if (!gathered->done) return std::wstring();
+  {
+    CefRefPtr<CefCookieVisitor> visitor = new CookieLine(gathered);
+    store->VisitUrlCookies(url, true, visitor);
+  }
+  if (::WaitForSingleObject(gathered->done, kCookieVisitMs) != WAIT_OBJECT_0) return std::wstring();
+  std::lock_guard<std::mutex> hold(gathered->lock);
+  return gathered->line;
+}
+
+// The road of the page's own requests for |url|.
+HttpRoute PageRoute(const std::wstring& url) {
+  HttpRoute route;
+  AccountSession::Instance()->NodeProxyFor(url, &route.proxy, &route.proxyUser, &route.proxyPassword);
+  route.cookie = EngineCookies(url);
+  return route;
+}
+
 // A copy of |window|'s client area as it is on show; null when it has none.
 HBITMAP CopyClientArea(HWND window) {
   RECT rc = {};
@@ -115,9 +183,11 @@ void MenuWnd::SavePageAsHtml() {
   if (chosen.empty()) return;
   std::wstring path = FinalName(m_mainWnd, chosen, L".html");
   if (path.empty()) return;
-  bool saved = !url.empty() && WriteThroughTemporary(path, [&url](const std::wstring& temp) {
-    return HttpDownload(temp, url) == 0;
+  HttpRoute route = url.empty() ? HttpRoute() : PageRoute(url);
+  bool saved = !url.empty() && WriteThroughTemporary(path, [&url, &route](const std::wstring& temp) {
+    return HttpDownload(temp, url, route) == 0;
   });
+  SecureZeroMemory(&route.proxyPassword[0], route.proxyPassword.size() * sizeof(wchar_t));
   if (!saved) ShowMessageBox(m_mainWnd, LanguageManager::Instance()->GetString(L"menu/savefailed"), false);
 }
 

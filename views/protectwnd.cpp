@@ -64,21 +64,25 @@ void ProtectWnd::Notify(TNotifyUI& msg) {
     } else if (name == L"area_cb_btn") {
       OnAreaButton();
     }
+  } else if (msg.sType == L"selectchanged" && name == L"protect_btn") {
+    // The switch turns itself after its click was handled: it is set back
+    // to what the store holds, which differs when the store refused.
+    ShowMirrorState(DomainListManager::Instance()->IsEnabled());
   }
   WindowImplBase::Notify(msg);
 }
 
 void ProtectWnd::OnWindowInit() {
-  bool on = DomainListManager::Instance()->IsEnabled();
-  CControlUI* mirrorSwitch = m_PaintManager.FindControl(L"protect_btn");
-  auto* option = mirrorSwitch ? static_cast<COptionUI*>(mirrorSwitch->GetInterface(L"Option")) : nullptr;
-  if (option) option->Selected(on, false);
-  UpdateMirrorLabel(on);
+  ShowMirrorState(DomainListManager::Instance()->IsEnabled());
 
   AccountSession* session = AccountSession::Instance();
   bool choosesNodes = session->RestoreLogin() && session->IsInternalUser();
-  CControlUI* region = m_PaintManager.FindControl(L"protect_region");
-  if (region) region->SetVisible(choosesNodes);
+  // Connecting belongs to the VPN block: without the block there is nothing
+  // to connect, and no button offers it.
+  for (const wchar_t* name : {L"protect_region", L"connect_box", L"ensure_btn"}) {
+    CControlUI* control = m_PaintManager.FindControl(name);
+    if (control) control->SetVisible(choosesNodes);
+  }
   if (!choosesNodes) {
     RECT rc = {};
     ::GetWindowRect(m_hWnd, &rc);
@@ -98,8 +102,16 @@ void ProtectWnd::ApplyTexts() {
 void ProtectWnd::OnMirrorSwitch() {
   DomainListManager* mirrors = DomainListManager::Instance();
   mirrors->SetEnabled(!mirrors->IsEnabled());
-  // The label tells what is stored, also when the store refused the change.
+  // The label tells what is stored, also when the store refused the change
+  // the click asked for; so does the switch once it has turned.
   UpdateMirrorLabel(mirrors->IsEnabled());
+}
+
+void ProtectWnd::ShowMirrorState(bool on) {
+  CControlUI* control = m_PaintManager.FindControl(L"protect_btn");
+  auto* option = control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+  if (option) option->Selected(on, false);
+  UpdateMirrorLabel(on);
 }
 
 void ProtectWnd::UpdateMirrorLabel(bool on) {

@@ -4,8 +4,8 @@
 // ShowProtectWnd (views/dialogs.h). Its switch turns the mirror list on and
 // off at once. Members of the internal user group also choose a VPN country
 // and area there (from the node list drop-down) and connect to that node;
-// for everyone else the panel hides that block and is shorter by its
-// height. The choices live in the account session, the switch in the mirror
+// for everyone else the panel hides that block with its Connect button and
+// is shorter by the block's height. The choices live in the account session, the switch in the mirror
 // list's setting, so both outlive the panel.
 //
 // The result of a connection shows in the panel's tip: no time left and
@@ -39,6 +39,8 @@ class ProtectWnd : public WindowImplBase {
   void OnWindowInit();
   void ApplyTexts();
   void OnMirrorSwitch();
+  // The switch selected and its label as |on| says.
+  void ShowMirrorState(bool on);
   void UpdateMirrorLabel(bool on);
   void ShowTip(const wchar_t* key, DWORD color);
   void ResetTip() { ShowTip(L"protect/districtdescript", kHintColor); }

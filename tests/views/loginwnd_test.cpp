@@ -328,21 +328,27 @@ TEST_F(LoginWndTest, AnotherAccountSignsTheFirstOneOut) {
   struct SwitchCase {
     const wchar_t* account;
     std::vector<std::string> calls;
+    bool nodeChoiceKept;  // the VPN country and node chosen before
   };
   const SwitchCase cases[] = {
-      {L"tester", {"login"}},
-      {L"tester", {"login"}},  // the same account only renews its sign-in
-      {L"alice", {"logout", "login"}},
-      {L"tester", {"logout", "login"}},
+      {L"tester", {"login"}, false},  // nobody had chosen them
+      {L"tester", {"login"}, true},   // the same account only renews its sign-in
+      {L"alice", {"logout", "login"}, false},
+      {L"tester", {"logout", "login"}, false},
   };
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.account));
+    session->SetSelectedCountryId(L"1");
+    session->SetSelectedNodeId(L"11");
     m_service.ClearRequests();
     RunLogin(Then(Then(Then(GoTo(0), Fill(L"p1_acct", c.account)), Fill(L"p1_pwd", L"secret123")),
                   {[this] { return Click(L"login/loginbtn"); }}));
     EXPECT_EQ(AccountCalls(), c.calls);
     EXPECT_TRUE(session->RestoreLogin());
     EXPECT_EQ(session->GetUsername(), c.account);
+    // Another account does not inherit the node the previous one chose.
+    EXPECT_EQ(session->GetSelectedCountryId(), c.nodeChoiceKept ? L"1" : L"");
+    EXPECT_EQ(session->GetSelectedNodeId(), c.nodeChoiceKept ? L"11" : L"");
   }
 }
 

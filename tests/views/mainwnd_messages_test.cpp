@@ -463,4 +463,79 @@ TEST_F(MainWndKeysTest, CtrlWAndF11TypedInTheAddressBarActOnce) {
   EXPECT_TRUE(m_wnd->IsFullScreen());
 }
 
+// The commands a key gave while the window's loop ran: sent to a window
+// (an accelerator's) or posted to it, in order.
+struct CommandSeen {
+  bool posted;
+  HWND window;
+  WORD id, code;
+  bool operator==(const CommandSeen& o) const {
+    return posted == o.posted && window == o.window && id == o.id && code == o.code;
+  }
+};
+void PrintTo(const CommandSeen& c, std::ostream* out) {
+  *out << (c.posted ? "posted to " : "sent to ") << c.window << ": " << c.id << " code " << c.code;
+}
+std::vector<CommandSeen> g_commands;
+
+LRESULT CALLBACK SentCommandHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* sent = reinterpret_cast<CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_COMMAND)
+    g_commands.push_back({false, sent->hwnd, LOWORD(sent->wParam), HIWORD(sent->wParam)});
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK PostedCommandHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_COMMAND)
+    g_commands.push_back({true, msg->hwnd, LOWORD(msg->wParam), HIWORD(msg->wParam)});
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(MainWndKeysTest, F5AndF11TypedInAnIeTabGoThroughTheWindowsLoop) {
+  Post(WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(Serve("bank"))), 0);
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == 4 && Visits("bank") == 1; }));
+  Page* page = AllPages()->GetActive();
+  ASSERT_EQ(page->GetEngineKind(), ENGINE_IE);
+  HWND body = page->GetBodyHwnd();
+  ASSERT_TRUE(IsWindow(body));
+  // The key goes where the user types: the focused window inside the tab.
+  ASSERT_TRUE(PumpUntil([&] {
+    SetFocus(body);
+    return GetFocus() == body || IsChild(body, GetFocus());
+  }));
+  HWND typedIn = GetFocus();
+  Key(typedIn, VK_F5);
+  Key(typedIn, VK_F11);
+
+  g_commands.clear();
+  HHOOK sent = SetWindowsHookExW(WH_CALLWNDPROC, SentCommandHook, nullptr, GetCurrentThreadId());
+  HHOOK posted = SetWindowsHookExW(WH_GETMESSAGE, PostedCommandHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(sent, nullptr);
+  ASSERT_NE(posted, nullptr);
+  HWND main = Hwnd();
+  RunLoop();
+  UnhookWindowsHookEx(sent);
+  UnhookWindowsHookEx(posted);
+
+  // Each key down is the table's accelerator, its command sent to the
+  // window the key was typed in; each key up has the tab post the command
+  // to the main window, which acts on it once.
+  const std::vector<CommandSeen> expected = {
+      {false, typedIn, ID_RELOAD, 1},
+      {false, typedIn, ID_TOGGLE_FULLSCREEN, 1},
+      {true, main, ID_RELOAD, COMMAND_NOTIFY_CODE},
+      {true, main, ID_TOGGLE_FULLSCREEN, COMMAND_NOTIFY_CODE},
+  };
+  std::vector<CommandSeen> seen;
+  for (const CommandSeen& c : g_commands) {
+    if (c.id == ID_RELOAD || c.id == ID_TOGGLE_FULLSCREEN) seen.push_back(c);
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(m_wnd->IsFullScreen());
+  // The IE page was loaded once more, the Chromium pages not.
+  EXPECT_TRUE(PumpUntil([&] { return Visits("bank") == 2; }));
+  EXPECT_EQ(Visits("p3"), 1);
+}
+
 }  // namespace

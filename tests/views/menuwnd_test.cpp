@@ -391,6 +391,8 @@ TEST_F(MainMenuTest, LogoutSignsOutOnlyWhileSignedInAndLeavesTheMenuAsItWasOther
              !active->IsLoading();
     }));
     m_service.ClearRequests();
+    AccountSession::Instance()->SetSelectedCountryId(L"1");
+    AccountSession::Instance()->SetSelectedNodeId(L"11");
     std::wstring before, after;
     bool stayedOpen = false;
     RunMenu({[this] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(L"logout_btn") != nullptr; },
@@ -416,6 +418,9 @@ TEST_F(MainMenuTest, LogoutSignsOutOnlyWhileSignedInAndLeavesTheMenuAsItWasOther
     // A dropped request may be sent again by the system's client.
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "logout") > 0, c.signsOut);
     EXPECT_EQ(stayedOpen, !c.signsOut);
+    // The chosen VPN country and node go with the account.
+    EXPECT_EQ(AccountSession::Instance()->GetSelectedCountryId(), c.signsOut ? L"" : L"1");
+    EXPECT_EQ(AccountSession::Instance()->GetSelectedNodeId(), c.signsOut ? L"" : L"11");
     if (c.signsOut) {
       EXPECT_EQ(after, Text(L"menu/login") + L", logout hidden, file='Dialog\\menu_user_disable.png'");
       EXPECT_FALSE(AccountSession::Instance()->RestoreLogin());
@@ -535,6 +540,98 @@ TEST_F(MainMenuSaveTest, AFailedFetchSaysSoAndLeavesNoFile) {
   }
   EXPECT_EQ(Opened().front(), "MenuWnd");
   EXPECT_EQ(Opened().back(), "CMessageBox");
+}
+
+// A header of a request in the service's log; "<none>" when it has none.
+std::string HeaderOf(const Json::Value& request, const std::string& name) {
+  for (const Json::Value& header : request["headers"]) {
+    if (_stricmp(header[0].asString().c_str(), name.c_str()) == 0) return header[1].asString();
+  }
+  return "<none>";
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlASignedInPageIsFetchedAsItsOwnRequestsGo) {
+  const std::string signedIn =
+      "<html><head><title>acct</title></head><body><p>signed in as tester</p></body></html>";
+  Json::Value page;
+  page["content_type"] = "text/html; charset=utf-8";
+  page["body"] = signedIn;
+  // The account page: the service signs the engine in with a cookie.
+  Json::Value signIn = page;
+  signIn["headers"].append(Json::Value(Json::arrayValue));
+  signIn["headers"][0].append("Set-Cookie");
+  signIn["headers"][0].append("sid=tester42; Path=/; HttpOnly");
+  ASSERT_TRUE(m_service.Program("/site/acct", signIn));
+  ASSERT_NE(OpenPage("acct"), nullptr);
+  SignIn();
+  AccountSession* session = AccountSession::Instance();
+  // The node's proxy is the service itself.
+  const std::string absolute = "http://127.0.0.1:" + std::to_string(m_service.Port()) + "/site/acct";
+
+  Json::Value challenge;
+  challenge["status"] = 407;
+  challenge["body"] = "proxy says no";
+  challenge["headers"].append(Json::Value(Json::arrayValue));
+  challenge["headers"][0].append("Proxy-Authenticate");
+  challenge["headers"][0].append("Basic realm=\"zr-node\"");
+  struct RouteCase {
+    const char* what;
+    bool connected;
+    bool whiteList;    // the white-list mode, with the page's address not on it
+    bool nodeRefuses;  // the node answers every request with its challenge
+    bool viaNode;      // the request goes through the node
+  };
+  const RouteCase cases[] = {
+      {"connected", true, false, false, true},
+      {"connected, the address off the white list", true, true, false, false},
+      {"not connected", false, false, false, false},
+      {"connected, the node refuses the answer", true, false, true, true},
+  };
+  for (const RouteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    session->CancelConnection();
+    session->SetWhiteListEnabled(c.whiteList);
+    if (c.connected) {
+      ASSERT_EQ(session->ConnectNode(L"11"), 0);
+      session->SetNodeIp(L"127.0.0.1");
+      session->SetNodePort(std::to_wstring(m_service.Port()));
+    }
+    ASSERT_TRUE(m_service.Unprogram("/site/acct"));
+    Json::Value first = challenge;
+    if (!c.nodeRefuses) first["times"] = 1;
+    if (c.viaNode) ASSERT_TRUE(m_service.Program("/site/acct", first));
+    ASSERT_TRUE(m_service.Program("/site/acct", page));
+    m_service.ClearRequests();
+    std::wstring name = Utf8ToWide(std::string("saved") + std::to_string(&c - cases));
+    std::vector<std::wstring> texts =
+        Save(L"savefile_btn", name, c.nodeRefuses ? std::vector<bool>{true} : std::vector<bool>{});
+    EXPECT_EQ(texts, c.nodeRefuses ? std::vector<std::wstring>{Text(L"menu/savefailed")}
+                                   : std::vector<std::wstring>{});
+
+    Json::Value requests = m_service.RequestsTo("/site/acct");
+    ASSERT_EQ(requests.size(), c.viaNode ? 2u : 1u);
+    const Json::Value& last = requests[requests.size() - 1];
+    // Through the node the request names the whole address; the node's
+    // challenge is answered as the engine answers it.
+    EXPECT_EQ(last["target"].asString(), c.viaNode ? absolute : "/site/acct");
+    if (c.viaNode) {
+      EXPECT_EQ(requests[0]["target"].asString(), absolute);
+      EXPECT_EQ(HeaderOf(requests[0], "Proxy-Authorization"), "<none>");
+      std::wstring token = session->GetProxyToken();
+      EXPECT_EQ(HeaderOf(last, "Proxy-Authorization"),
+                "Basic " + Base64("tester:" + std::string(token.begin(), token.end())));
+    } else {
+      EXPECT_EQ(HeaderOf(last, "Proxy-Authorization"), "<none>");
+    }
+    // The engine's cookie for the address goes along.
+    EXPECT_EQ(HeaderOf(last, "Cookie"), "sid=tester42");
+    if (c.nodeRefuses) {
+      EXPECT_FALSE(FileExists(m_folder + name + L".html"));
+    } else {
+      EXPECT_EQ(ReadFileBytes(m_folder + name + L".html"), signedIn);
+    }
+  }
+  session->CancelConnection();
 }
 
 TEST_F(MainMenuSaveTest, ANameThatGainsItsExtensionReplacesAFileOnlyWhenTheUserAgrees) {

@@ -1,11 +1,13 @@
 // The protection panel in its real modal loop against the account session
-// and the local web service: who sees the VPN block, the mirror switch, the
-// choice of country and area from the node list, and connecting.
+// and the local web service: who sees the VPN block, the mirror switch (also
+// when the store refuses it), the choice of country and area from the node
+// list, whose choice it is, and connecting.
 
 #include <string>
 #include <vector>
 
 #include "base/languagemanager.h"
+#include "data/database.h"
 #include "net/accountsession.h"
 #include "net/domainlistmanager.h"
 #include "tests/support/components/window_capture.h"
@@ -39,7 +41,7 @@ class ProtectWndTest : public AccountDialogTest {
     EXPECT_FALSE(script.Stalled());
     LoopScript::DrainStallQuit();
   }
-  bool PanelShown() const { return Running(L"ZRProtectWnd") && Shown(L"ensure_btn") != nullptr; }
+  bool PanelShown() const { return Running(L"ZRProtectWnd") && Shown(L"cancel_btn") != nullptr; }
   // Clicks |button| of the panel, then the row of |id| in the node list it
   // opens; the steps end back in the panel.
   std::vector<LoopScript::Step> Choose(const wchar_t* button, const std::wstring& id) {
@@ -73,7 +75,7 @@ TEST_F(ProtectWndTest, TheVpnBlockShowsOnlyForTheInternalGroup) {
     SCOPED_TRACE(c.signedInAs ? c.signedInAs : "signed out");
     AccountSession::Instance()->Logout();
     if (c.signedInAs) SignIn(c.signedInAs);
-    bool regionVisible = !c.vpnBlock;
+    bool regionVisible = !c.vpnBlock, connectShown = !c.vpnBlock;
     int height = 0;
     std::vector<std::wstring> texts;
     std::wstring tip;
@@ -81,6 +83,9 @@ TEST_F(ProtectWndTest, TheVpnBlockShowsOnlyForTheInternalGroup) {
     RunPanel({[this] { return PanelShown(); },
               [&] {
                 regionVisible = Find(L"protect_region")->IsVisible();
+                // Connecting goes with the block: no button offers it
+                // without one.
+                connectShown = Shown(L"ensure_btn") != nullptr || Shown(L"protect/connectbtn") != nullptr;
                 RECT rc = {};
                 GetWindowRect(DialogHwnd(), &rc);
                 height = rc.bottom - rc.top;
@@ -93,6 +98,7 @@ TEST_F(ProtectWndTest, TheVpnBlockShowsOnlyForTheInternalGroup) {
                 return Click(L"cancel_btn");
               }});
     EXPECT_EQ(regionVisible, c.vpnBlock);
+    EXPECT_EQ(connectShown, c.vpnBlock);
     EXPECT_EQ(height, c.vpnBlock ? kPanelHeight : kPanelHeight - 170);
     EXPECT_EQ(texts, (std::vector<std::wstring>{Text(L"protect/protect"), Text(L"protect/descript"),
                                                 Text(L"protect/countryselect"), Text(L"protect/connectbtn"),
@@ -103,9 +109,24 @@ TEST_F(ProtectWndTest, TheVpnBlockShowsOnlyForTheInternalGroup) {
 }
 
 TEST_F(ProtectWndTest, TheMirrorSwitchTakesEffectAtOnceAndStays) {
-  for (bool on : {true, false}) {
-    SCOPED_TRACE(on);
+  struct SwitchCase {
+    bool on;       // the stored state before the click
+    bool refused;  // the store refuses to change it
+  };
+  const SwitchCase cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const SwitchCase& c : cases) {
+    const bool on = c.on;
+    SCOPED_TRACE(std::string(on ? "on" : "off") + (c.refused ? ", refused" : ""));
     ASSERT_EQ(DomainListManager::Instance()->SetEnabled(on), 0);
+    if (c.refused) {
+      ASSERT_GE(Database::Instance()->Exec(L"CREATE TEMP TRIGGER refuse_switch BEFORE UPDATE ON main.info "
+                                           L"WHEN NEW.key='domainlist_enable' BEGIN SELECT RAISE(ABORT, "
+                                           L"'refused'); END;"),
+                0);
+    }
+    // What the store holds after the click: the other state, or the same
+    // one when it refused.
+    const bool stored = c.refused ? on : !on;
     std::wstring labelBefore, labelAfter;
     bool selectedBefore = !on, selectedAfter = on, storedAfter = on;
     RunPanel({[this] { return PanelShown(); },
@@ -123,12 +144,81 @@ TEST_F(ProtectWndTest, TheMirrorSwitchTakesEffectAtOnceAndStays) {
                 // Closed without connecting: the switch stays as it is.
                 return Click(L"cancel_btn");
               }});
+    if (c.refused) {
+      ASSERT_GE(Database::Instance()->Exec(L"DROP TRIGGER temp.refuse_switch;"), 0);
+    }
     EXPECT_EQ(labelBefore, Text(on ? L"protect/protect_switch_on" : L"protect/protect_switch_off"));
     EXPECT_EQ(selectedBefore, on);
-    EXPECT_EQ(labelAfter, Text(on ? L"protect/protect_switch_off" : L"protect/protect_switch_on"));
-    EXPECT_EQ(selectedAfter, !on);
-    EXPECT_EQ(storedAfter, !on);
-    EXPECT_EQ(DomainListManager::Instance()->IsEnabled(), !on);
+    // The switch and its label both show what is stored.
+    EXPECT_EQ(labelAfter, Text(stored ? L"protect/protect_switch_on" : L"protect/protect_switch_off"));
+    EXPECT_EQ(selectedAfter, stored);
+    EXPECT_EQ(storedAfter, stored);
+    EXPECT_EQ(DomainListManager::Instance()->IsEnabled(), stored);
+  }
+}
+
+TEST_F(ProtectWndTest, TheChosenNodeBelongsToTheAccountThatChoseIt) {
+  Json::Value users;
+  users["users"].append(User("tester", 1001, kInternalGroup));
+  users["users"].append(User("other", 1003, kInternalGroup));
+  SetServiceState(users);
+  AccountSession* session = AccountSession::Instance();
+  struct AccountCase {
+    const char* what;
+    bool signOutFirst;
+    const char* next;  // the account signed in afterwards
+    bool choiceKept;
+  };
+  const AccountCase cases[] = {
+      {"signed out, then another account", true, "other", false},
+      {"another account over the signed-in one", false, "other", false},
+      {"signed out, then the same account", true, "tester", false},
+      {"the same account again", false, "tester", true},
+  };
+  for (const AccountCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    session->CancelConnection();
+    session->Logout();
+    SignIn("tester");
+    // The first account chooses its country and area in the panel.
+    RunPanel(Then(Then(Choose(L"country_cb_btn", L"2"), Choose(L"area_cb_btn", L"21")),
+                  {[this] { return Click(L"cancel_btn"); }}));
+    ASSERT_EQ(session->GetSelectedCountryId(), L"2");
+    ASSERT_EQ(session->GetSelectedNodeId(), L"21");
+    bool whiteListOn = session->IsWhiteListEnabled();
+    bool mirrorsOn = DomainListManager::Instance()->IsEnabled();
+    size_t nodes = session->GetNodeList().size();
+
+    if (c.signOutFirst) {
+      session->Logout();
+      // Signed out: nothing chosen, and nothing else forgotten.
+      EXPECT_EQ(session->GetSelectedCountryId(), L"");
+      EXPECT_EQ(session->GetSelectedNodeId(), L"");
+      EXPECT_EQ(session->GetNodeList().size(), nodes);
+    }
+    SignIn(c.next);
+    EXPECT_EQ(session->GetSelectedCountryId(), c.choiceKept ? L"2" : L"");
+    EXPECT_EQ(session->GetSelectedNodeId(), c.choiceKept ? L"21" : L"");
+    EXPECT_EQ(session->IsWhiteListEnabled(), whiteListOn);
+    EXPECT_EQ(DomainListManager::Instance()->IsEnabled(), mirrorsOn);
+
+    // The panel of the account now signed in: a connect goes to the node
+    // it chose, or nowhere.
+    m_service.ClearRequests();
+    AccountDialogTest::RowSeen country, area;
+    std::vector<LoopScript::Step> steps = {[this] { return PanelShown(); },
+                                           [&] {
+                                             country = RowOf(FindContainer(L"country_layout"));
+                                             area = RowOf(FindContainer(L"area_layout"));
+                                             return Click(L"ensure_btn");
+                                           }};
+    if (!c.choiceKept) steps.push_back([this] { return Click(L"cancel_btn"); });
+    RunPanel(steps);
+    EXPECT_EQ(country.name, c.choiceKept ? L"美国" : L"");
+    EXPECT_EQ(area.name, c.choiceKept ? L"纽约" : L"");
+    EXPECT_EQ(ApiCalls(),
+              c.choiceKept ? std::vector<std::string>{"connection_vpn_node"} : std::vector<std::string>{});
+    EXPECT_EQ(OpenConnections(), c.choiceKept ? std::vector<std::string>{"21"} : std::vector<std::string>{});
   }
 }
 
