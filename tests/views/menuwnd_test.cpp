@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/atl/atlimage.h"
 #include "tests/net/code_signing.h"
 #include "tests/support/components/running_menu.h"
+#include "tests/support/platform/mini_http_server.h"
 #include "tests/support/platform/temp_dir.h"
 #include "tests/views/menuwnd_fixture.h"
 
@@ -550,6 +552,49 @@ std::string HeaderOf(const Json::Value& request, const std::string& name) {
   return "<none>";
 }
 
+// A VPN node's proxy on 127.0.0.1: it challenges every request without the
+// credentials it expects and passes the others on to the local service,
+// keeping what it was asked.
+class NodeProxy {
+ public:
+  explicit NodeProxy(unsigned short servicePort)
+      : m_server([this, servicePort](const MiniHttpRequest& r) { return Answer(r, servicePort); }) {}
+  bool Start() { return m_server.Start(); }
+  int Port() const { return m_server.Port(); }
+  void Expect(const std::string& authorization) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_expected = authorization;
+  }
+  std::vector<MiniHttpRequest> Requests() const { return m_server.Requests(); }
+
+ private:
+  MiniHttpResponse Answer(const MiniHttpRequest& r, unsigned short servicePort) {
+    std::string expected;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      expected = m_expected;
+    }
+    if (r.Header("proxy-authorization") != expected) {
+      MiniHttpResponse challenge = MiniHttpResponse::Status(407, "proxy says no");
+      challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"zr-node\"");
+      return challenge;
+    }
+    std::string forwarded = r.method + " " + r.Path() + " HTTP/1.1\r\n";
+    for (const auto& header : r.headers) {
+      if (header.first.compare(0, 6, "proxy-") != 0 && header.first != "connection")
+        forwarded += header.first + ": " + header.second + "\r\n";
+    }
+    forwarded += "Connection: close\r\n\r\n";
+    MiniHttpResponse answer;
+    answer.raw = MiniHttpExchange(servicePort, forwarded);
+    return answer;
+  }
+
+  MiniHttpServer m_server;
+  std::mutex m_lock;
+  std::string m_expected;
+};
+
 TEST_F(MainMenuSaveTest, AsHtmlASignedInPageIsFetchedAsItsOwnRequestsGo) {
   const std::string signedIn =
       "<html><head><title>acct</title></head><body><p>signed in as tester</p></body></html>";
@@ -565,20 +610,15 @@ TEST_F(MainMenuSaveTest, AsHtmlASignedInPageIsFetchedAsItsOwnRequestsGo) {
   ASSERT_NE(OpenPage("acct"), nullptr);
   SignIn();
   AccountSession* session = AccountSession::Instance();
-  // The node's proxy is the service itself.
+  NodeProxy node(m_service.Port());
+  ASSERT_TRUE(node.Start());
   const std::string absolute = "http://127.0.0.1:" + std::to_string(m_service.Port()) + "/site/acct";
 
-  Json::Value challenge;
-  challenge["status"] = 407;
-  challenge["body"] = "proxy says no";
-  challenge["headers"].append(Json::Value(Json::arrayValue));
-  challenge["headers"][0].append("Proxy-Authenticate");
-  challenge["headers"][0].append("Basic realm=\"zr-node\"");
   struct RouteCase {
     const char* what;
     bool connected;
     bool whiteList;    // the white-list mode, with the page's address not on it
-    bool nodeRefuses;  // the node answers every request with its challenge
+    bool nodeRefuses;  // the node takes no credentials
     bool viaNode;      // the request goes through the node
   };
   const RouteCase cases[] = {
@@ -587,19 +627,21 @@ TEST_F(MainMenuSaveTest, AsHtmlASignedInPageIsFetchedAsItsOwnRequestsGo) {
       {"not connected", false, false, false, false},
       {"connected, the node refuses the answer", true, false, true, true},
   };
+  size_t nodeRequests = 0;
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.what);
     session->CancelConnection();
     session->SetWhiteListEnabled(c.whiteList);
     if (c.connected) {
       ASSERT_EQ(session->ConnectNode(L"11"), 0);
-      session->SetNodeIp(L"127.0.0.1");
-      session->SetNodePort(std::to_wstring(m_service.Port()));
+      // The node under another name than the page's host.
+      session->SetNodeIp(L"localhost");
+      session->SetNodePort(std::to_wstring(node.Port()));
     }
+    std::wstring token = session->GetProxyToken();
+    const std::string answer = "Basic " + Base64("tester:" + std::string(token.begin(), token.end()));
+    node.Expect(c.nodeRefuses ? std::string("nothing it could be sent") : answer);
     ASSERT_TRUE(m_service.Unprogram("/site/acct"));
-    Json::Value first = challenge;
-    if (!c.nodeRefuses) first["times"] = 1;
-    if (c.viaNode) ASSERT_TRUE(m_service.Program("/site/acct", first));
     ASSERT_TRUE(m_service.Program("/site/acct", page));
     m_service.ClearRequests();
     std::wstring name = Utf8ToWide(std::string("saved") + std::to_string(&c - cases));
@@ -608,26 +650,31 @@ TEST_F(MainMenuSaveTest, AsHtmlASignedInPageIsFetchedAsItsOwnRequestsGo) {
     EXPECT_EQ(texts, c.nodeRefuses ? std::vector<std::wstring>{Text(L"menu/savefailed")}
                                    : std::vector<std::wstring>{});
 
-    Json::Value requests = m_service.RequestsTo("/site/acct");
-    ASSERT_EQ(requests.size(), c.viaNode ? 2u : 1u);
-    const Json::Value& last = requests[requests.size() - 1];
-    // Through the node the request names the whole address; the node's
-    // challenge is answered as the engine answers it.
-    EXPECT_EQ(last["target"].asString(), c.viaNode ? absolute : "/site/acct");
+    // Through the node the request names the whole address; its challenge
+    // is answered as the engine answers it, with the account's name and
+    // the proxy token.
+    std::vector<MiniHttpRequest> asked = node.Requests();
+    std::vector<MiniHttpRequest> viaNode(asked.begin() + nodeRequests, asked.end());
+    nodeRequests = asked.size();
     if (c.viaNode) {
-      EXPECT_EQ(requests[0]["target"].asString(), absolute);
-      EXPECT_EQ(HeaderOf(requests[0], "Proxy-Authorization"), "<none>");
-      std::wstring token = session->GetProxyToken();
-      EXPECT_EQ(HeaderOf(last, "Proxy-Authorization"),
-                "Basic " + Base64("tester:" + std::string(token.begin(), token.end())));
+      ASSERT_GE(viaNode.size(), 2u);
+      EXPECT_EQ(viaNode.front().target, absolute);
+      EXPECT_EQ(viaNode.front().Header("proxy-authorization"), "");
+      for (const MiniHttpRequest& r : viaNode) EXPECT_EQ(r.target, absolute);
+      if (!c.nodeRefuses) {
+        EXPECT_EQ(viaNode.back().Header("proxy-authorization"), answer);
+      }
     } else {
-      EXPECT_EQ(HeaderOf(last, "Proxy-Authorization"), "<none>");
+      EXPECT_EQ(viaNode.size(), 0u);
     }
-    // The engine's cookie for the address goes along.
-    EXPECT_EQ(HeaderOf(last, "Cookie"), "sid=tester42");
+    // The service gets the request with the engine's cookie for the address.
+    Json::Value requests = m_service.RequestsTo("/site/acct");
+    ASSERT_EQ(requests.size(), c.nodeRefuses ? 0u : 1u);
     if (c.nodeRefuses) {
       EXPECT_FALSE(FileExists(m_folder + name + L".html"));
     } else {
+      EXPECT_EQ(HeaderOf(requests[0], "Cookie"), "sid=tester42");
+      EXPECT_EQ(HeaderOf(requests[0], "Proxy-Authorization"), "<none>");
       EXPECT_EQ(ReadFileBytes(m_folder + name + L".html"), signedIn);
     }
   }
