@@ -713,12 +713,13 @@ def check_text_support():
 def font(folder, px):
     """The font of |folder| at |px| pixels."""
     path, index, package, _ = FONTS[folder]
-    if (folder, px) not in _FONTS:
+    if (path, index, px) not in _FONTS:
         if not os.path.isfile(path):
             raise SkinError('font %s is missing: install the Debian package %s' % (path, package))
         check_text_support()
-        _FONTS[(folder, px)] = ImageFont.truetype(path, px, index=index, layout_engine=ImageFont.Layout.RAQM)
-    return _FONTS[(folder, px)]
+        _FONTS[(path, index, px)] = ImageFont.truetype(path, px, index=index,
+                                                       layout_engine=ImageFont.Layout.RAQM)
+    return _FONTS[(path, index, px)]
 
 
 def fitting_font(where, text, folder, px, box):
