@@ -722,6 +722,29 @@ def font(folder, px):
     return _FONTS[(path, index, px)]
 
 
+# A code point no font has: the font draws its mark for a missing character.
+_NO_CHARACTER = '\U0010FFFD'
+_SHAPES = {}
+
+
+def _shape(folder, ch):
+    """The bitmap |ch| alone gets from the font of |folder|, unshaped."""
+    path, index, _, _ = FONTS[folder]
+    if (path, index, ch) not in _SHAPES:
+        font(folder, MIN_PX)  # names the package when the file is missing
+        probe = ImageFont.truetype(path, 24, index=index, layout_engine=ImageFont.Layout.BASIC)
+        img = Image.new('L', (64, 64), 0)
+        ImageDraw.Draw(img).text((16, 16), ch, fill=255, font=probe)
+        _SHAPES[(path, index, ch)] = img.tobytes()
+    return _SHAPES[(path, index, ch)]
+
+
+def missing_glyphs(folder, text):
+    """The characters of |text| that the font of |folder| has no glyph for."""
+    return [ch for ch in dict.fromkeys(text) if not ch.isspace() and
+            _shape(folder, ch) == _shape(folder, _NO_CHARACTER)]
+
+
 def fitting_font(where, text, folder, px, box):
     """The font of |folder| at the largest size from |px| down to MIN_PX
     that sets |text| inside |box| (left, top, right, bottom), centred."""
@@ -738,6 +761,12 @@ def fitting_font(where, text, folder, px, box):
 
 def letter(img, where, text, folder, px, box, colour):
     """|img| with |text| set in |colour|, anti-aliased and centred in |box|."""
+    missing = missing_glyphs(folder, text)
+    if missing:
+        path, _, package, _ = FONTS[folder]
+        raise SkinError('%s: "%s": %s (%s) has no glyph for %s' %
+                        (where, text, os.path.basename(path), package,
+                         ' '.join('U+%04X' % ord(ch) for ch in missing)))
     f = fitting_font(where, text, folder, px, box)
     mask = Image.new('L', img.size, 0)
     ImageDraw.Draw(mask).text(((box[0] + box[2]) // 2, (box[1] + box[3]) // 2), text, fill=255, font=f,

@@ -101,6 +101,13 @@ class LanguageWordsTest(unittest.TestCase):
 
 
 class FontCoverageTest(unittest.TestCase):
+    def test_the_generator_finds_exactly_the_characters_a_font_lacks(self):
+        cases = [('CN', '收藏夹', []), ('CN', 'ไทย', ['ไ', 'ท', 'ย']), ('TH', 'บุ๊กมาร์ก VEXLO', []),
+                 ('EN', 'Cookies 数据', ['数', '据']), ('VN', 'Tiếng Việt', [])]
+        for folder, text, missing in cases:
+            with self.subTest(folder=folder, text=text):
+                self.assertEqual(gen.missing_glyphs(folder, text), missing)
+
     def test_each_font_has_a_glyph_for_every_character(self):
         maps = {}
         for folder, (path, index, _, _) in gen.FONTS.items():
@@ -150,6 +157,9 @@ class BuildRefusalTest(unittest.TestCase):
             ('a tile text too long', 'LANG_PICS',
              [('menu_bookmark.png', (60, 60), 'tile', 12, gen.each('收藏夹收藏夹收藏夹', 'ก', 'A', 'Ă'))],
              ['LangPic/CN/menu_bookmark.png', 'does not fit']),
+            ('a character the font lacks', 'LANG_PICS',
+             [('clear_05.png', (120, 20), 'label', 12, gen.each('数据', 'คุกกี้', 'Cookies ไทย', 'Dữ liệu'))],
+             ['LangPic/EN/clear_05.png', 'fonts-dejavu-core', 'U+0E44']),
             ('a missing font', 'FONTS', missing_font, ['Missing.ttf', 'fonts-thai-tlwg']),
             ('a missing language text', 'LANG_PICS',
              [('dl_title.png', (120, 24), 'title', 16, gen.keyed('download/nosuchtext'))],
