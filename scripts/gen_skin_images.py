@@ -1,16 +1,35 @@
 #!/usr/bin/env python3
 """Draws the skin's pictures: tab backgrounds, toolbar icons, flags, dialog
-parts and the per-language text pictures. Pure Python (zlib only), so the
-build needs no image tools; the output is the same on every run.
+parts and the per-language text pictures. Shapes are drawn on the canvas
+below, sub-sampled; the words of the text pictures are set by Pillow with
+FreeType in a Debian font for each language (FONTS). The output is the same
+on every run for the same fonts.
 
     gen_skin_images.py OUT_DIR      writes OUT_DIR/<folder>/<name>.png ...
     gen_skin_images.py --ico PATH   writes the blank favicon
+
+Exits with 1, saying why, when Pillow, its FreeType or text layout support,
+a font, or a language text is missing, or when a text does not fit its
+picture at the smallest size.
 """
+import io
+import json
 import math
 import os
 import struct
 import sys
-import zlib
+import unicodedata
+
+try:
+    from PIL import Image, ImageDraw, ImageFont, features
+except ImportError:
+    sys.stderr.write('gen_skin_images.py: Pillow is missing (Debian package python3-pil)\n')
+    sys.exit(1)
+
+
+class SkinError(Exception):
+    """Something the pictures cannot be drawn without; the build stops."""
+
 
 # ---------------------------------------------------------------- canvas
 
@@ -108,66 +127,27 @@ class Canvas:
             x += 6 * scale
         return x
 
-    def png(self):
-        raw = bytearray()
-        for y in range(self.h):
-            raw.append(0)
-            for x in range(self.w):
-                raw.extend(self.px[y * self.w + x])
-
-        def chunk(kind, data):
-            return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
-        return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', self.w, self.h, 8, 6, 0, 0, 0)) +
-                chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+    def image(self):
+        data = bytearray()
+        for p in self.px:
+            data.extend(p)
+        return Image.frombytes('RGBA', (self.w, self.h), bytes(data))
 
 
-def text_width(s, scale=1):
-    return len(s) * 6 * scale - scale
+def encode(picture):
+    """PNG bytes of a canvas or a Pillow image."""
+    img = picture.image() if isinstance(picture, Canvas) else picture
+    out = io.BytesIO()
+    img.save(out, 'PNG', compress_level=9)
+    return out.getvalue()
 
 
-# A 5x7 capital font for the text pictures.
+# The 5x7 capitals of the developer badge on the toolbar logo.
 FONT = {}
 _GLYPHS = """
-A .###. #...# #...# ##### #...# #...# #...#
-B ####. #...# #...# ####. #...# #...# ####.
-C .###. #...# #.... #.... #.... #...# .###.
 D ####. #...# #...# #...# #...# #...# ####.
 E ##### #.... #.... ####. #.... #.... #####
-F ##### #.... #.... ####. #.... #.... #....
-G .###. #...# #.... #.### #...# #...# .####
-H #...# #...# #...# ##### #...# #...# #...#
-I .###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.
-J ..### ...#. ...#. ...#. #..#. #..#. .##..
-K #...# #..#. #.#.. ##... #.#.. #..#. #...#
-L #.... #.... #.... #.... #.... #.... #####
-M #...# ##.## #.#.# #.#.# #...# #...# #...#
-N #...# ##..# #.#.# #..## #...# #...# #...#
-O .###. #...# #...# #...# #...# #...# .###.
-P ####. #...# #...# ####. #.... #.... #....
-Q .###. #...# #...# #...# #.#.# #..#. .##.#
-R ####. #...# #...# ####. #.#.. #..#. #...#
-S .#### #.... #.... .###. ....# ....# ####.
-T ##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..
-U #...# #...# #...# #...# #...# #...# .###.
 V #...# #...# #...# #...# #...# .#.#. ..#..
-W #...# #...# #...# #.#.# #.#.# #.#.# .#.#.
-X #...# #...# .#.#. ..#.. .#.#. #...# #...#
-Y #...# #...# .#.#. ..#.. ..#.. ..#.. ..#..
-Z ##### ....# ...#. ..#.. .#... #.... #####
-0 .###. #...# #..## #.#.# ##..# #...# .###.
-1 ..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.
-2 .###. #...# ....# ...#. ..#.. .#... #####
-3 ####. ....# ....# .###. ....# ....# ####.
-4 #...# #...# #...# ##### ....# ....# ....#
-5 ##### #.... ####. ....# ....# #...# .###.
-6 .###. #.... #.... ####. #...# #...# .###.
-7 ##### ....# ...#. ..#.. .#... .#... .#...
-8 .###. #...# #...# .###. #...# #...# .###.
-9 .###. #...# #...# .#### ....# ....# .###.
-- ..... ..... ..... ##### ..... ..... .....
-: ..... ..#.. ..... ..... ..... ..#.. .....
-/ ....# ...#. ...#. ..#.. .#... .#... #....
-. ..... ..... ..... ..... ..... ..... ..#..
 """
 for _line in _GLYPHS.strip().splitlines():
     _parts = _line.split()
@@ -188,8 +168,8 @@ ORANGE = (0xF5, 0x8A, 0x1F, 255)
 OUT = {}
 
 
-def save(path, canvas):
-    OUT[path] = canvas.png()
+def save(path, picture):
+    OUT[path] = encode(picture)
 
 # ---------------------------------------------------------------- pieces
 
@@ -378,20 +358,6 @@ def engine_icon(name, size):
     return c
 
 
-def text_picture(w, h, label, bg, fg, radius=0, scale=2):
-    c = Canvas(w, h)
-    if bg:
-        if radius:
-            c.rounded(0, 0, w, h, radius, bg)
-        else:
-            c.rect(0, 0, w, h, bg)
-    tw = text_width(label, scale)
-    while tw > w - 4 and scale > 1:
-        scale -= 1
-        tw = text_width(label, scale)
-    c.text(label, (w - tw) // 2, (h - 7 * scale) // 2, fg, scale)
-    return c
-
 # ---------------------------------------------------------------- the skin
 
 
@@ -572,110 +538,276 @@ def language():
         save('Language/flag_%s.png' % lang, flag(code, 18, 18))
 
 
-# Pictures that carry text, per language folder: (name, size, text, kind).
+# ---------------------------------------------------------------- text pictures
+
+# The language file (lang/<id>.json) of each picture folder.
+FOLDERS = {'CN': 'china', 'TH': 'thailand', 'EN': 'usa', 'VN': 'vietnam'}
+LANG_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'lang')
+
+# The font each folder's words are set in: file, face in the file, the Debian
+# package that ships it, and the language the text is shaped for.
+FONTS = {
+    'CN': ('/usr/share/fonts/truetype/wqy/wqy-microhei.ttc', 0, 'fonts-wqy-microhei', 'zh-Hans'),
+    'TH': ('/usr/share/fonts/truetype/tlwg/Loma.ttf', 0, 'fonts-thai-tlwg', 'th'),
+    'EN': ('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 0, 'fonts-dejavu-core', 'en'),
+    'VN': ('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 0, 'fonts-dejavu-core', 'vi'),
+}
+# No text is set smaller than this many pixels.
+MIN_PX = 10
+# The product's name, the same in every language.
+BRAND = 'VEXLO'
+
+
+class Key:
+    """A cell whose text is the value of |key| in the folder's language file."""
+
+    def __init__(self, key):
+        self.key = key
+
+
+def each(cn, th, en, vn):
+    return {'CN': cn, 'TH': th, 'EN': en, 'VN': vn}
+
+
+def keyed(key):
+    return each(Key(key), Key(key), Key(key), Key(key))
+
+
+# Every picture that carries text: name, size, kind, the largest size of its
+# text in pixels, and what it says in each folder's language.
 LANG_PICS = [
-    ('dl_title.png', (120, 24), 'DOWNLOADS', 'title'),
-    ('dl_01.png', (150, 20), 'CLEAR LIST', 'label'),
-    ('dl_btn01.png', (80, 26), 'CLEAR', 'button'),
-    ('dl_btn01_hover.png', (80, 26), 'CLEAR', 'button_hot'),
-    ('menu_checkin_disable.png', (60, 60), 'CHECK IN', 'tile_off'),
-    ('menu_bookmark.png', (60, 60), 'FAVORITES', 'tile'),
-    ('menu_history_disable.png', (60, 60), 'HISTORY', 'tile_off'),
-    ('menu_download.png', (60, 60), 'DOWNLOAD', 'tile'),
-    ('menu_setting_disable.png', (60, 60), 'SETTINGS', 'tile_off'),
-    ('menu_pagesavepng.png', (60, 60), 'SAVE PNG', 'tile'),
-    ('menu_pagesavehtml.png', (60, 60), 'SAVE HTML', 'tile'),
-    ('bg_login.jpg', (400, 120), 'VEXLO', 'banner'),
-    ('login_noacc.png', (120, 18), 'NO ACCOUNT', 'label'),
-    ('login_register.png', (80, 18), 'REGISTER', 'link'),
-    ('login_username.png', (60, 18), 'EMAIL', 'label'),
-    ('login_password.png', (80, 18), 'PASSWORD', 'label'),
-    ('login_xlogin.png', (120, 18), 'AUTO LOGIN', 'label'),
-    ('login_btn.png', (300, 40), 'LOG IN', 'button'),
-    ('icon_personal.png', (100, 30), 'PERSONAL', 'tab'),
-    ('icon_personal_selected.png', (100, 30), 'PERSONAL', 'tab_on'),
-    ('icon_company.png', (100, 30), 'COMPANY', 'tab'),
-    ('icon_company_selected.png', (100, 30), 'COMPANY', 'tab_on'),
-    ('contentimg_company.png', (300, 40), 'COMPANY ACCOUNT', 'label'),
-    ('contentimg_personal.png', (300, 40), 'PERSONAL ACCOUNT', 'label'),
-    ('register_companyacc.png', (200, 20), 'REGISTER COMPANY', 'label'),
-    ('register_personalacc.png', (200, 20), 'REGISTER PERSONAL', 'label'),
-    ('register_login.png', (80, 18), 'LOG IN', 'link'),
-    ('register_agree.png', (200, 18), 'I AGREE TO THE TERMS', 'label'),
-    ('register_btn_company.png', (300, 40), 'REGISTER', 'button'),
-    ('register_btn_personal.png', (300, 40), 'REGISTER', 'button'),
-    ('first_bg.jpg', (500, 300), 'VEXLO BROWSER', 'banner'),
-    ('bookmark_title.png', (140, 24), 'ADD FAVORITE', 'title'),
-    ('bookmark_01.png', (60, 20), 'TITLE', 'label'),
-    ('bookmark_02.png', (60, 20), 'URL', 'label'),
-    ('bookmark_btn01.png', (90, 28), 'NEW FOLDER', 'button_grey'),
-    ('bookmark_btn01_hover.png', (90, 28), 'NEW FOLDER', 'button_hot'),
-    ('bookmark_btn02.png', (70, 28), 'OK', 'button'),
-    ('bookmark_btn02_hover.png', (70, 28), 'OK', 'button_hot'),
-    ('bookmark_btn03.png', (70, 28), 'CANCEL', 'button_grey'),
-    ('bookmark_btn03_hover.png', (70, 28), 'CANCEL', 'button_hot'),
-    ('rename_title.png', (100, 24), 'RENAME', 'title'),
-    ('rename_01.png', (60, 20), 'NAME', 'label'),
-    ('rename_btn01.png', (70, 28), 'OK', 'button'),
-    ('rename_btn01_hover.png', (70, 28), 'OK', 'button_hot'),
-    ('rename_btn02.png', (70, 28), 'CANCEL', 'button_grey'),
-    ('rename_btn02_hover.png', (70, 28), 'CANCEL', 'button_hot'),
-    ('clear_title.png', (160, 24), 'CLEAR DATA', 'title'),
-    ('clear_01.png', (260, 20), 'CHOOSE WHAT TO CLEAR', 'label'),
-    ('clear_02.png', (120, 20), 'HISTORY', 'label'),
-    ('clear_03.png', (120, 20), 'DOWNLOADS', 'label'),
-    ('clear_04.png', (120, 20), 'FILES', 'label'),
-    ('clear_05.png', (120, 20), 'COOKIES', 'label'),
-    ('clear_06.png', (120, 20), 'PASSWORDS', 'label'),
-    ('clear_07.png', (120, 20), 'FORMS', 'label'),
-    ('clear_08.png', (200, 20), 'CLEAR ON EXIT', 'label'),
-    ('clear_btn01.png', (100, 30), 'CLEAR NOW', 'button'),
-    ('clear_btn01_hover.png', (100, 30), 'CLEAR NOW', 'button_hot'),
+    # The downloads window.
+    ('dl_title.png', (120, 24), 'title', 16, keyed('menu/download')),
+    ('dl_01.png', (150, 20), 'label', 12,
+     each('同时删除下载的文件', 'ลบไฟล์ที่ดาวน์โหลดด้วย', 'Also delete the files', 'Xóa cả tệp đã tải')),
+    ('dl_btn01.png', (80, 26), 'button', 13, each('清空列表', 'ล้างรายการ', 'Clear list', 'Xóa danh sách')),
+    ('dl_btn01_hover.png', (80, 26), 'button_hot', 13, each('清空列表', 'ล้างรายการ', 'Clear list', 'Xóa danh sách')),
+    # The main menu's tiles.
+    ('menu_checkin_disable.png', (60, 60), 'tile_off', 12, each('签到', 'เช็กอิน', 'Check in', 'Điểm danh')),
+    ('menu_bookmark.png', (60, 60), 'tile', 12, keyed('favor/folder')),
+    ('menu_history_disable.png', (60, 60), 'tile_off', 12, keyed('menu/history')),
+    ('menu_download.png', (60, 60), 'tile', 12, keyed('mainwnd/tooltip/download')),
+    ('menu_setting_disable.png', (60, 60), 'tile_off', 12, keyed('menu/setting')),
+    ('menu_pagesavepng.png', (60, 60), 'tile', 12, each('保存图片', 'บันทึกภาพ', 'Save image', 'Lưu ảnh')),
+    ('menu_pagesavehtml.png', (60, 60), 'tile', 12, each('保存网页', 'บันทึกหน้า', 'Save page', 'Lưu trang')),
+    # The login and registration window.
+    ('bg_login.jpg', (400, 120), 'banner', 36, each(BRAND, BRAND, BRAND, BRAND)),
+    ('login_noacc.png', (120, 18), 'label', 12,
+     each('还没有账号？', 'ยังไม่มีบัญชี?', 'No account yet?', 'Chưa có tài khoản?')),
+    ('login_register.png', (80, 18), 'link', 12, keyed('login/regist')),
+    ('login_username.png', (60, 18), 'label', 12, each('邮箱', 'อีเมล', 'Email', 'Email')),
+    ('login_password.png', (80, 18), 'label', 12, each('密码', 'รหัสผ่าน', 'Password', 'Mật khẩu')),
+    ('login_xlogin.png', (120, 18), 'label', 12, keyed('login/autologin')),
+    ('login_btn.png', (300, 40), 'button', 16, keyed('menu/login')),
+    ('icon_personal.png', (100, 30), 'tab', 13, each('个人账号', 'ส่วนบุคคล', 'Personal', 'Cá nhân')),
+    ('icon_personal_selected.png', (100, 30), 'tab_on', 13, each('个人账号', 'ส่วนบุคคล', 'Personal', 'Cá nhân')),
+    ('icon_company.png', (100, 30), 'tab', 13, each('企业账号', 'องค์กร', 'Business', 'Doanh nghiệp')),
+    ('icon_company_selected.png', (100, 30), 'tab_on', 13, each('企业账号', 'องค์กร', 'Business', 'Doanh nghiệp')),
+    ('contentimg_company.png', (300, 40), 'label', 15, keyed('companyreg/companyreg')),
+    ('contentimg_personal.png', (300, 40), 'label', 15, keyed('personreg/personreg')),
+    ('register_companyacc.png', (200, 20), 'label', 12,
+     each('已有企业账号？', 'มีบัญชีองค์กรอยู่แล้ว?', 'Already have a business account?',
+          'Đã có tài khoản doanh nghiệp?')),
+    ('register_personalacc.png', (200, 20), 'label', 12,
+     each('已有个人账号？', 'มีบัญชีส่วนบุคคลอยู่แล้ว?', 'Already have a personal account?',
+          'Đã có tài khoản cá nhân?')),
+    ('register_login.png', (80, 18), 'link', 12, keyed('menu/login')),
+    ('register_agree.png', (200, 18), 'label', 12,
+     each('我已阅读并同意《用户协议》', 'ฉันยอมรับข้อตกลงผู้ใช้', 'I accept the user agreement',
+          'Tôi đồng ý với thỏa thuận người dùng')),
+    ('register_btn_company.png', (300, 40), 'button', 16, keyed('login/regist')),
+    ('register_btn_personal.png', (300, 40), 'button', 16, keyed('login/regist')),
+    # The start-up splash window.
+    ('first_bg.jpg', (500, 300), 'banner', 40,
+     each(BRAND + ' 浏览器', 'เบราว์เซอร์ ' + BRAND, BRAND + ' Browser', 'Trình duyệt ' + BRAND)),
+    # The add-favourite and rename windows.
+    ('bookmark_title.png', (140, 24), 'title', 16,
+     each('添加收藏', 'เพิ่มบุ๊กมาร์ก', 'Add to Favorites', 'Thêm dấu trang')),
+    ('bookmark_01.png', (60, 20), 'label', 12, each('名称：', 'ชื่อ:', 'Name:', 'Tên:')),
+    ('bookmark_02.png', (60, 20), 'label', 12, each('网址：', 'ที่อยู่:', 'URL:', 'Địa chỉ:')),
+    ('bookmark_btn01.png', (90, 28), 'button_grey', 13, keyed('favor/newfold')),
+    ('bookmark_btn01_hover.png', (90, 28), 'button_hot', 13, keyed('favor/newfold')),
+    ('bookmark_btn02.png', (70, 28), 'button', 13, each('确定', 'ตกลง', 'OK', 'Đồng ý')),
+    ('bookmark_btn02_hover.png', (70, 28), 'button_hot', 13, each('确定', 'ตกลง', 'OK', 'Đồng ý')),
+    ('bookmark_btn03.png', (70, 28), 'button_grey', 13, keyed('download/cancel')),
+    ('bookmark_btn03_hover.png', (70, 28), 'button_hot', 13, keyed('download/cancel')),
+    ('rename_title.png', (100, 24), 'title', 16, each('重命名', 'เปลี่ยนชื่อ', 'Rename', 'Đổi tên')),
+    ('rename_01.png', (60, 20), 'label', 12, each('名称：', 'ชื่อ:', 'Name:', 'Tên:')),
+    ('rename_btn01.png', (70, 28), 'button', 13, each('确定', 'ตกลง', 'OK', 'Đồng ý')),
+    ('rename_btn01_hover.png', (70, 28), 'button_hot', 13, each('确定', 'ตกลง', 'OK', 'Đồng ý')),
+    ('rename_btn02.png', (70, 28), 'button_grey', 13, keyed('download/cancel')),
+    ('rename_btn02_hover.png', (70, 28), 'button_hot', 13, keyed('download/cancel')),
+    # The clear-browsing-data window.
+    ('clear_title.png', (160, 24), 'title', 16, keyed('menu/clearhistory')),
+    ('clear_01.png', (260, 20), 'label', 12,
+     each('请选择要清除的内容：', 'เลือกข้อมูลที่ต้องการล้าง:', 'Choose what to clear:', 'Chọn dữ liệu cần xóa:')),
+    ('clear_02.png', (120, 20), 'label', 12,
+     each('浏览历史', 'ประวัติการท่องเว็บ', 'Browsing history', 'Lịch sử duyệt web')),
+    ('clear_03.png', (120, 20), 'label', 12,
+     each('下载记录', 'ประวัติการดาวน์โหลด', 'Download history', 'Lịch sử tải xuống')),
+    ('clear_04.png', (120, 20), 'label', 12,
+     each('缓存文件', 'ไฟล์แคช', 'Cached files', 'Tệp bộ nhớ đệm')),
+    ('clear_05.png', (120, 20), 'label', 12, each('Cookie 数据', 'คุกกี้', 'Cookies', 'Dữ liệu cookie')),
+    ('clear_06.png', (120, 20), 'label', 12,
+     each('已保存的密码', 'รหัสผ่านที่บันทึกไว้', 'Saved passwords', 'Mật khẩu đã lưu')),
+    ('clear_07.png', (120, 20), 'label', 12,
+     each('自动填充表单数据', 'ข้อมูลฟอร์ม', 'Autofill form data', 'Dữ liệu biểu mẫu')),
+    ('clear_08.png', (200, 20), 'label', 12,
+     each('退出时自动清除', 'ล้างอัตโนมัติเมื่อออก', 'Clear automatically on exit', 'Tự động xóa khi thoát')),
+    ('clear_btn01.png', (100, 30), 'button', 14, each('立即清除', 'ล้างทันที', 'Clear now', 'Xóa ngay')),
+    ('clear_btn01_hover.png', (100, 30), 'button_hot', 14, each('立即清除', 'ล้างทันที', 'Clear now', 'Xóa ngay')),
 ]
+
+# Per kind: background (colour, corner radius; None for none) and text colour.
+KINDS = {
+    'title': (None, (0x21, 0x21, 0x21, 255)),
+    'label': (None, (0x48, 0x48, 0x48, 255)),
+    'link': (None, BLUE),
+    'button': ((BLUE, 4), WHITE),
+    'button_hot': (((0x2F, 0x58, 0xB0, 255), 4), WHITE),
+    'button_grey': (((0xE4, 0xE6, 0xEA, 255), 4), DARK),
+    'tab': ((LIGHT, 3), DARK),
+    'tab_on': ((BLUE, 3), WHITE),
+    'tile': (None, DARK),
+    'tile_off': (None, GREY),
+    'banner': (None, WHITE),
+}
+
+_LANG_FILES = {}
+_FONTS = {}
+
+
+def lang_text(folder, key):
+    """The text of |key| in the language file of |folder|."""
+    ident = FOLDERS[folder]
+    if ident not in _LANG_FILES:
+        path = os.path.join(LANG_DIR, ident + '.json')
+        try:
+            with open(path, encoding='utf-8') as f:
+                _LANG_FILES[ident] = json.load(f)
+        except (OSError, ValueError) as e:
+            raise SkinError('cannot read the language file %s: %s' % (os.path.normpath(path), e))
+    value = _LANG_FILES[ident].get(key)
+    if not isinstance(value, str) or not value:
+        raise SkinError('lang/%s.json has no text "%s"' % (ident, key))
+    return value
+
+
+def text_of(name, folder):
+    """What the picture |name| says in the language of |folder|."""
+    for pic, _, _, _, texts in LANG_PICS:
+        if pic == name:
+            cell = texts[folder]
+            text = lang_text(folder, cell.key) if isinstance(cell, Key) else cell
+            return unicodedata.normalize('NFC', text)
+    raise KeyError(name)
+
+
+def check_text_support():
+    if not features.check('freetype2'):
+        raise SkinError('Pillow lacks FreeType (Debian packages python3-pil and libfreetype6)')
+    if not features.check('raqm'):
+        raise SkinError('Pillow lacks text shaping with libraqm (Debian package libraqm0)')
+
+
+def font(folder, px):
+    """The font of |folder| at |px| pixels."""
+    path, index, package, _ = FONTS[folder]
+    if (path, index, px) not in _FONTS:
+        if not os.path.isfile(path):
+            raise SkinError('font %s is missing: install the Debian package %s' % (path, package))
+        check_text_support()
+        _FONTS[(path, index, px)] = ImageFont.truetype(path, px, index=index,
+                                                       layout_engine=ImageFont.Layout.RAQM)
+    return _FONTS[(path, index, px)]
+
+
+# A code point no font has: the font draws its mark for a missing character.
+_NO_CHARACTER = '\U0010FFFD'
+_SHAPES = {}
+
+
+def _shape(folder, ch):
+    """The bitmap |ch| alone gets from the font of |folder|, unshaped."""
+    path, index, _, _ = FONTS[folder]
+    if (path, index, ch) not in _SHAPES:
+        font(folder, MIN_PX)  # names the package when the file is missing
+        probe = ImageFont.truetype(path, 24, index=index, layout_engine=ImageFont.Layout.BASIC)
+        img = Image.new('L', (64, 64), 0)
+        ImageDraw.Draw(img).text((16, 16), ch, fill=255, font=probe)
+        _SHAPES[(path, index, ch)] = img.tobytes()
+    return _SHAPES[(path, index, ch)]
+
+
+def missing_glyphs(folder, text):
+    """The characters of |text| that the font of |folder| has no glyph for."""
+    return [ch for ch in dict.fromkeys(text) if not ch.isspace() and
+            _shape(folder, ch) == _shape(folder, _NO_CHARACTER)]
+
+
+def fitting_font(where, text, folder, px, box):
+    """The font of |folder| at the largest size from |px| down to MIN_PX
+    that sets |text| inside |box| (left, top, right, bottom), centred."""
+    lang = FONTS[folder][3]
+    cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+    for size in range(px, MIN_PX - 1, -1):
+        f = font(folder, size)
+        left, top, right, bottom = f.getbbox(text, anchor='mm', language=lang)
+        if cx + left >= box[0] and cx + right <= box[2] and cy + top >= box[1] and cy + bottom <= box[3]:
+            return f
+    raise SkinError('%s: "%s" does not fit in %dx%d pixels at %d px' %
+                    (where, text, box[2] - box[0], box[3] - box[1], MIN_PX))
+
+
+def letter(img, where, text, folder, px, box, colour):
+    """|img| with |text| set in |colour|, anti-aliased and centred in |box|."""
+    missing = missing_glyphs(folder, text)
+    if missing:
+        path, _, package, _ = FONTS[folder]
+        raise SkinError('%s: "%s": %s (%s) has no glyph for %s' %
+                        (where, text, os.path.basename(path), package,
+                         ' '.join('U+%04X' % ord(ch) for ch in missing)))
+    f = fitting_font(where, text, folder, px, box)
+    mask = Image.new('L', img.size, 0)
+    ImageDraw.Draw(mask).text(((box[0] + box[2]) // 2, (box[1] + box[3]) // 2), text, fill=255, font=f,
+                              anchor='mm', language=FONTS[folder][3])
+    if colour[3] != 255:
+        mask = mask.point(lambda v: v * colour[3] // 255)
+    ink = Image.new('RGBA', img.size, colour[:3] + (0,))
+    ink.putalpha(mask)
+    return Image.alpha_composite(img, ink)
+
+
+def lang_picture(folder, name, size, kind, px):
+    w, h = size
+    bg, fg = KINDS[kind]
+    c = Canvas(w, h)
+    box = (2, 0, w - 2, h)
+    if bg:
+        c.rounded(0, 0, w, h, bg[1], bg[0])
+    if kind in ('tile', 'tile_off'):
+        col = BLUE if kind == 'tile' else (0xB8, 0xB8, 0xB8, 255)
+        c.rounded(14, 6, 46, 38, 6, col)
+        c.rect(22, 18, 38, 21, WHITE)
+        c.rect(22, 24, 34, 27, WHITE)
+        box = (0, 40, w, h)
+    elif kind == 'banner':
+        for y in range(h):
+            t = y / float(h)
+            c.rect(0, y, w, y + 1, (int(0x3F + 0x30 * t), int(0x70 + 0x40 * t), 0xD8, 255))
+        c.circle(w * 0.15, h * 0.5, h * 0.28, (255, 255, 255, 90))
+    where = 'LangPic/%s/%s' % (folder, name)
+    return letter(c.image(), where, text_of(name, folder), folder, px, box, fg)
 
 
 def lang_pics():
-    for folder in ('CN', 'TH', 'EN', 'VN'):
-        for name, (w, h), label, kind in LANG_PICS:
-            if folder != 'EN':
-                label = label + ' ' + folder if kind in ('banner', 'title') else label
-            if kind == 'button':
-                c = text_picture(w, h, label, BLUE, WHITE, radius=4)
-            elif kind == 'button_hot':
-                c = text_picture(w, h, label, (0x2F, 0x58, 0xB0, 255), WHITE, radius=4)
-            elif kind == 'button_grey':
-                c = text_picture(w, h, label, (0xE4, 0xE6, 0xEA, 255), DARK, radius=4)
-            elif kind == 'title':
-                c = text_picture(w, h, label, None, (0x21, 0x21, 0x21, 255))
-            elif kind == 'link':
-                c = text_picture(w, h, label, None, BLUE, scale=1)
-            elif kind in ('tab', 'tab_on'):
-                c = text_picture(w, h, label, BLUE if kind == 'tab_on' else LIGHT,
-                                 WHITE if kind == 'tab_on' else DARK, radius=3, scale=1)
-            elif kind in ('tile', 'tile_off'):
-                col = BLUE if kind == 'tile' else (0xB8, 0xB8, 0xB8, 255)
-                c = Canvas(w, h)
-                c.rounded(14, 6, 46, 38, 6, col)
-                c.rect(22, 18, 38, 21, WHITE)
-                c.rect(22, 24, 34, 27, WHITE)
-                tw = text_width(label, 1)
-                c.text(label, max(0, (w - tw) // 2), 46, DARK if kind == 'tile' else GREY, 1)
-            elif kind == 'banner':
-                c = Canvas(w, h)
-                for y in range(h):
-                    t = y / float(h)
-                    c.rect(0, y, w, y + 1, (int(0x3F + 0x30 * t), int(0x70 + 0x40 * t), 0xD8, 255))
-                c.circle(w * 0.15, h * 0.5, h * 0.28, (255, 255, 255, 90))
-                tw = text_width(label, 3)
-                c.text(label, (w - tw) // 2, (h - 21) // 2, WHITE, 3)
-            else:
-                c = text_picture(w, h, label, None, (0x48, 0x48, 0x48, 255), scale=1)
-            save('LangPic/%s/%s' % (folder, name), c)
+    for folder in FOLDERS:
+        for name, size, kind, px, _ in LANG_PICS:
+            save('LangPic/%s/%s' % (folder, name), lang_picture(folder, name, size, kind, px))
 
 
 def blank_ico(path):
-    c = globe(16, GREY)
-    png = c.png()
+    png = encode(globe(16, GREY))
     header = struct.pack('<HHH', 0, 1, 1)
     entry = struct.pack('<BBBBHHII', 16, 16, 0, 0, 1, 32, len(png), 6 + 16)
     with open(path, 'wb') as f:
@@ -690,11 +822,15 @@ def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
+    try:
+        lang_pics()
+    except SkinError as e:
+        sys.stderr.write('gen_skin_images.py: %s\n' % e)
+        return 1
     tabbar()
     toolbar()
     dialog()
     language()
-    lang_pics()
     for rel, data in sorted(OUT.items()):
         path = os.path.join(argv[1], *rel.split('/'))
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -9,6 +9,7 @@ PACKAGES=(
   wine wine64 xvfb xauth x11-utils imagemagick
   cmake ninja-build ccache python3 python3-cryptography tcl perl make dpkg-dev clang-format-14
   publicsuffix fonts-wqy-microhei osslsigncode
+  python3-pil python3-fonttools fonts-thai-tlwg fonts-dejavu-core
 )
 
 missing=()

@@ -293,8 +293,10 @@ TEST_F(FavorWndTest, ANewFolderIsScrolledIntoView) {
 }
 
 TEST_F(FavorWndTest, TheWindowIsKeptAsAPicture) {
+  UseLanguages(L"china");
   WindowPicture picture;
-  RECT tree = {}, ok = {}, title = {};
+  RECT tree = {}, ok = {}, title = {}, heading = {};
+  std::wstring headingImage;
   bool captured = false;
   LoopScript script({[this] { return ClickControl(NodeOf(local)); },
                      [&] {
@@ -302,7 +304,9 @@ TEST_F(FavorWndTest, TheWindowIsKeptAsAPicture) {
                        tree = Tree()->GetPos();
                        ok = Shown(L"favor/okbtn")->GetPos();
                        title = Shown(L"name_edt")->GetPos();
-                       for (RECT* rc : {&tree, &ok, &title})
+                       heading = Shown(L"favor/favor")->GetPos();
+                       headingImage = Shown(L"favor/favor")->GetBkImage();
+                       for (RECT* rc : {&tree, &ok, &title, &heading})
                          ::MapWindowPoints(DialogHwnd(), nullptr, reinterpret_cast<POINT*>(rc), 2);
                        captured = CaptureWindows({DialogHwnd()}, &picture);
                        return Click(L"favor/ccbtn");
@@ -311,9 +315,12 @@ TEST_F(FavorWndTest, TheWindowIsKeptAsAPicture) {
   ASSERT_TRUE(script.Done());
   ASSERT_TRUE(captured);
   EXPECT_TRUE(SavePng(picture, ArtifactPath(L"add_favorite.png")));
-  // The folder tree's icons, the title's text and the OK button's picture.
+  // The folder tree's icons, the title's text, the heading's words and the
+  // OK button's picture.
   EXPECT_GT(picture.Count(tree, IsFolderYellow), 3 * 60);
   EXPECT_GT(picture.Count(title, IsDark), 40);
+  EXPECT_EQ(L"LangPic\\CN\\bookmark_title.png", headingImage);
+  EXPECT_GT(picture.Count(heading, IsDark), 60);
   EXPECT_GT(picture.Count(ok,
                           [](uint32_t p) {
                             int r = (p >> 16) & 0xFF, b = p & 0xFF;

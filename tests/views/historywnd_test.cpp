@@ -20,6 +20,7 @@
 #include "core/zrbrowserapp.h"
 #include "data/database.h"
 #include "include/cef_cookie.h"
+#include "tests/support/components/window_capture.h"
 #include "tests/views/dialog_fixture.h"
 #include "tests/views/timer_ticks.h"
 #include "views/dialogs.h"
@@ -28,6 +29,11 @@
 namespace {
 
 const wchar_t* const kBoxes[] = {L"cb_rec", L"cb_dl", L"cb_file", L"cb_cookie", L"cb_pwd", L"cb_form"};
+// The pictures of words: the line above the boxes, each box's label and the
+// exit-clean box's.
+const wchar_t* const kLabels[] = {L"history/descript", L"history/browselist",   L"history/downloadlist",
+                                  L"history/pics",     L"history/cookie",       L"history/password",
+                                  L"history/form",     L"history/exitautoclear"};
 
 class CookieCounter : public CefCookieVisitor {
  public:
@@ -510,6 +516,47 @@ TEST_F(HistoryWndTest, TheExitCleanBoxSwitchesTheCleanUpOfTheNextExit) {
     EXPECT_EQ(c.after ? 0 : 2, after.cacheFiles);
     EXPECT_EQ(c.after ? 0 : 1, after.logFiles);
   }
+}
+
+TEST_F(HistoryWndTest, TheWindowInChineseIsKeptAsAPicture) {
+  UseLanguages(L"china");
+  WindowPicture picture;
+  bool captured = false;
+  std::wstring titleImage;
+  RECT title = {}, button = {};
+  std::vector<RECT> labels;
+  LoopScript script({[this] { return Shown(L"history/clearbtn") != nullptr; },
+                     [&] {
+                       ::UpdateWindow(DialogHwnd());
+                       CPaintManagerUI* manager = Dialog()->GetManager();
+                       auto place = [&](const wchar_t* name) {
+                         RECT rc = manager->FindControl(name)->GetPos();
+                         ::MapWindowPoints(DialogHwnd(), nullptr, reinterpret_cast<POINT*>(&rc), 2);
+                         return rc;
+                       };
+                       titleImage = manager->FindControl(L"history/history")->GetBkImage();
+                       title = place(L"history/history");
+                       button = place(L"history/clearbtn");
+                       for (const wchar_t* name : kLabels) labels.push_back(place(name));
+                       captured = CaptureWindows({DialogHwnd()}, &picture);
+                       return Click(L"cancel_btn");
+                     }});
+
+  ShowHistoryWnd(m_at);
+
+  EXPECT_TRUE(script.Done());
+  ASSERT_TRUE(captured);
+  EXPECT_TRUE(SavePng(picture, ArtifactPath(L"clear_data_window.png")));
+  EXPECT_EQ(L"LangPic\\CN\\clear_title.png", titleImage);
+  // Every picture shows its words: dark on the title and the labels, white
+  // on the blue button.
+  EXPECT_GT(picture.Count(title, IsDark), 60);
+  for (const RECT& label : labels) EXPECT_GT(picture.Count(label, IsDark), 20);
+  EXPECT_GT(picture.Count(button,
+                          [](uint32_t p) {
+                            return ((p >> 16) & 0xFF) > 220 && ((p >> 8) & 0xFF) > 220 && (p & 0xFF) > 220;
+                          }),
+            30);
 }
 
 }  // namespace
