@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,14 +210,13 @@ class IconManagerTest : public ::testing::Test {
         m_service.Control("POST", "/__control/gate/open", "{\"gate\": \"" + gate + "\"}", &status, &reply));
     ASSERT_EQ(status, 200) << reply;
   }
-  // Every request for |path| is held at |gate|, then answered with |body|
-  // (empty: 404).
+  // Every request for |path| is held at |gate| (its answer's body comes
+  // only once the gate opens), then answered with |body|.
   void ServeHeld(const std::string& path, const std::string& gate, const std::string& body) {
     Json::Value program;
     program["path"] = path;
     program["mode"] = "held";
     program["gate"] = gate;
-    if (body.empty()) program["status"] = 404;
     program["body_b64"] = Base64(body);
     program["content_type"] = "image/x-icon";
     ASSERT_TRUE(m_service.Program(path, program));
@@ -396,7 +396,7 @@ TEST_F(IconManagerTest, BodiesLongerThanTheLimitAreCutAndRefused) {
 }
 
 TEST_F(IconManagerTest, OneDownloadPerHostRunsAtOnceAndALaterRequestTriesAgain) {
-  ServeHeld("/held.ico", "one host", std::string());
+  ServeHeld("/held.ico", "one host", "<html>no icon here</html>");
   std::wstring first = Url("/held.ico");
   IconPage* page = Listen(first);
   Icons()->Request(first);
@@ -409,7 +409,7 @@ TEST_F(IconManagerTest, OneDownloadPerHostRunsAtOnceAndALaterRequestTriesAgain) 
   Settle();
   EXPECT_EQ(Requests("/held.ico"), 1) << "twenty requests for one host started more than one download";
   EXPECT_TRUE(page->heard.empty());
-  // The download failed; a later request tries again.
+  // The icon was no picture; a later request tries again.
   Icons()->Request(first);
   Settle();
   EXPECT_EQ(Requests("/held.ico"), 2);
