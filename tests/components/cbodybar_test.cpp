@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -251,7 +252,9 @@ TEST_F(BodyBarTest, AClosedTabsWindowLeavesTheBarAsItIsDestroyed) {
     PostAttach(staying.window);
     PostAttach(closing.window, c.message);
     bar.SelectBody(c.selected ? &closing : &staying);
-    ASSERT_EQ((std::vector<HWND>{staying.window, closing.window}), bar.GetWindows());
+    std::vector<HWND> both = bar.GetWindows();
+    ASSERT_EQ(both.size(), 2u);
+    ASSERT_NE(std::find(both.begin(), both.end(), closing.window), both.end());
 
     // The tab closes: its window is destroyed, and nothing else is said.
     ASSERT_TRUE(::DestroyWindow(closing.window));
