@@ -158,6 +158,12 @@ bool CBodyBar::ProcessWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
     case WM_BODYBAR_RESERVED:
       result = 0;
       break;
+    case WM_PARENTNOTIFY:
+      // An engine window that is destroyed (an IE tab's closing with its
+      // page, say) leaves the list, so its handle is never used again.
+      if (LOWORD(wParam) == WM_DESTROY) RemoveWindow(reinterpret_cast<HWND>(lParam));
+      handled = FALSE;
+      break;
     default:
       handled = FALSE;
       break;

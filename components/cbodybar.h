@@ -16,7 +16,7 @@ class IBodyBar;
 // main thread: a Chromium browser's through the tab strip, when the engine
 // client's event arrives there; an IE host's through WM_ATTACH_IE_BODY
 // (WM_ATTACH_CEF_BODY likewise; wParam: the engine window), which any thread
-// may post.
+// may post. A window of the list that is destroyed leaves it by itself.
 //
 // Threads. The window and everything it shows belong to the main thread
 // (the thread that created the window). The list of adopted windows is

@@ -11,7 +11,7 @@
 #include "base/urlutils.h"
 #include "core/browserevent.h"
 #include "net/accountsession.h"
-#include "net/httprequest.h"
+#include "net/httpfactory.h"
 #include "platform/atl/atlimage.h"
 
 namespace {
@@ -23,6 +23,33 @@ struct IconDownloadTask {
   std::wstring tempBase;  // this download's own temporary files, without extension
   IconManager* manager;
 };
+
+// Stops a download once its body has grown past the icon's limit, or as
+// soon as its announced length is past it.
+class BodyLimit : public IHttpProgress {
+ public:
+  void OnProgress(void*, int, double total, double received) override {
+    m_over = m_over || total > IconManager::kMaxIconBytes || received > IconManager::kMaxIconBytes;
+  }
+  bool ShouldStop() override { return m_over; }
+
+ private:
+  bool m_over = false;
+};
+
+// The first |limit| bytes of the file at |path|; empty when it cannot be read.
+std::string ReadHead(const std::wstring& path, DWORD limit) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(limit);
+  DWORD read = 0;
+  if (!ReadFile(file, &bytes[0], limit, &read, nullptr)) read = 0;
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
 
 }  // namespace
 
@@ -67,6 +94,7 @@ void IconManager::Request(std::wstring iconUrl) {
   // The node's proxy is the engine's alone: while a VPN connection is up an
   // icon would be fetched directly, so only cached ones are shown.
   if (AccountSession::Instance()->IsConnected()) return;
+  if (!TakeSlot(pngPath)) return;
   auto task = std::make_unique<IconDownloadTask>();
   task->iconUrl = iconUrl;
   task->pngPath = pngPath;
@@ -74,10 +102,9 @@ void IconManager::Request(std::wstring iconUrl) {
   task->tempBase = pngPath.substr(0, pngPath.size() - 4) + L"." + std::to_wstring(GetCurrentProcessId()) +
                    L"-" + std::to_wstring(++m_serial);
   task->manager = this;
-  ++m_inFlight;
   HANDLE handle = CreateThread(nullptr, 0, FetchThread, task.get(), 0, nullptr);
   if (!handle) {
-    --m_inFlight;
+    ReleaseSlot(pngPath);
     return;
   }
   task.release();
@@ -94,10 +121,10 @@ void IconManager::Fetch(IconManager* manager, std::wstring iconUrl, std::wstring
                         std::wstring tempBase) {
   std::wstring icoPath = tempBase + L".ico";
   std::wstring tempPng = tempBase + L".png";
-  bool ok = HttpDownload(icoPath, iconUrl) == 0;
+  bool ok = DownloadBounded(iconUrl, icoPath);
   if (ok) {
     CImage image;
-    ok = SUCCEEDED(image.Load(icoPath.c_str()));
+    ok = manager->Decode(icoPath, &image);
     DeleteFileW(icoPath.c_str());
     // Written whole under its own name first, so that a reader never sees
     // half a file. The first download of a host to finish makes its cache
@@ -113,5 +140,42 @@ void IconManager::Fetch(IconManager* manager, std::wstring iconUrl, std::wstring
     event->texts = {iconUrl, pngPath};
     PostObjectInLParamToMainWindow(WM_CEF_BROWSER_EVENT, 0, std::move(event));
   }
-  --manager->m_inFlight;
+  manager->ReleaseSlot(pngPath);
+}
+
+bool IconManager::DownloadBounded(const std::wstring& iconUrl, const std::wstring& path) {
+  IHttpBase* client = nullptr;
+  if (!CreateInstance(&client, HttpClientWinHttp)) return false;
+  BodyLimit limit;
+  client->SetProgressCallback(&limit, nullptr);
+  bool ok = client->DownloadToFile(iconUrl.c_str(), path.c_str());
+  client->ReleaseInstance();
+  return ok && !limit.ShouldStop();
+}
+
+bool IconManager::Decode(const std::wstring& icoPath, CImage* image) {
+  // An icon file's directory may point anywhere in the body, so the whole
+  // of it (no more than the limit) is read for the header.
+  std::string head = ReadHead(icoPath, static_cast<DWORD>(kMaxIconBytes));
+  long long width = 0, height = 0;
+  if (!PictureSize(head, &width, &height) || width > kMaxIconSide || height > kMaxIconSide) return false;
+  ++m_decoded;
+  return SUCCEEDED(image->Load(icoPath.c_str()));
+}
+
+bool IconManager::TakeSlot(const std::wstring& pngPath) {
+  std::lock_guard<std::mutex> hold(m_slotLock);
+  if (m_running.size() >= kMaxDownloads || m_running.count(pngPath)) return false;
+  m_running.insert(pngPath);
+  return true;
+}
+
+void IconManager::ReleaseSlot(const std::wstring& pngPath) {
+  std::lock_guard<std::mutex> hold(m_slotLock);
+  m_running.erase(pngPath);
+}
+
+int IconManager::InFlightForTesting() {
+  std::lock_guard<std::mutex> hold(m_slotLock);
+  return static_cast<int>(m_running.size());
 }

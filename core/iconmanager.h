@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/inotifyicon.h"
+
+class CImage;
 
 // The favicons that tabs show: one PNG per host in the cache folder, named by
 // FaviconCachePath (so the favourites find the same files). A request the
@@ -18,10 +21,21 @@
 // VPN connection is up, icons are never fetched directly: only cached ones
 // are shown.
 //
+// What an icon may cost is bounded: at most one download per host and
+// kMaxDownloads in all run at once (a request beyond that starts nothing; a
+// later one tries again), a body longer than kMaxIconBytes is cut there and
+// refused, and a picture whose header gives a side longer than kMaxIconSide
+// is refused before it is decoded. A refused icon is an undecodable one: no
+// PNG, no notification.
+//
 // Listeners are added, removed and told on the main thread; the list has a
 // lock of its own all the same, never held while a listener runs.
 class IconManager {
  public:
+  static constexpr long long kMaxIconBytes = 1024 * 1024;
+  static constexpr long long kMaxIconSide = 256;
+  static constexpr size_t kMaxDownloads = 4;
+
   static IconManager* GetInstance();
 
   IconManager() = default;
@@ -31,23 +45,43 @@ class IconManager {
   void AddListener(INotifyIcon* listener);
   // Removes every occurrence of |listener|.
   void RemoveListener(INotifyIcon* listener);
-  // Answers from the cache, or starts a download of |iconUrl|.
+  // Answers from the cache, or starts a download of |iconUrl| when the
+  // bounds above allow one.
   void Request(std::wstring iconUrl);
   // Tells every listener, in order of registration, that |iconUrl| is ready
   // as |pngPath|; a listener removed meanwhile is skipped.
   void NotifyListeners(const std::wstring& iconUrl, const std::wstring& pngPath);
 
+  // The width and height the header of a picture file gives (PNG, ICO or
+  // CUR, BMP, GIF or JPEG; for an icon file, the largest of its pictures);
+  // false when |bytes| starts no such header or the header is cut short.
+  static bool PictureSize(const std::string& bytes, long long* width, long long* height);
+
   // Icon downloads whose threads are still running.
-  int InFlightForTesting() const { return m_inFlight.load(); }
+  int InFlightForTesting();
+  // Pictures handed to the decoder so far.
+  int DecodedForTesting() const { return m_decoded.load(); }
 
  private:
   // The body of a download's thread: |parameter| is its task, freed there.
   static DWORD WINAPI FetchThread(LPVOID parameter);
   static void Fetch(IconManager* manager, std::wstring iconUrl, std::wstring pngPath, std::wstring tempBase);
+  // Downloads |iconUrl| into |path|, at most kMaxIconBytes of it; false for
+  // a failed download and for a longer body.
+  static bool DownloadBounded(const std::wstring& iconUrl, const std::wstring& path);
+  // Reads |icoPath| into |image| when its header gives a picture within
+  // kMaxIconSide.
+  bool Decode(const std::wstring& icoPath, CImage* image);
   bool IsListening(INotifyIcon* listener);
+  // Takes a download slot for the cache file |pngPath|; false when its host
+  // already has one or every slot is taken.
+  bool TakeSlot(const std::wstring& pngPath);
+  void ReleaseSlot(const std::wstring& pngPath);
 
   std::mutex m_lock;
   std::vector<INotifyIcon*> m_listeners;
-  std::atomic<int> m_inFlight{0};
+  std::mutex m_slotLock;
+  std::set<std::wstring> m_running;  // the cache files of running downloads; under m_slotLock
+  std::atomic<int> m_decoded{0};
   std::atomic<unsigned> m_serial{0};
 };

@@ -220,6 +220,7 @@ HttpInterfaceError CWinHttp::ReadBody(
     // Reading stops at the announced length: bytes a broken server sends
     // beyond it are not part of the body.
     if (limit >= 0 && got >= limit) return HttpErrorNone;
+    if (StopRequested()) return HttpErrorCancelled;
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(m_request, &available)) return HttpErrorRead;
     if (available == 0) return HttpErrorNone;

@@ -10,6 +10,8 @@ import threading
 import time
 import urllib.parse
 
+import heldanswers
+
 MAX_REQUEST_LINE = 8192
 MAX_HEAD_BYTES = 65536
 MAX_BODY_BYTES = 16 * 1024 * 1024
@@ -352,6 +354,25 @@ class ProgramRunner:
         wfile.flush()
         self._sleep(float(program.get("pause", 30)))
         wfile.write(response.body[first:])
+        wfile.flush()
+        return False
+
+    def _mode_held(self, program, request, wfile):
+        response = self.response(program)
+        body = response.body
+        wfile.write(response.head_bytes(False))
+        wfile.flush()
+        sent = 0
+
+        def trickle():
+            nonlocal sent
+            if sent + 1 < len(body):
+                wfile.write(body[sent:sent + 1])
+                wfile.flush()
+                sent += 1
+
+        heldanswers.GATES.wait(program.get("gate", ""), self._stopping, trickle)
+        wfile.write(body[sent:])
         wfile.flush()
         return False
 

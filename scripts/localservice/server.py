@@ -12,6 +12,7 @@ import threading
 import time
 import traceback
 
+import heldanswers
 import httpcore
 from aescipher import TextCipher
 from webapi import WebApi
@@ -229,6 +230,8 @@ class Service:
             elif path == "program":
                 for program in body if isinstance(body, list) else [body]:
                     self._programs.add(program)
+            elif path == "gate/open":
+                heldanswers.GATES.open(body.get("gate", ""))
             elif path == "unprogram":
                 self._programs.remove(body.get("path"))
             elif path == "state":
@@ -238,6 +241,7 @@ class Service:
             elif path == "reset":
                 self._programs.clear()
                 self._log.clear()
+                heldanswers.GATES.clear()
                 self._api.reset()
             elif path == "shutdown":
                 self.stop("asked to")

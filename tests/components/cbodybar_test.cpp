@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -226,10 +227,46 @@ TEST_F(BodyBarTest, ResizingMovesOnlyTheWindowsThatStillExist) {
   ::GetClientRect(a.window, &rc);
   EXPECT_EQ(321, rc.right);
   EXPECT_EQ(123, rc.bottom);
-  // The closed browser's window is taken out when its close arrives.
-  EXPECT_TRUE(bar.RemoveWindow(b.window));
+  // The destroyed window left the list as it went: the browser's close,
+  // arriving later, finds nothing more to take out.
   EXPECT_FALSE(bar.RemoveWindow(b.window));
   EXPECT_EQ((std::vector<HWND>{a.window}), bar.GetWindows());
+}
+
+TEST_F(BodyBarTest, AClosedTabsWindowLeavesTheBarAsItIsDestroyed) {
+  struct Case {
+    const char* what;
+    UINT message;
+    bool selected;  // the closed tab was the one shown
+  };
+  const Case cases[] = {
+      {"an IE tab in the background", WM_ATTACH_IE_BODY, false},
+      {"the IE tab shown", WM_ATTACH_IE_BODY, true},
+      {"a Chromium tab shown", WM_ATTACH_CEF_BODY, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineBody staying, closing;
+    staying.window = NewEngineWindow();
+    closing.window = NewEngineWindow();
+    PostAttach(staying.window);
+    PostAttach(closing.window, c.message);
+    bar.SelectBody(c.selected ? &closing : &staying);
+    std::vector<HWND> both = bar.GetWindows();
+    ASSERT_EQ(both.size(), 2u);
+    ASSERT_NE(std::find(both.begin(), both.end(), closing.window), both.end());
+
+    // The tab closes: its window is destroyed, and nothing else is said.
+    ASSERT_TRUE(::DestroyWindow(closing.window));
+    EXPECT_EQ((std::vector<HWND>{staying.window}), bar.GetWindows());
+    EXPECT_EQ(c.selected ? nullptr : staying.window, bar.GetCurrentWindow());
+    // A window of another parent that goes is no concern of the bar's.
+    HWND elsewhere = NewEngineWindow(host.GetHWND());
+    ASSERT_TRUE(::DestroyWindow(elsewhere));
+    EXPECT_EQ((std::vector<HWND>{staying.window}), bar.GetWindows());
+    ASSERT_TRUE(::DestroyWindow(staying.window));
+    EXPECT_TRUE(bar.GetWindows().empty());
+  }
 }
 
 TEST_F(BodyBarTest, RemovingABodyShowsTheLastAdoptedWindow) {

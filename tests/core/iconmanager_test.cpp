@@ -1,11 +1,13 @@
 // The favicon manager against the local web service: cache hits and misses,
-// bodies that are no icon, hostile host names, two pages of one host, and
-// what a VPN connection changes.
+// bodies that are no icon, pictures and bodies too large, how many downloads
+// run at once, hostile host names, two pages of one host, and what a VPN
+// connection changes.
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <json/json.h>
 
 #include "base/config.h"
+#include "base/strconv.h"
 #include "base/urlutils.h"
 #include "core/iconmanager.h"
 #include "data/database.h"
@@ -28,10 +31,13 @@
 namespace {
 
 // A page as the manager sees it: it takes the icon of its own address.
+// Pages belong to the main thread (the test's): it counts every answer that
+// reaches it on any other.
 class IconPage : public INotifyIcon {
  public:
   explicit IconPage(std::wstring url) : m_url(std::move(url)) {}
   bool OnIconReady(std::wstring iconUrl, std::wstring pngPath) override {
+    if (GetCurrentThreadId() != m_thread) ++offThread;
     heard.emplace_back(iconUrl, pngPath);
     if (iconUrl != m_url) return false;
     taken = pngPath;
@@ -39,10 +45,107 @@ class IconPage : public INotifyIcon {
   }
   std::vector<std::pair<std::wstring, std::wstring>> heard;
   std::wstring taken;
+  int offThread = 0;
 
  private:
   std::wstring m_url;
+  DWORD m_thread = GetCurrentThreadId();
 };
+
+void Put32Be(std::string* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+void Put16Le(std::string* out, uint32_t value) {
+  out->push_back(static_cast<char>(value & 0xFF));
+  out->push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+void Put32Le(std::string* out, uint32_t value) {
+  Put16Le(out, value & 0xFFFF);
+  Put16Le(out, value >> 16);
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PngChunk(std::string* out, const char* type, const std::string& data) {
+  Put32Be(out, static_cast<uint32_t>(data.size()));
+  std::string typed = std::string(type, 4) + data;
+  out->append(typed);
+  Put32Be(out, Crc32(typed));
+}
+
+// A PNG whose header announces |width| x |height| (RGBA): a few KB, whatever
+// the size it claims.
+std::string PngHeaderBytes(uint32_t width, uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  Put32Be(&header, width);
+  Put32Be(&header, height);
+  header += std::string("\x08\x06\x00\x00\x00", 5);
+  PngChunk(&png, "IHDR", header);
+  PngChunk(&png, "IDAT", std::string(3000, '\0'));
+  PngChunk(&png, "IEND", std::string());
+  return png;
+}
+
+// An icon file whose one picture is |picture| (a PNG), listed as 256 x 256.
+std::string IconWithPicture(const std::string& picture) {
+  std::string file;
+  Put16Le(&file, 0);
+  Put16Le(&file, 1);
+  Put16Le(&file, 1);
+  file += std::string("\x00\x00\x00\x00", 4);
+  Put16Le(&file, 1);
+  Put16Le(&file, 32);
+  Put32Le(&file, static_cast<uint32_t>(picture.size()));
+  Put32Le(&file, 22);
+  return file + picture;
+}
+
+std::string BmpHeaderBytes(uint32_t width, uint32_t height) {
+  std::string bmp = "BM";
+  Put32Le(&bmp, 4000);
+  Put32Le(&bmp, 0);
+  Put32Le(&bmp, 54);
+  Put32Le(&bmp, 40);
+  Put32Le(&bmp, width);
+  Put32Le(&bmp, height);
+  Put16Le(&bmp, 1);
+  Put16Le(&bmp, 24);
+  for (int i = 0; i < 6; ++i) Put32Le(&bmp, 0);
+  return bmp + std::string(4000 - 54, '\x7f');
+}
+
+std::string GifHeaderBytes(uint32_t width, uint32_t height) {
+  std::string gif = "GIF89a";
+  Put16Le(&gif, width);
+  Put16Le(&gif, height);
+  gif += std::string("\x00\x00\x00", 3);
+  gif.push_back('\x2C');
+  Put16Le(&gif, 0);
+  Put16Le(&gif, 0);
+  Put16Le(&gif, width);
+  Put16Le(&gif, height);
+  gif += std::string("\x00\x02\x02\x44\x01\x00\x3B", 7);
+  return gif + std::string(2000, '\0');
+}
+
+std::string JpegHeaderBytes(uint32_t width, uint32_t height) {
+  std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+  jpeg += std::string("\xFF\xC0\x00\x11\x08", 5);
+  jpeg.push_back(static_cast<char>(height >> 8));
+  jpeg.push_back(static_cast<char>(height & 0xFF));
+  jpeg.push_back(static_cast<char>(width >> 8));
+  jpeg.push_back(static_cast<char>(width & 0xFF));
+  jpeg += std::string("\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 10);
+  return jpeg + std::string(2000, '\0') + "\xFF\xD9";
+}
 
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
@@ -75,7 +178,10 @@ class IconManagerTest : public ::testing::Test {
     Serve("/favicon.ico", IconFileBytes(16, 0x0000FF), "image/x-icon");
   }
   void TearDown() override {
-    for (IconPage* page : m_pages) Icons()->RemoveListener(page);
+    for (IconPage* page : m_pages) {
+      Icons()->RemoveListener(page);
+      EXPECT_EQ(page->offThread, 0) << "a page was told on another thread than its own";
+    }
     // Downloads still running finish before the folder goes.
     EXPECT_TRUE(PumpUntil([]() { return Icons()->InFlightForTesting() == 0; }));
     m_main.reset();
@@ -96,6 +202,31 @@ class IconManagerTest : public ::testing::Test {
     ASSERT_TRUE(m_service.Program(path, program));
   }
   int Requests(const std::string& path) { return static_cast<int>(m_service.RequestsTo(path).size()); }
+  // Lets the answers held at |gate| go (and every later one at once).
+  void OpenGate(const std::string& gate) {
+    int status = 0;
+    std::string reply;
+    ASSERT_TRUE(
+        m_service.Control("POST", "/__control/gate/open", "{\"gate\": \"" + gate + "\"}", &status, &reply));
+    ASSERT_EQ(status, 200) << reply;
+  }
+  // Every request for |path| is held at |gate| (its answer's body comes
+  // only once the gate opens), then answered with |body|.
+  void ServeHeld(const std::string& path, const std::string& gate, const std::string& body) {
+    Json::Value program;
+    program["path"] = path;
+    program["mode"] = "held";
+    program["gate"] = gate;
+    program["body_b64"] = Base64(body);
+    program["content_type"] = "image/x-icon";
+    ASSERT_TRUE(m_service.Program(path, program));
+  }
+  // The service's address with |host| in place of 127.0.0.1.
+  std::wstring UrlOnHost(const std::wstring& host, const std::string& path) const {
+    std::wstring url = Url(path);
+    size_t at = url.find(L"127.0.0.1");
+    return url.substr(0, at) + host + url.substr(at + 9);
+  }
   IconPage* Listen(const std::wstring& url) {
     m_pages.push_back(new IconPage(url));
     m_owned.emplace_back(m_pages.back());
@@ -170,34 +301,211 @@ TEST_F(IconManagerTest, FailedOrUnreadableIconsLeaveNothingAndAreTriedAgain) {
   }
 }
 
+TEST_F(IconManagerTest, PicturesTooLargeAreRefusedBeforeTheyAreDecoded) {
+  struct Case {
+    const char* what;
+    std::string body;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a PNG of 20,000 x 20,000", PngHeaderBytes(20000, 20000), false},
+      {"a PNG one pixel too wide", PngHeaderBytes(257, 16), false},
+      {"a PNG one pixel too high", PngHeaderBytes(16, 257), false},
+      {"an icon listed as 256 x 256 whose PNG is 20,000 x 20,000",
+       IconWithPicture(PngHeaderBytes(20000, 20000)), false},
+      {"an icon whose bitmap is 257 x 257", IconFileBytes(257, 0x00FF00), false},
+      {"a BMP of 20,000 x 20,000", BmpHeaderBytes(20000, 20000), false},
+      {"a BMP of 20,000 x 20,000 stored top row first", BmpHeaderBytes(20000, static_cast<uint32_t>(-20000)),
+       false},
+      {"a GIF of 20,000 x 20,000", GifHeaderBytes(20000, 20000), false},
+      {"a GIF whose picture reaches beyond its small screen",
+       GifHeaderBytes(16, 16).replace(18, 2, "\x20\x4E"), false},
+      {"a JPEG of 20,000 x 20,000", JpegHeaderBytes(20000, 20000), false},
+      {"a picture of a kind without a known header", "<svg width=\"16\" height=\"16\"></svg>", false},
+      {"an icon of 256 x 256", IconFileBytes(256, 0x0000FF), true},
+      {"an icon of 16 x 16", IconFileBytes(16, 0xFF0000), true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = "/large" + std::to_string(n) + ".ico";
+    Serve(path, c.body, "image/x-icon");
+    // Each case on a host of its own: the cache keeps one icon per host.
+    std::wstring url = UrlOnHost(n % 2 ? L"localhost" : L"127.0.0.1", path);
+    ++n;
+    for (const std::wstring& file : FilesIn(Cache())) DeleteFileW((Cache() + file).c_str());
+    IconPage* page = Listen(url);
+    int decoded = Icons()->DecodedForTesting();
+    Icons()->Request(url);
+    Settle();
+    EXPECT_EQ(Requests(path), 1);
+    if (c.taken) {
+      EXPECT_EQ(page->taken, FaviconCachePath(url));
+      EXPECT_EQ(Icons()->DecodedForTesting(), decoded + 1);
+    } else {
+      EXPECT_TRUE(page->heard.empty());
+      EXPECT_TRUE(FilesIn(Cache()).empty());
+      EXPECT_EQ(Icons()->DecodedForTesting(), decoded) << "the decoder was reached";
+    }
+    Icons()->RemoveListener(page);
+  }
+}
+
+TEST_F(IconManagerTest, BodiesLongerThanTheLimitAreCutAndRefused) {
+  const std::string icon = IconFileBytes(16, 0x0000FF);
+  struct Case {
+    const char* what;
+    const char* mode;  // null: a plain answer with its length
+    size_t size;       // the icon, padded with zeros to this size
+    bool taken;
+  };
+  const Case cases[] = {
+      {"10 MB with its length", nullptr, 10u << 20, false},
+      {"10 MB without a length, up to the connection's end", "no_content_length", 10u << 20, false},
+      {"one byte past 1 MB", nullptr, (1u << 20) + 1, false},
+      {"1 MB exactly", nullptr, 1u << 20, true},
+      {"1 MB exactly without a length", "no_content_length", 1u << 20, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = "/long" + std::to_string(n++) + ".ico";
+    std::string body = icon + std::string(c.size - icon.size(), '\0');
+    Json::Value program;
+    program["path"] = path;
+    program["body_b64"] = Base64(body);
+    program["content_type"] = "image/x-icon";
+    if (c.mode) program["mode"] = c.mode;
+    ASSERT_TRUE(m_service.Program(path, program));
+    for (const std::wstring& file : FilesIn(Cache())) DeleteFileW((Cache() + file).c_str());
+    std::wstring url = Url(path);
+    IconPage* page = Listen(url);
+    int decoded = Icons()->DecodedForTesting();
+    Icons()->Request(url);
+    Settle();
+    EXPECT_EQ(Requests(path), 1);
+    if (c.taken) {
+      EXPECT_EQ(page->taken, FaviconCachePath(url));
+    } else {
+      EXPECT_TRUE(page->heard.empty());
+      EXPECT_TRUE(FilesIn(Cache()).empty());
+      EXPECT_EQ(Icons()->DecodedForTesting(), decoded);
+    }
+    Icons()->RemoveListener(page);
+  }
+}
+
+TEST_F(IconManagerTest, OneDownloadPerHostRunsAtOnceAndALaterRequestTriesAgain) {
+  ServeHeld("/held.ico", "one host", "<html>no icon here</html>");
+  std::wstring first = Url("/held.ico");
+  IconPage* page = Listen(first);
+  Icons()->Request(first);
+  ASSERT_TRUE(PumpUntil([&]() { return Requests("/held.ico") == 1; }));
+  // Nineteen more, for this icon and others of the host, while the first
+  // download is held at the service: they start nothing.
+  for (int i = 0; i < 19; ++i) Icons()->Request(i % 2 ? first : Url("/held.ico?n=" + std::to_string(i)));
+  EXPECT_EQ(Icons()->InFlightForTesting(), 1);
+  OpenGate("one host");
+  Settle();
+  EXPECT_EQ(Requests("/held.ico"), 1) << "twenty requests for one host started more than one download";
+  EXPECT_TRUE(page->heard.empty());
+  // The icon was no picture; a later request tries again.
+  Icons()->Request(first);
+  Settle();
+  EXPECT_EQ(Requests("/held.ico"), 2);
+}
+
+TEST_F(IconManagerTest, AtMostFourDownloadsRunAtOnceAndALaterRequestTriesAgain) {
+  ServeHeld("/held.ico", "ten hosts", IconFileBytes(16, 0x00FF00));
+  // Ten names of this machine: ten hosts, ten cache files.
+  const std::wstring hosts[] = {L"127.0.0.1",  L"localhost", L"127.1",      L"127.0.1",    L"2130706433",
+                                L"0x7f000001", L"0x7f.1",    L"0177.0.0.1", L"0x7f.0.0.1", L"0177.1"};
+  std::vector<IconPage*> pages;
+  for (const std::wstring& host : hosts) pages.push_back(Listen(UrlOnHost(host, "/held.ico")));
+  for (const std::wstring& host : hosts) Icons()->Request(UrlOnHost(host, "/held.ico"));
+  ASSERT_TRUE(PumpUntil([&]() { return Requests("/held.ico") >= 4; }));
+  EXPECT_EQ(Icons()->InFlightForTesting(), 4);
+  OpenGate("ten hosts");
+  Settle();
+  EXPECT_EQ(Requests("/held.ico"), 4) << "more than four downloads ran at once";
+  int served = 0;
+  for (IconPage* page : pages) served += !page->taken.empty();
+  EXPECT_EQ(served, 4);
+  // A host whose request started nothing tries again with its next one.
+  size_t waiting = 0;
+  while (waiting < pages.size() && !pages[waiting]->taken.empty()) ++waiting;
+  ASSERT_LT(waiting, pages.size());
+  Icons()->Request(UrlOnHost(hosts[waiting], "/held.ico"));
+  Settle();
+  EXPECT_EQ(Requests("/held.ico"), 5);
+  EXPECT_EQ(pages[waiting]->taken, FaviconCachePath(UrlOnHost(hosts[waiting], "/held.ico")));
+}
+
+// While it lives, the WinHTTP sessions opened go through |proxy| as their
+// default proxy (as the environment names it to WinHTTP here).
+class DefaultProxy {
+ public:
+  explicit DefaultProxy(const std::string& proxy) { _putenv(("http_proxy=" + proxy).c_str()); }
+  ~DefaultProxy() { _putenv("http_proxy="); }
+  DefaultProxy(const DefaultProxy&) = delete;
+  DefaultProxy& operator=(const DefaultProxy&) = delete;
+};
+
+std::string ReadBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) bytes.append(buffer, read);
+  CloseHandle(file);
+  return bytes;
+}
+
 TEST_F(IconManagerTest, HostileHostNamesStayInsideTheCacheFolder) {
   // A picture where a host of "..\x" would lead out of the cache folder.
   ASSERT_TRUE(CopyFileW(L"Favicon\\blank_favicon.ico", m_dir.File(L"outside.ico").c_str(), FALSE));
   CImage outside;
   ASSERT_EQ(S_OK, outside.Load(m_dir.File(L"outside.ico").c_str()));
   ASSERT_EQ(S_OK, outside.Save(m_dir.File(L"outside.png").c_str()));
+  const std::string outsideBytes = ReadBytes(m_dir.File(L"outside.png"));
   std::vector<std::wstring> before = FilesIn(m_dir.Path());
-  const std::wstring hostile[] = {
-      L"http://..\\outside/favicon.ico",
-      L"http://..%5Coutside/favicon.ico",
-      L"http://a\\..\\..\\b/x.ico",
+  // The service answers as a proxy, so the icons of these hosts arrive
+  // (its answers go by the request's path, whatever the host).
+  std::string service = WideToUtf8(m_service.Url());
+  DefaultProxy proxy(service.substr(0, service.size() - 1));
+  struct Case {
+    std::wstring url;
+    bool served;  // the request's path is the icon's: the icon arrives
   };
-  for (const std::wstring& url : hostile) {
-    SCOPED_TRACE(std::string(url.begin(), url.end()));
-    IconPage* page = Listen(url);
-    Icons()->Request(url);
+  const Case cases[] = {
+      {L"http://..%5Coutside/favicon.ico", true}, {L"http://..%2F..%2Foutside/favicon.ico", true},
+      {L"http://con/favicon.ico", true},          {L"http://..\\outside/favicon.ico", false},
+      {L"http://a\\..\\..\\b/x.ico", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.url));
+    IconPage* page = Listen(c.url);
+    Icons()->Request(c.url);
     Settle();
-    for (const auto& heard : page->heard)
-      EXPECT_EQ(heard.second.rfind(Cache(), 0), 0u) << "told of a file outside";
-    std::wstring png = FaviconCachePath(url);
+    std::wstring png = FaviconCachePath(c.url);
     EXPECT_EQ(png.rfind(Cache(), 0), 0u);
     EXPECT_EQ(png.find(L"..", Cache().size()), std::wstring::npos);
+    if (c.served) {
+      ASSERT_EQ(page->heard.size(), 1u) << "the icon did not arrive";
+      EXPECT_EQ(page->heard[0].second, png);
+      EXPECT_EQ(page->taken, png);
+      CImage image;
+      EXPECT_EQ(S_OK, image.Load(png.c_str()));
+    }
+    for (const auto& heard : page->heard) EXPECT_EQ(heard.second, png) << "told of another file";
   }
-  // Nothing was written beside the cache folder.
+  // Nothing was written beside the cache folder, nor over the file there.
   std::vector<std::wstring> after = FilesIn(m_dir.Path());
   std::sort(before.begin(), before.end());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, before);
+  EXPECT_EQ(ReadBytes(m_dir.File(L"outside.png")), outsideBytes);
 }
 
 TEST_F(IconManagerTest, TwoPagesOfOneHostShareItsIconFile) {
@@ -206,17 +514,23 @@ TEST_F(IconManagerTest, TwoPagesOfOneHostShareItsIconFile) {
   std::wstring a = Url("/a.ico"), b = Url("/b.ico");
   IconPage* pageA = Listen(a);
   IconPage* pageB = Listen(b);
-  // Both miss at once: two downloads, each with files of its own.
+  // Both miss at once: the host's one download runs for the first, and the
+  // second starts nothing.
   Icons()->Request(a);
   Icons()->Request(b);
-  ASSERT_TRUE(PumpUntil([&]() { return !pageA->taken.empty() && !pageB->taken.empty(); }));
+  ASSERT_TRUE(PumpUntil([&]() { return !pageA->taken.empty(); }));
   Settle();
   std::wstring png = FaviconCachePath(a);
   EXPECT_EQ(pageA->taken, png);
+  EXPECT_TRUE(pageB->taken.empty());
+  EXPECT_EQ(Requests("/b.ico"), 0);
+  // Each page heard the answer, and only the page it was for took it.
+  EXPECT_EQ(pageA->heard.size(), 1u);
+  EXPECT_EQ(pageB->heard.size(), 1u);
+  // The second page's next request is answered from the host's file.
+  Icons()->Request(b);
   EXPECT_EQ(pageB->taken, png);
-  // Each page heard both answers and took only its own.
-  EXPECT_EQ(pageA->heard.size(), 2u);
-  EXPECT_EQ(pageB->heard.size(), 2u);
+  EXPECT_EQ(Requests("/b.ico"), 0);
   EXPECT_EQ(FilesIn(Cache()), std::vector<std::wstring>{UrlHost(a) + L".png"});
   CImage image;
   EXPECT_EQ(S_OK, image.Load(png.c_str()));

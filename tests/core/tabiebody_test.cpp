@@ -173,6 +173,25 @@ TEST_F(IeTabLifeTest, CloseUnregistersTheBodyBeforeItStopsHidesAndDestroysIt) {
   EXPECT_TRUE(main.commands.empty());
 }
 
+TEST_F(IeTabLifeTest, CloseDisconnectsTheEventSinkFromTheControl) {
+  TabIeBody* body = OpenTab(L"");
+  ASSERT_NE(nullptr, body);
+  Page* page = body->GetPage();
+  CComPtr<IWebBrowser2> control(body->GetWebBrowser());
+  ASSERT_TRUE(control);
+  EXPECT_TRUE(body->IsAdvised());
+
+  // Closed but not yet deleted, as a page closes its body: the control,
+  // which lives on here, has no way left to reach the body.
+  body->Close();
+  EXPECT_FALSE(body->IsAdvised());
+  EXPECT_EQ(nullptr, body->GetWebBrowser());
+  EXPECT_EQ(1u, RefCount(control));
+  // The page's own close finds nothing more to let go.
+  pages.Close(page);
+  EXPECT_EQ(0, pages.Count());
+}
+
 TEST_F(IeTabLifeTest, ATabDeletedWithoutClosingIsUnregisteredToo) {
   LONG objects = _Module.GetLockCount();
   TabIeBody* body = nullptr;

@@ -179,8 +179,8 @@ TEST_P(HttpClientTest, FailedDownloadLeavesTheOldFileAlone) {
   TempDir folder;
   std::wstring file = folder.File(L"keep.bin");
   for (const Case& c : cases) {
-    // Only the socket client asks whether to stop.
-    if (c.stopAfter >= 0 && !IsSocket()) continue;
+    // The WinINet client never asks whether to stop.
+    if (c.stopAfter >= 0 && !IsSocket() && !IsWinHttp()) continue;
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFileBytes(file, "the old file"));
     ClientPtr client = Client();

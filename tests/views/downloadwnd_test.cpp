@@ -265,6 +265,15 @@ TEST_F(DownloadWndTest, OnlyItsOwnTimerClosesTheWindow) {
   });
   Open(true, [&](OpenWindow& window) {
     ASSERT_TRUE(Pump([&]() { return !window.IsOpen(); })) << "the self-closing window stayed";
+    // Closed, though not yet gone: it has left the manager, which tells it
+    // nothing more. (Told, a window without a handle would post its note to
+    // this thread as a message for no window.)
+    MSG msg;
+    while (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) {
+    }
+    AddRunning(2, L"closing.bin");
+    EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE))
+        << "the closed window was told of a change: message " << msg.message;
   });
   // The closed window no longer listens: changes after it are harmless.
   AddRunning(1, L"after.bin");
