@@ -29,10 +29,13 @@ bool ManagerClient::Closed() {
   return m_closed;
 }
 
-CefRefPtr<CefDownloadItemCallback> ManagerClient::LastCallback(uint32 id) {
+CefRefPtr<CefDownloadItemCallback> ManagerClient::TakeLastCallback(uint32 id) {
   std::lock_guard<std::mutex> hold(m_lock);
   auto found = m_callbacks.find(id);
-  return found == m_callbacks.end() ? nullptr : found->second;
+  if (found == m_callbacks.end()) return nullptr;
+  CefRefPtr<CefDownloadItemCallback> callback = found->second;
+  m_callbacks.erase(found);
+  return callback;
 }
 
 void ManagerClient::ForgetCallbacks() {

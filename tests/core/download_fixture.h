@@ -41,8 +41,9 @@ class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDow
   CefRefPtr<CefBrowser> Browser();
   bool Closed();
   // With |keepCallbacks| set: the callback of the last report of download
-  // |id| (null when none came); Forget drops them all.
-  CefRefPtr<CefDownloadItemCallback> LastCallback(uint32 id);
+  // |id|, which the client then no longer keeps (null when none came);
+  // Forget drops them all.
+  CefRefPtr<CefDownloadItemCallback> TakeLastCallback(uint32 id);
   void ForgetCallbacks();
 
   std::wstring continueTo;
@@ -113,7 +114,7 @@ class DownloadManagerTest : public ::testing::Test {
   CefRefPtr<ManagerClient> m_client;
   HWND m_parent = nullptr;
   Gate m_gate;
-  std::array<Gate, 4> m_gates;
+  std::array<Gate, 6> m_gates;
   std::vector<std::string> m_dispositions;
 
   // The save dialog: each call is recorded and answered with the next of

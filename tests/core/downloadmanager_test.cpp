@@ -38,6 +38,14 @@ bool StoredRow(const std::wstring& url, DownloadItem* out) {
   return found;
 }
 
+// The files in |folder|, without their streams (the zone mark).
+std::vector<std::wstring> FilesOnly(const std::wstring& folder) {
+  std::vector<std::wstring> files;
+  for (const std::wstring& name : FilesIn(folder))
+    if (name.find(L':') == std::wstring::npos) files.push_back(name);
+  return files;
+}
+
 std::string ZoneMark(const std::wstring& path) {
   return ReadFileBytes(path + L":Zone.Identifier");
 }
@@ -412,7 +420,7 @@ TEST_F(DownloadsTest, ServerNamesAreOfferedSafeAndTypedNamesKeptAsTyped) {
     ASSERT_TRUE(ItemOf(url, &item));
     EXPECT_EQ(item.name, name);
     EXPECT_EQ(item.path, folder + name);
-    EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{name});
+    EXPECT_EQ(FilesOnly(folder), std::vector<std::wstring>{name});
     EXPECT_TRUE(HoldsBody(folder + name));
     DownloadItem row;
     ASSERT_TRUE(StoredRow(url, &row));
@@ -554,7 +562,7 @@ TEST_F(DownloadsTest, DownloadsThatEndAreStoredAndLetGoOfTheEngine) {
     EXPECT_EQ(FileExists(chosen), c.status == DOWNLOAD_COMPLETE);
     // Only the test holds the callback of the last report: the manager let
     // go of it, and of the download behind it.
-    CefRefPtr<CefDownloadItemCallback> last = m_client->LastCallback(static_cast<uint32>(item.id));
+    CefRefPtr<CefDownloadItemCallback> last = m_client->TakeLastCallback(static_cast<uint32>(item.id));
     ASSERT_TRUE(last);
     EXPECT_TRUE(last->HasOneRef());
   }
