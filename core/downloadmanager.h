@@ -32,11 +32,16 @@ class DownloadListener {
 // OnDownloadUpdated (engine UI thread). Where a download goes is asked on the
 // main thread: OnBeforeDownload queues the offer and posts a
 // BrowserEvent::kDownloadOffered, whose handling calls AskOfferedDownloads.
-// Pause, resume and cancel reach the engine at once through the callback of
-// the download's last report; completion is the engine's word, and the
-// finished file is moved from its ".tmp" name to the chosen one (never over
-// an existing file the user did not agree to replace) and marked as coming
-// from the Internet zone.
+// The save dialog offers the engine's suggested name made safe
+// (SuggestedDownloadName); the engine writes a new file of its own,
+// "<chosen>.tmp", or "<chosen> (n).tmp" with the first n free when that
+// name is taken. Pause, resume and cancel reach the engine at once through
+// the callback of the download's last report; completion is the engine's
+// word, and the finished file is moved from its temporary name to the
+// chosen one (never over an existing file the user did not agree to
+// replace) and marked as coming from the Internet zone. A download that
+// ends (complete, cancelled, or ended by the engine) lets go of the
+// engine's objects at once, while its entry stays listed.
 //
 // One lock guards the list, the offers and the engine callbacks; it is held
 // briefly (database writes and file renames included) and never while a
@@ -120,7 +125,8 @@ class DownloadManager {
   std::vector<int64_t> ClearFinished(bool deleteFiles);
 
  private:
-  // What the manager keeps of an engine download beside its item.
+  // What the manager keeps of an engine download beside its item, from the
+  // user's consent until the download ends.
   struct EngineDownload {
     CefRefPtr<CefDownloadItemCallback> control;  // of the last report
     // A request made before any report, for the next report to carry.
@@ -152,6 +158,9 @@ class DownloadManager {
   void Ask(const Offer& offer);
   bool ShowMessage(const std::wstring& text, bool showCancel);
   std::wstring ChooseSavePath(const std::wstring& suggestedName);
+  // The temporary file of a download to |chosen|: "<chosen>.tmp", or the
+  // first "<chosen> (n).tmp" no file has; empty when none is free.
+  static std::wstring FreeTemporaryPath(const std::wstring& chosen);
   bool Shell(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters);
   // The path of an existing item's file, or empty (and the file-missing
   // message shown) when the item has none or the file is gone.
@@ -167,9 +176,3 @@ class DownloadManager {
   ShellFunction m_shell;
   bool m_asking = false;  // main thread only
 };
-
-// The base name a download is suggested under, safe for a file name: the
-// text after its last separator, reserved and control characters replaced by
-// '_', cut to fit a MAX_PATH buffer with its terminator; "download" when
-// nothing is left.
-std::wstring SafeDownloadName(const std::wstring& suggested);

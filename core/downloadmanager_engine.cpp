@@ -11,6 +11,7 @@
 #include "core/browserevent.h"
 #include "core/downloadmanager.h"
 #include "data/database.h"
+#include "platform/cef/suggested_download_name.h"
 
 void DownloadManager::OnBeforeDownload(CefRefPtr<CefDownloadItem> item, const CefString& suggestedName,
                                        CefRefPtr<CefBeforeDownloadCallback> callback) {
@@ -80,14 +81,16 @@ void DownloadManager::Ask(const Offer& offer) {
   }
   if (older) RemoveById(olderId);
 
-  std::wstring chosen = ChooseSavePath(SafeDownloadName(offer.suggestedName));
+  std::wstring chosen = ChooseSavePath(SuggestedDownloadName(offer.suggestedName));
   if (chosen.empty()) return;
+  // Never a file that is already there: the engine creates this one.
+  std::wstring tempPath = FreeTemporaryPath(chosen);
+  if (tempPath.empty()) return;
   // The user agreed to replace a file already there when choosing it; a
   // file that appears there afterwards is never replaced.
   bool mayReplace = GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES;
   size_t slash = chosen.find_last_of(L'\\');
   std::wstring name = slash == std::wstring::npos ? chosen : chosen.substr(slash + 1);
-  std::wstring tempPath = chosen + L".tmp";
   {
     std::lock_guard<std::mutex> hold(m_lock);
     EngineDownload& engine = m_engine[offer.id];
@@ -119,13 +122,19 @@ void DownloadManager::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item,
       request = engine.pending;
       engine.pending = DOWNLOAD_RUNNING;
       int status = request == DOWNLOAD_RESUME_REQUESTED ? DOWNLOAD_RUNNING : known->status;
-      // Completion and cancellation are the engine's word; otherwise the
-      // item keeps the state the user asked for.
+      // Completion and the end are the engine's word: a download it no
+      // longer runs without completing it (cancelled, or ended by a failed
+      // transfer) is cancelled. Otherwise the item keeps the state the user
+      // asked for.
+      bool ended = item->IsComplete() || item->IsCanceled() || !item->IsInProgress();
       if (item->IsComplete())
         status = DOWNLOAD_COMPLETE;
-      else if (item->IsCanceled())
+      else if (ended)
         status = DOWNLOAD_CANCELLED;
       UpdateLocked(known, status, item->GetCurrentSpeed(), item->GetReceivedBytes(), item->GetTotalBytes());
+      // An ended download holds on to nothing of the engine's (its browser
+      // and page included); its entry stays listed.
+      if (ended) m_engine.erase(id);
     }
   }
   if (request == DOWNLOAD_CANCELLED) callback->Cancel();
@@ -175,7 +184,12 @@ int DownloadManager::Cancel(int64_t id) {
       auto engine = m_engine.find(id);
       if (engine != m_engine.end()) {
         control = engine->second.control;
-        if (!control) engine->second.pending = DOWNLOAD_CANCELLED;
+        // A download the engine has not reported yet hears of it at its
+        // first report; one it has reported lets go of it now.
+        if (control)
+          m_engine.erase(engine);
+        else
+          engine->second.pending = DOWNLOAD_CANCELLED;
       }
       Database::Instance()->UpdateDownload(item);
     }

@@ -16,6 +16,9 @@
 
 namespace {
 
+// How far "<chosen> (n).tmp" counts before a download gives up.
+const int kMaxTemporaryNumber = 9999;
+
 // What Windows reads to warn before a file from the Internet is run.
 const char kInternetZoneMark[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
 
@@ -38,18 +41,6 @@ bool MarkInternetZone(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring SafeDownloadName(const std::wstring& suggested) {
-  size_t slash = suggested.find_last_of(L"\\/");
-  std::wstring name = slash == std::wstring::npos ? suggested : suggested.substr(slash + 1);
-  for (wchar_t& c : name)
-    if (c < 32 || wcschr(L"<>:\"|?*", c)) c = L'_';
-  // A name of dots alone would name a folder.
-  if (name.find_first_not_of(L'.') == std::wstring::npos) name.clear();
-  if (name.empty()) name = L"download";
-  if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
-  return name;
-}
-
 bool DownloadManager::FinishFileLocked(DownloadItem* item) {
   if (item->finalPath.empty() || item->path == item->finalPath) return FileIsThere(item->path);
   // An existing file at the chosen path is replaced only when the user
@@ -68,6 +59,22 @@ bool DownloadManager::FinishFileLocked(DownloadItem* item) {
 
 bool DownloadManager::ShowMessage(const std::wstring& text, bool showCancel) {
   return m_messageBox && m_messageBox(GetMainWindowHandle(), text, showCancel);
+}
+
+std::wstring DownloadManager::FreeTemporaryPath(const std::wstring& chosen) {
+  // A name is taken by any file or folder, and by one the system will not
+  // say anything about.
+  auto free = [](const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  };
+  std::wstring path = chosen + L".tmp";
+  for (int n = 1; !free(path); ++n) {
+    if (n > kMaxTemporaryNumber) return std::wstring();
+    path = chosen + L" (" + std::to_wstring(n) + L").tmp";
+  }
+  return path;
 }
 
 std::wstring DownloadManager::ChooseSavePath(const std::wstring& suggestedName) {

@@ -29,6 +29,20 @@ bool ManagerClient::Closed() {
   return m_closed;
 }
 
+CefRefPtr<CefDownloadItemCallback> ManagerClient::TakeLastCallback(uint32 id) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto found = m_callbacks.find(id);
+  if (found == m_callbacks.end()) return nullptr;
+  CefRefPtr<CefDownloadItemCallback> callback = found->second;
+  m_callbacks.erase(found);
+  return callback;
+}
+
+void ManagerClient::ForgetCallbacks() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_callbacks.clear();
+}
+
 void ManagerClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
                                      const CefString& suggestedName,
                                      CefRefPtr<CefBeforeDownloadCallback> callback) {
@@ -43,6 +57,10 @@ void ManagerClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownlo
                                       CefRefPtr<CefDownloadItemCallback> callback) {
   ++reports;
   lastCanceled = item->IsCanceled();
+  if (keepCallbacks) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_callbacks[item->GetId()] = callback;
+  }
   DownloadManager::GetInstance()->OnDownloadUpdated(item, callback);
 }
 
@@ -59,7 +77,7 @@ std::vector<bool>& MessageBoxAnswers() {
 }
 
 bool RecordingMessageBox(HWND parent, const std::wstring& text, bool showCancel) {
-  MessageBoxCalls().push_back(MessageBoxCall{text, showCancel, parent});
+  MessageBoxCalls().push_back(MessageBoxCall{text, showCancel, parent, GetCurrentThreadId()});
   if (MessageBoxAnswers().empty()) return true;
   bool answer = MessageBoxAnswers().front();
   MessageBoxAnswers().erase(MessageBoxAnswers().begin());
@@ -101,6 +119,21 @@ void DownloadManagerTest::SetUp() {
     if (path == "/held.bin") return DownloadAnswer(Body(), true, &m_gate, kHalf);
     if (path == "/unsized.bin") return DownloadAnswer(Body(), false, &m_gate, kHalf);
     if (path == "/file.bin") return DownloadAnswer(Body(), true);
+    if (path.compare(0, 7, "/gated/") == 0) {
+      size_t k = static_cast<size_t>(atoi(path.c_str() + 7));
+      if (k < m_gates.size()) return DownloadAnswer(Body(), true, &m_gates[k], kHalf);
+    }
+    if (path.compare(0, 7, "/named/") == 0) {
+      size_t k = static_cast<size_t>(atoi(path.c_str() + 7));
+      MiniHttpResponse answer = DownloadAnswer(Body(), true);
+      if (k < m_dispositions.size()) answer.headers.emplace_back("Content-Disposition", m_dispositions[k]);
+      return answer;
+    }
+    if (path == "/dropped.bin") {
+      MiniHttpResponse dropped;
+      dropped.drop = true;
+      return dropped;
+    }
     return MiniHttpResponse::Status(404);
   }));
   ASSERT_TRUE(m_server->Start());
@@ -125,7 +158,9 @@ void DownloadManagerTest::SetUp() {
 
 void DownloadManagerTest::TearDown() {
   m_gate.Open();
+  for (Gate& gate : m_gates) gate.Open();
   if (m_client) {
+    m_client->ForgetCallbacks();
     if (CefRefPtr<CefBrowser> browser = m_client->Browser()) browser->GetHost()->CloseBrowser(true);
     EXPECT_TRUE(PumpUntil([this]() { return m_client->Closed(); }));
   }
@@ -143,10 +178,12 @@ DownloadManager* DownloadManagerTest::Manager() {
   manager->SetMessageBox(&RecordingMessageBox);
   manager->SetSaveDialogForTesting([this](HWND owner, const std::wstring& suggested) {
     m_dialogOwners.push_back(owner);
+    m_dialogThreads.push_back(GetCurrentThreadId());
     m_suggested.push_back(suggested);
     if (m_choices.empty()) return std::wstring();
     std::wstring choice = m_choices.front();
     m_choices.erase(m_choices.begin());
+    if (!choice.empty() && choice.back() == L'\\') choice += suggested;
     return choice;
   });
   return manager;

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,8 +40,14 @@ class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDow
 
   CefRefPtr<CefBrowser> Browser();
   bool Closed();
+  // With |keepCallbacks| set: the callback of the last report of download
+  // |id|, which the client then no longer keeps (null when none came);
+  // Forget drops them all.
+  CefRefPtr<CefDownloadItemCallback> TakeLastCallback(uint32 id);
+  void ForgetCallbacks();
 
   std::wstring continueTo;
+  std::atomic<bool> keepCallbacks{false};
   std::atomic<int> reports{0};
   std::atomic<bool> lastCanceled{false};
 
@@ -47,6 +55,7 @@ class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDow
   std::mutex m_lock;
   CefRefPtr<CefBrowser> m_browser;
   bool m_closed = false;
+  std::map<uint32, CefRefPtr<CefDownloadItemCallback>> m_callbacks;
   IMPLEMENT_REFCOUNTING(ManagerClient);
 };
 
@@ -55,6 +64,7 @@ struct MessageBoxCall {
   std::wstring text;
   bool showCancel;
   HWND parent;
+  DWORD thread;
 };
 
 // A database of its own, the engine with one browser of the client above,
@@ -64,8 +74,11 @@ struct MessageBoxCall {
 // test may store rows before it loads them.
 //
 // The server's paths: /file.bin (kSize bytes), /held.bin (the same bytes,
-// stopping after kHalf until m_gate opens), /unsized.bin (the same without
-// Content-Length, held the same way), /page (a page).
+// stopping after kHalf until m_gate opens), /gated/<k> (the same, until
+// m_gates[k] opens), /unsized.bin (the same without Content-Length, held
+// like /held.bin), /named/<k> (the bytes of /file.bin as an attachment
+// named by m_dispositions[k]), /dropped.bin (the connection closes without
+// an answer), /page (a page); any other path is not found.
 class DownloadManagerTest : public ::testing::Test {
  protected:
   static const size_t kSize = 150000;
@@ -101,12 +114,16 @@ class DownloadManagerTest : public ::testing::Test {
   CefRefPtr<ManagerClient> m_client;
   HWND m_parent = nullptr;
   Gate m_gate;
+  std::array<Gate, 6> m_gates;
+  std::vector<std::string> m_dispositions;
 
   // The save dialog: each call is recorded and answered with the next of
-  // |m_choices| (empty: cancelled).
+  // |m_choices| (empty: cancelled); a choice that ends in a backslash is a
+  // folder, in which the suggested name is taken as it stands.
   std::vector<std::wstring> m_choices;
   std::vector<std::wstring> m_suggested;
   std::vector<HWND> m_dialogOwners;
+  std::vector<DWORD> m_dialogThreads;
 };
 
 // The message box the tests install: every call is recorded; each is

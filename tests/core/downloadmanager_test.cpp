@@ -1,7 +1,9 @@
 // The download manager driven by the real engine: what is asked before a
-// download goes on, progress and the move into place, pause, resume and
-// cancel, stored rows after a restart, and the files it leaves.
+// download goes on, the names offered, progress and the move into place,
+// pause, resume and cancel, stored rows after a restart, the files it leaves
+// and what it keeps of the engine.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "base/windowmessages.h"
 #include "core/downloadmanager.h"
 #include "data/database.h"
+#include "platform/cef/suggested_download_name.h"
 #include "tests/core/download_fixture.h"
 #include "tests/support/platform/temp_dir.h"
 
@@ -33,6 +36,14 @@ bool StoredRow(const std::wstring& url, DownloadItem* out) {
     delete row;
   }
   return found;
+}
+
+// The files in |folder|, without their streams (the zone mark).
+std::vector<std::wstring> FilesOnly(const std::wstring& folder) {
+  std::vector<std::wstring> files;
+  for (const std::wstring& name : FilesIn(folder))
+    if (name.find(L':') == std::wstring::npos) files.push_back(name);
+  return files;
 }
 
 std::string ZoneMark(const std::wstring& path) {
@@ -97,7 +108,9 @@ TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
     if (c.asked) {
       ASSERT_TRUE(PumpUntil([&]() { return !m_suggested.empty(); }));
       EXPECT_EQ(m_suggested[0], L"file.bin");
+      // Asked on the main thread, in the main window.
       EXPECT_EQ(m_dialogOwners.back(), m_main->Handle());
+      EXPECT_EQ(m_dialogThreads.back(), GetCurrentThreadId());
     } else {
       ASSERT_TRUE(PumpUntil([&]() { return MessageBoxCalls().size() == c.messages.size(); }));
     }
@@ -120,6 +133,7 @@ TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
       EXPECT_EQ(MessageBoxCalls()[m].text, Text(c.messages[m]));
       EXPECT_EQ(MessageBoxCalls()[m].showCancel, c.older == DOWNLOAD_COMPLETE);
       EXPECT_EQ(MessageBoxCalls()[m].parent, m_main->Handle());
+      EXPECT_EQ(MessageBoxCalls()[m].thread, GetCurrentThreadId());
     }
     bool olderListed = false;
     for (const DownloadItem& item : manager->Items()) olderListed = olderListed || item.id == olderId;
@@ -368,25 +382,200 @@ TEST_F(DownloadsTest, EngineDownloadsTheManagerDoesNotKnowEnd) {
   EXPECT_FALSE(StoredRow(url, &row));
 }
 
-TEST(DownloadNameTest, SuggestedNamesBecomeSafeBaseNames) {
+TEST_F(DownloadsTest, ServerNamesAreOfferedSafeAndTypedNamesKeptAsTyped) {
   struct Case {
-    std::wstring suggested;
-    std::wstring name;
+    const char* what;
+    std::string disposition;
+    std::wstring suggested;  // what the save dialog offers
+    std::wstring typed;      // what the user types instead; empty: the offer is taken
   };
   // clang-format off
   const Case cases[] = {
-    {L"report.pdf",             L"report.pdf"},
-    {L"..\\..\\Windows\\a.exe", L"a.exe"},
-    {L"dir/sub/b.txt",          L"b.txt"},
-    {L"a:b*c?d\"e<f>g|h.txt",   L"a_b_c_d_e_f_g_h.txt"},
-    {L"tab\there.txt",          L"tab_here.txt"},
-    {L"..",                     L"download"},
-    {L"",                       L"download"},
-    {L"folder\\",               L"download"},
-    {std::wstring(300, L'x'),   std::wstring(MAX_PATH - 1, L'x')},
+    {"a right-to-left override",  "attachment; filename*=UTF-8''invoice%E2%80%AEfdp.exe",   L"invoice_fdp.exe", L""},
+    {"a device name with dots",   "attachment; filename=\"CON.txt...\"",                     L"_CON.txt",        L""},
+    {"a control character",       "attachment; filename=\"a\tb.txt\"",                       L"a_b.txt",         L""},
+    {"trailing spaces",           "attachment; filename=\"notes.txt  \"",                    L"notes.txt",       L""},
+    {"dots alone",                "attachment; filename=\"...\"",                            L"download",        L""},
+    {"a long name",               "attachment; filename=\"" + std::string(300, 'n') + ".pdf\"",
+                                  std::wstring(kSuggestedDownloadNameMax - 4, L'n') + L".pdf",                   L""},
+    {"a name the user types",     "attachment; filename=\"report.pdf\"",                     L"report.pdf",      L"typed\u202Ename.txt"},
   };
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(SafeDownloadName(c.suggested), c.name) << c.suggested.substr(0, 40);
+  for (size_t k = 0; k < sizeof(cases) / sizeof(cases[0]); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    m_dispositions.push_back(c.disposition);
+    std::wstring folder = m_dir.File(L"named" + std::to_wstring(k) + L"\\");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    m_choices.push_back(c.typed.empty() ? folder : folder + c.typed);
+    std::wstring name = c.typed.empty() ? c.suggested : c.typed;
+    m_suggested.clear();
+    Manager();
+    // The page goes to the address; the server's answer names the file.
+    std::wstring url = Url("/named/" + std::to_string(k));
+    m_client->Browser()->GetMainFrame()->LoadURL(url);
+    ASSERT_TRUE(WaitItem(url, IsComplete));
+    EXPECT_EQ(m_suggested, std::vector<std::wstring>{c.suggested});
+    DownloadItem item;
+    ASSERT_TRUE(ItemOf(url, &item));
+    EXPECT_EQ(item.name, name);
+    EXPECT_EQ(item.path, folder + name);
+    EXPECT_EQ(FilesOnly(folder), std::vector<std::wstring>{name});
+    EXPECT_TRUE(HoldsBody(folder + name));
+    DownloadItem row;
+    ASSERT_TRUE(StoredRow(url, &row));
+    EXPECT_EQ(row.name, name);
+    EXPECT_EQ(row.path, folder + name);
+  }
+}
+
+TEST_F(DownloadsTest, TheTemporaryFileIsANewOneBesideWhatIsThere) {
+  struct Case {
+    const char* what;
+    std::vector<const wchar_t*> there;  // beside the chosen path; a trailing backslash: a folder
+    const wchar_t* temporary;           // what the download writes, beside the chosen path
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"nothing there",             {},                         L".tmp"},
+    {"a file of the name",        {L".tmp"},                  L" (1).tmp"},
+    {"the first two taken",       {L".tmp", L" (1).tmp"},     L" (2).tmp"},
+    {"the first free one",        {L".tmp", L" (2).tmp"},     L" (1).tmp"},
+    {"a folder of the name",      {L".tmp\\"},                L" (1).tmp"},
+  };
+  // clang-format on
+  ASSERT_LE(sizeof(cases) / sizeof(cases[0]), m_gates.size());
+  for (size_t k = 0; k < sizeof(cases) / sizeof(cases[0]); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    std::wstring chosen = m_dir.File(L"kept" + std::to_wstring(k) + L".bin");
+    for (const wchar_t* suffix : c.there) {
+      std::wstring path = chosen + suffix;
+      if (path.back() == L'\\') {
+        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+      } else {
+        ASSERT_TRUE(WriteFileBytes(path, "there"));
+      }
+    }
+    std::string path = "/gated/" + std::to_string(k);
+    std::wstring url = Url(path);
+    DownloadItem item;
+    ASSERT_TRUE(StartHalfway(path, chosen, &item));
+    EXPECT_EQ(item.path, chosen + c.temporary);
+    EXPECT_EQ(item.finalPath, chosen);
+    EXPECT_EQ(FileSize(chosen + c.temporary), static_cast<int64_t>(kHalf));
+    DownloadItem row;
+    ASSERT_TRUE(StoredRow(url, &row));
+    EXPECT_EQ(row.path, chosen + c.temporary);
+
+    m_gates[k].Open();
+    ASSERT_TRUE(WaitItem(url, IsComplete));
+    ASSERT_TRUE(ItemOf(url, &item));
+    EXPECT_EQ(item.path, chosen);
+    EXPECT_TRUE(HoldsBody(chosen));
+    EXPECT_FALSE(FileExists(chosen + c.temporary));
+    // What was there is as it was.
+    for (const wchar_t* suffix : c.there) {
+      std::wstring there = chosen + suffix;
+      if (there.back() == L'\\') {
+        EXPECT_EQ(GetFileAttributesW(there.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+                  DWORD{FILE_ATTRIBUTE_DIRECTORY});
+      } else {
+        EXPECT_EQ(ReadFileBytes(there), "there") << suffix;
+      }
+    }
+  }
+}
+
+// Writes a file at |path| when the list first changes after it is armed:
+// a file that comes to the temporary name after the manager chose it.
+class FileAtStart : public DownloadListener {
+ public:
+  explicit FileAtStart(const std::wstring& path) : m_path(path) {}
+  void Arm() { m_armed = true; }
+  void OnDownloadsChanged() override {
+    if (!m_armed) return;
+    m_armed = false;
+    WriteFileBytes(m_path, "there");
+  }
+
+ private:
+  std::wstring m_path;
+  std::atomic<bool> m_armed{false};
+};
+
+TEST_F(DownloadsTest, AFileThatComesToTheTemporaryNameIsLeftAlone) {
+  std::wstring chosen = m_dir.File(L"raced.bin");
+  std::wstring url = Url("/file.bin");
+  FileAtStart listener(chosen + L".tmp");
+  Manager()->SetListener(&listener);
+  listener.Arm();
+  m_choices.push_back(chosen);
+  StartDownload("/file.bin");
+  ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.status != DOWNLOAD_RUNNING; }));
+  Manager()->ClearListener(&listener);
+  DownloadItem item;
+  ASSERT_TRUE(ItemOf(url, &item));
+  // The engine writes no file but its own: the download ends.
+  EXPECT_EQ(item.status, DOWNLOAD_CANCELLED);
+  EXPECT_EQ(ReadFileBytes(chosen + L".tmp"), "there");
+  EXPECT_FALSE(FileExists(chosen));
+}
+
+TEST_F(DownloadsTest, DownloadsThatEndAreStoredAndLetGoOfTheEngine) {
+  struct Case {
+    const char* what;
+    const char* path;
+    bool userCancels;  // halfway
+    int status;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"complete",              "/file.bin",    false, DOWNLOAD_COMPLETE},
+    {"cancelled by the user", "/gated/0",     true,  DOWNLOAD_CANCELLED},
+    {"not found",             "/missing.bin", false, DOWNLOAD_CANCELLED},
+    {"connection dropped",    "/dropped.bin", false, DOWNLOAD_CANCELLED},
+  };
+  // clang-format on
+  m_client->keepCallbacks = true;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring chosen = m_dir.File(L"ended" + std::to_wstring(n++) + L".bin");
+    std::wstring url = Url(c.path);
+    DownloadItem item;
+    if (c.userCancels) {
+      ASSERT_TRUE(StartHalfway(c.path, chosen, &item));
+      ASSERT_EQ(0, Manager()->Cancel(item.id));
+    } else {
+      m_choices.push_back(chosen);
+      StartDownload(c.path);
+    }
+    ASSERT_TRUE(WaitItem(url, [&](const DownloadItem& i) { return i.status == c.status; }));
+    // The engine's last report has been handled.
+    Settle();
+    ASSERT_TRUE(ItemOf(url, &item));
+    EXPECT_EQ(item.status, c.status);
+    DownloadItem row;
+    ASSERT_TRUE(StoredRow(url, &row));
+    EXPECT_EQ(row.status, c.status);
+    EXPECT_EQ(FileExists(chosen), c.status == DOWNLOAD_COMPLETE);
+    // Only the test holds the callback of the last report: the manager let
+    // go of it, and of the download behind it.
+    CefRefPtr<CefDownloadItemCallback> last = m_client->TakeLastCallback(static_cast<uint32>(item.id));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->HasOneRef());
+  }
+
+  // Nothing of the ended downloads keeps their browser once it is closed.
+  m_client->ForgetCallbacks();
+  CefRefPtr<CefBrowser> browser = m_client->Browser();
+  browser->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(PumpUntil([this]() { return m_client->Closed(); }));
+  Settle();
+  EXPECT_TRUE(browser->HasOneRef());
+  // The entries stay listed.
+  EXPECT_EQ(Manager()->Items().size(), sizeof(cases) / sizeof(cases[0]));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/cef/engine/request_context_impl.h"
 #include "platform/cef/engine/text_util.h"
 #include "platform/cef/engine/url_util.h"
+#include "platform/cef/suggested_download_name.h"
 
 namespace {
 
@@ -180,7 +181,9 @@ bool WaitWhilePaused(const std::shared_ptr<Download>& d) {
 }
 
 void RunTransfer(std::shared_ptr<Download> d) {
-  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  // The download writes a file of its own: one already at the path is never
+  // opened, so it is neither cut short nor deleted when the transfer fails.
+  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   FetchResponse response;
   if (file == INVALID_HANDLE_VALUE) {
@@ -256,19 +259,15 @@ void RunTransfer(std::shared_ptr<Download> d) {
   PostReport(d);
 }
 
-// The last part of a path (either slash), its reserved characters replaced.
-std::wstring SafeBaseName(const std::wstring& path) {
+// The last part of a path (either slash).
+std::wstring BaseName(const std::wstring& path) {
   size_t slash = path.find_last_of(L"/\\");
-  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  for (wchar_t& c : name)
-    if (c < 32 || wcschr(L":*?\"<>|", c)) c = L'_';
-  return name;
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 std::wstring NameFromUrl(const std::wstring& href) {
   Url url = Url::Parse(href);
-  std::wstring name = SafeBaseName(PercentDecode(url.path));
-  return name.empty() ? std::wstring(L"download") : name;
+  return BaseName(PercentDecode(url.path));
 }
 
 // The value of `key` in a header's parameters ("; key=value" or
@@ -350,10 +349,10 @@ std::wstring DispositionFileName(const std::wstring& header) {
   std::wstring extended = HeaderParameter(header, L"filename*");
   size_t quote = extended.find(L"''");
   if (quote != std::wstring::npos && text_util::StartsWithNoCase(extended, L"utf-8''")) {
-    std::wstring name = SafeBaseName(PercentDecode(extended.substr(quote + 2)));
+    std::wstring name = BaseName(PercentDecode(extended.substr(quote + 2)));
     if (!name.empty()) return name;
   }
-  return SafeBaseName(HeaderParameter(header, L"filename"));
+  return BaseName(HeaderParameter(header, L"filename"));
 }
 
 void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
@@ -369,7 +368,7 @@ void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
   d->id = g_nextDownloadId++;
   d->url = url;
   std::wstring named = DispositionFileName(content_disposition);
-  d->suggested = named.empty() ? NameFromUrl(url) : named;
+  d->suggested = SuggestedDownloadName(named.empty() ? NameFromUrl(url) : named);
   d->mime = mime_type;
   d->disposition = content_disposition;
   d->browser = browser;

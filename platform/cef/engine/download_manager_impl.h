@@ -13,8 +13,8 @@ class EngineBrowser;
 class DownloadManagerImpl {
  public:
   // Starts a download of `url` for `browser` (engine UI thread). The
-  // suggested name comes from the response's Content-Disposition when it
-  // names a file, else from the address.
+  // suggested name (SuggestedDownloadName) comes from the response's
+  // Content-Disposition when it names a file, else from the address.
   static void Start(EngineBrowser* browser, const std::wstring& url, const std::wstring& mime_type = L"",
                     const std::wstring& content_disposition = L"");
 };
