@@ -123,7 +123,7 @@ void DownloadManager::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item,
       // item keeps the state the user asked for.
       if (item->IsComplete())
         status = DOWNLOAD_COMPLETE;
-      else if (item->IsCanceled())
+      else if (item->IsCanceled() || item->IsInterrupted())
         status = DOWNLOAD_CANCELLED;
       UpdateLocked(known, status, item->GetCurrentSpeed(), item->GetReceivedBytes(), item->GetTotalBytes());
     }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <winhttp.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <mutex>
@@ -207,6 +208,69 @@ void ParseHeaders(const std::wstring& raw, FetchResponse* out) {
   }
 }
 
+// Undoes a gzip or deflate content encoding as the body arrives.
+class ContentDecoder {
+ public:
+  // False for an encoding it does not undo (the body then passes as sent).
+  bool Begin(const std::wstring& encoding) {
+    std::wstring e = text_util::ToLower(text_util::Trim(encoding));
+    int bits;
+    if (e == L"gzip" || e == L"x-gzip")
+      bits = 16 + MAX_WBITS;
+    else if (e == L"deflate")
+      bits = MAX_WBITS;  // a zlib stream; a raw one is taken as it shows
+    else
+      return false;
+    m_active = inflateInit2(&m_stream, bits) == Z_OK;
+    m_deflate = e == L"deflate";
+    return m_active;
+  }
+  ~ContentDecoder() {
+    if (m_active) inflateEnd(&m_stream);
+  }
+  bool Active() const { return m_active; }
+  bool Ended() const { return m_ended; }
+  // Appends what `data` decodes to to `out`; false when it is not a valid
+  // stream of its encoding.
+  bool Feed(const char* data, size_t size, std::string* out) {
+    if (m_ended) return size == 0;
+    m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    m_stream.avail_in = static_cast<uInt>(size);
+    char chunk[32 * 1024];
+    while (m_stream.avail_in > 0 && !m_ended) {
+      m_stream.next_out = reinterpret_cast<Bytef*>(chunk);
+      m_stream.avail_out = sizeof(chunk);
+      int rc = inflate(&m_stream, Z_NO_FLUSH);
+      if (rc == Z_DATA_ERROR && m_deflate && !m_fedAny) {
+        // "deflate" without its zlib wrapper, as some servers send it.
+        inflateEnd(&m_stream);
+        m_stream = z_stream();
+        if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) {
+          m_active = false;
+          return false;
+        }
+        m_fedAny = true;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        m_stream.avail_in = static_cast<uInt>(size);
+        continue;
+      }
+      m_fedAny = true;
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+      out->append(chunk, sizeof(chunk) - m_stream.avail_out);
+      if (rc == Z_STREAM_END) m_ended = true;
+      if (rc == Z_BUF_ERROR && m_stream.avail_out == sizeof(chunk)) break;
+    }
+    return true;
+  }
+
+ private:
+  z_stream m_stream = z_stream();
+  bool m_active = false;
+  bool m_deflate = false;
+  bool m_fedAny = false;
+  bool m_ended = false;
+};
+
 }  // namespace
 
 std::wstring FetchResponse::Header(const std::wstring& lower_name) const {
@@ -249,6 +313,12 @@ void HttpFetch::Cancel(const std::shared_ptr<Canceller>& canceller) {
   std::lock_guard<std::mutex> guard(canceller->lock);
   canceller->cancelled = true;
   SetEvent(canceller->wake);
+}
+
+bool HttpFetch::WaitUnlessCancelled(const std::shared_ptr<Canceller>& canceller, HANDLE event) {
+  if (!canceller || !canceller->wake) return WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0;
+  HANDLE handles[2] = {canceller->wake, event};
+  return WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
 }
 
 void HttpFetch::CancelAll() {
@@ -397,10 +467,25 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
       ParseHeaders(raw, &out);
     }
   }
-  int64 total = -1;
-  std::wstring length = out.Header(L"content-length");
-  if (!length.empty()) total = _wtoi64(length.c_str());
+  int64 length = -1;
+  std::wstring lengthHeader = out.Header(L"content-length");
+  if (!lengthHeader.empty()) length = _wtoi64(lengthHeader.c_str());
+  bool chunked = text_util::ToLower(out.Header(L"transfer-encoding")).find(L"chunked") != std::wstring::npos;
+  // An answer that has no body by its nature.
+  bool bodiless = req.method == L"HEAD" || out.status == 204 || out.status == 304 ||
+                  (out.status >= 100 && out.status < 200);
 
+  FetchSink sink = req.sink;
+  if (req.onHead && !req.onHead(out, &sink)) {
+    out.bodyUnread = true;
+    return out;
+  }
+  ContentDecoder decoder;
+  bool decoding = !bodiless && decoder.Begin(out.Header(L"content-encoding"));
+  // Pieces go on with the size of what the caller gets: unknown once decoded.
+  int64 total = decoding || chunked ? -1 : length;
+  int64 wireBytes = 0;
+  std::string decoded;
   for (;;) {
     // What has arrived is taken as it comes (a read of a whole buffer waits
     // for the buffer to fill), so a slow or stalled answer is seen as far as
@@ -414,20 +499,39 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     if (step != Step::kCompleted) return fail(step, error);
     DWORD got = x->bytes;
     if (got == 0) break;
+    wireBytes += got;
     const char* data = x->buffer.data();
-    if (req.sink) {
-      if (!req.sink(data, got, total)) {
+    size_t size = got;
+    if (decoding) {
+      decoded.clear();
+      if (!decoder.Feed(data, got, &decoded)) {
+        out.error = ERR_CONTENT_DECODING_FAILED;
+        return out;
+      }
+      data = decoded.data();
+      size = decoded.size();
+      if (size == 0) continue;
+    }
+    if (sink) {
+      if (!sink(data, size, total)) {
         out.error = ERR_ABORTED;
-        break;
+        return out;
       }
       continue;
     }
     size_t room = req.maxBody > out.body.size() ? req.maxBody - out.body.size() : 0;
-    out.body.append(data, std::min<size_t>(room, got));
-    if (got > room) {
+    out.body.append(data, std::min<size_t>(room, size));
+    if (size > room) {
       out.truncated = true;
-      break;
+      return out;
     }
   }
+  if (bodiless)
+    out.complete = true;
+  else if (!chunked && length >= 0)
+    out.complete = wireBytes == length;
+  else
+    out.complete = true;
+  if (decoding && !decoder.Ended()) out.complete = false;
   return out;
 }
