@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,7 +66,8 @@ struct MessageBoxCall {
 //
 // The server's paths: /file.bin (kSize bytes), /held.bin (the same bytes,
 // stopping after kHalf until m_gate opens), /unsized.bin (the same without
-// Content-Length, held the same way), /page (a page).
+// Content-Length, held the same way), /page (a page), and whatever a test
+// puts in m_routes.
 class DownloadManagerTest : public ::testing::Test {
  protected:
   static const size_t kSize = 150000;
@@ -84,6 +86,14 @@ class DownloadManagerTest : public ::testing::Test {
   DownloadManager* Manager();
   // Starts a download of |path| from the browser, as "save link as" does.
   void StartDownload(const std::string& path);
+  // Navigates the browser to |path|, as a click on a link does.
+  void Navigate(const std::string& path);
+  // Loads the page |path| and waits until it has loaded.
+  bool LoadPage(const std::string& path);
+  // Serves |answer| at |path| from now on, or what |route| makes of each
+  // request.
+  void Answer(const std::string& path, const MiniHttpResponse& answer);
+  void Route(const std::string& path, const MiniHttpServer::Handler& route);
   // Starts a download of |path| (a held one) into |chosen| and waits until
   // the server's first kHalf bytes have arrived; |item| is then its entry.
   bool StartHalfway(const std::string& path, const std::wstring& chosen, DownloadItem* item);
@@ -101,6 +111,8 @@ class DownloadManagerTest : public ::testing::Test {
   CefRefPtr<ManagerClient> m_client;
   HWND m_parent = nullptr;
   Gate m_gate;
+  std::mutex m_routesLock;
+  std::map<std::string, MiniHttpServer::Handler> m_routes;
 
   // The save dialog: each call is recorded and answered with the next of
   // |m_choices| (empty: cancelled).
