@@ -144,6 +144,8 @@ TEST_F(DownloadTransferTest, DownloadCompletesOnlyWhenItsBodyEndedAsHttpSays) {
        kCut},
       {"all of its chunks", Head("200 OK", "Transfer-Encoding: chunked\r\n") + Chunked(body, true), true,
        kFull},
+      {"chunks cut before the last", Head("200 OK", "Transfer-Encoding: chunked\r\n") + Chunked(cut, false),
+       false, kCut},
       {"neither length nor chunks, closed cleanly", Head("200 OK", "") + body, true, kFull},
       {"gzip-encoded",
        Head("200 OK",

@@ -122,6 +122,19 @@ class DownloadEngineTest : public EngineTest {
                 std::to_string(kSize) + "\r\nConnection: close\r\n\r\n" + Body().substr(0, kHalf);
       return cut;
     }
+    if (path == "/chunks-cut.bin") {
+      // Chunks of part of the body, then the connection closes before the
+      // last (empty) chunk.
+      std::string half = Body().substr(0, kHalf);
+      char size[16];
+      snprintf(size, sizeof(size), "%zx", half.size());
+      MiniHttpResponse cut;
+      cut.raw =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n"
+          "Connection: close\r\n\r\n" +
+          std::string(size) + "\r\n" + half + "\r\n";
+      return cut;
+    }
     if (path == "/missing.bin") return MiniHttpResponse::Status(404, "no such file");
     MiniHttpResponse answer = DownloadAnswer(Body(), true);
     if (path.compare(0, 7, "/named/") == 0) {
@@ -189,6 +202,8 @@ TEST_F(DownloadEngineTest, DownloadEndsCompleteOrInterruptedAsItsAnswerEnded) {
     {"/file.bin",    true,  true,  kSize},
     {"/cut.bin",     false, false, kHalf},
     {"/cut.bin",     true,  false, kHalf},
+    {"/chunks-cut.bin", false, false, kHalf},
+    {"/chunks-cut.bin", true,  false, kHalf},
     {"/missing.bin", false, false, 0},
   };
   // clang-format on

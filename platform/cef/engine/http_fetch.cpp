@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <winhttp.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <mutex>
@@ -171,22 +170,6 @@ int NetErrorFrom(DWORD error, bool viaProxy, int certStatus) {
   }
 }
 
-// Non-ASCII characters of the request target are sent as UTF-8 escapes.
-std::wstring EscapeTarget(const std::wstring& target) {
-  std::wstring out;
-  std::string bytes = text_util::ToUtf8(target);
-  for (unsigned char c : bytes) {
-    if (c >= 0x80 || c <= 0x20) {
-      wchar_t buf[4];
-      swprintf(buf, 4, L"%%%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-  }
-  return out;
-}
-
 void ParseHeaders(const std::wstring& raw, FetchResponse* out) {
   std::vector<std::wstring> lines = text_util::Split(raw, L'\n');
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -208,70 +191,22 @@ void ParseHeaders(const std::wstring& raw, FetchResponse* out) {
   }
 }
 
-// Undoes a gzip or deflate content encoding as the body arrives.
-class ContentDecoder {
- public:
-  // False for an encoding it does not undo (the body then passes as sent).
-  bool Begin(const std::wstring& encoding) {
-    std::wstring e = text_util::ToLower(text_util::Trim(encoding));
-    int bits;
-    if (e == L"gzip" || e == L"x-gzip")
-      bits = 16 + MAX_WBITS;
-    else if (e == L"deflate")
-      bits = MAX_WBITS;  // a zlib stream; a raw one is taken as it shows
-    else
-      return false;
-    m_active = inflateInit2(&m_stream, bits) == Z_OK;
-    m_deflate = e == L"deflate";
-    return m_active;
-  }
-  ~ContentDecoder() {
-    if (m_active) inflateEnd(&m_stream);
-  }
-  bool Active() const { return m_active; }
-  bool Ended() const { return m_ended; }
-  // Appends what `data` decodes to to `out`; false when it is not a valid
-  // stream of its encoding.
-  bool Feed(const char* data, size_t size, std::string* out) {
-    if (m_ended) return size == 0;
-    m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    m_stream.avail_in = static_cast<uInt>(size);
-    char chunk[32 * 1024];
-    while (m_stream.avail_in > 0 && !m_ended) {
-      m_stream.next_out = reinterpret_cast<Bytef*>(chunk);
-      m_stream.avail_out = sizeof(chunk);
-      int rc = inflate(&m_stream, Z_NO_FLUSH);
-      if (rc == Z_DATA_ERROR && m_deflate && !m_fedAny) {
-        // "deflate" without its zlib wrapper, as some servers send it.
-        inflateEnd(&m_stream);
-        m_stream = z_stream();
-        if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) {
-          m_active = false;
-          return false;
-        }
-        m_fedAny = true;
-        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        m_stream.avail_in = static_cast<uInt>(size);
-        continue;
-      }
-      m_fedAny = true;
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-      out->append(chunk, sizeof(chunk) - m_stream.avail_out);
-      if (rc == Z_STREAM_END) m_ended = true;
-      if (rc == Z_BUF_ERROR && m_stream.avail_out == sizeof(chunk)) break;
-    }
-    return true;
-  }
-
- private:
-  z_stream m_stream = z_stream();
-  bool m_active = false;
-  bool m_deflate = false;
-  bool m_fedAny = false;
-  bool m_ended = false;
-};
-
 }  // namespace
+
+std::wstring EscapeRequestTarget(const std::wstring& target) {
+  std::wstring out;
+  std::string bytes = text_util::ToUtf8(target);
+  for (unsigned char c : bytes) {
+    if (c >= 0x80 || c <= 0x20) {
+      wchar_t buf[4];
+      swprintf(buf, 4, L"%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+  }
+  return out;
+}
 
 std::wstring FetchResponse::Header(const std::wstring& lower_name) const {
   for (auto& h : headers)
@@ -369,6 +304,7 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     out.error = ERR_ABORTED;
     return out;
   }
+  if (url.scheme == L"http") return RunPlain(req, wake);
 
   bool viaProxy = !req.proxy.empty();
   std::wstring proxyName =
@@ -385,8 +321,9 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
   if (h.connect) {
     DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
     if (url.scheme == L"https") flags |= WINHTTP_FLAG_SECURE;
-    h.request = WinHttpOpenRequest(h.connect, req.method.c_str(), EscapeTarget(url.PathAndQuery()).c_str(),
-                                   nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+    h.request =
+        WinHttpOpenRequest(h.connect, req.method.c_str(), EscapeRequestTarget(url.PathAndQuery()).c_str(),
+                           nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
   }
   if (!h.request) {
     out.error = ERR_FAILED;
@@ -467,25 +404,9 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
       ParseHeaders(raw, &out);
     }
   }
-  int64 length = -1;
-  std::wstring lengthHeader = out.Header(L"content-length");
-  if (!lengthHeader.empty()) length = _wtoi64(lengthHeader.c_str());
-  bool chunked = text_util::ToLower(out.Header(L"transfer-encoding")).find(L"chunked") != std::wstring::npos;
-  // An answer that has no body by its nature.
-  bool bodiless = req.method == L"HEAD" || out.status == 204 || out.status == 304 ||
-                  (out.status >= 100 && out.status < 200);
-
-  FetchSink sink = req.sink;
-  if (req.onHead && !req.onHead(out, &sink)) {
-    out.bodyUnread = true;
-    return out;
-  }
-  ContentDecoder decoder;
-  bool decoding = !bodiless && decoder.Begin(out.Header(L"content-encoding"));
-  // Pieces go on with the size of what the caller gets: unknown once decoded.
-  int64 total = decoding || chunked ? -1 : length;
+  FetchBody body(req, &out);
+  if (!body.Begin()) return out;
   int64 wireBytes = 0;
-  std::string decoded;
   for (;;) {
     // What has arrived is taken as it comes (a read of a whole buffer waits
     // for the buffer to fill), so a slow or stalled answer is seen as far as
@@ -500,38 +421,10 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     DWORD got = x->bytes;
     if (got == 0) break;
     wireBytes += got;
-    const char* data = x->buffer.data();
-    size_t size = got;
-    if (decoding) {
-      decoded.clear();
-      if (!decoder.Feed(data, got, &decoded)) {
-        out.error = ERR_CONTENT_DECODING_FAILED;
-        return out;
-      }
-      data = decoded.data();
-      size = decoded.size();
-      if (size == 0) continue;
-    }
-    if (sink) {
-      if (!sink(data, size, total)) {
-        out.error = ERR_ABORTED;
-        return out;
-      }
-      continue;
-    }
-    size_t room = req.maxBody > out.body.size() ? req.maxBody - out.body.size() : 0;
-    out.body.append(data, std::min<size_t>(room, size));
-    if (size > room) {
-      out.truncated = true;
-      return out;
-    }
+    if (!body.Take(x->buffer.data(), got)) return out;
   }
-  if (bodiless)
-    out.complete = true;
-  else if (!chunked && length >= 0)
-    out.complete = wireBytes == length;
-  else
-    out.complete = true;
-  if (decoding && !decoder.Ended()) out.complete = false;
+  // WinHTTP undoes the chunks itself and ends a body whose connection
+  // closed early as if it were whole: only a length can be checked here.
+  body.End(body.Chunked() || body.Length() < 0 || wireBytes == body.Length());
   return out;
 }

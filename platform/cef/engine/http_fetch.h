@@ -54,6 +54,38 @@ struct FetchResponse {
   std::vector<std::wstring> AllHeaders(const std::wstring& lower_name) const;
 };
 
+// What a fetch does with an answer once its head (in `out`) has arrived:
+// asks the request's head reader, undoes a gzip or deflate encoding, hands
+// the body to the sink or collects it, and judges its end.
+class FetchBody {
+ public:
+  FetchBody(const FetchRequest& request, FetchResponse* out);
+  ~FetchBody();
+  FetchBody(const FetchBody&) = delete;
+  FetchBody& operator=(const FetchBody&) = delete;
+
+  // False when the body is not to be read.
+  bool Begin();
+  // One piece as it came over the wire; false when the transfer stops.
+  bool Take(const char* data, size_t size);
+  // The body has ended; `framed` says whether it ended as HTTP says it ends.
+  void End(bool framed);
+
+  bool Bodiless() const { return m_bodiless; }
+  bool Chunked() const { return m_chunked; }
+  int64 Length() const { return m_length; }  // -1 when not announced
+
+ private:
+  struct Decoding;
+  const FetchRequest& m_request;
+  FetchResponse* m_out;
+  FetchSink m_sink;
+  std::unique_ptr<Decoding> m_decoding;
+  int64 m_length = -1;
+  bool m_chunked = false;
+  bool m_bodiless = false;
+};
+
 // One HTTP exchange over WinHTTP: no redirects followed, no credentials
 // answered, no cookies handled (the caller does all three). A gzip or
 // deflate content encoding is undone. Blocking; runs on a worker thread.
@@ -72,7 +104,15 @@ class HttpFetch {
   static bool WaitUnlessCancelled(const std::shared_ptr<Canceller>& canceller, HANDLE event);
 
   static FetchResponse Run(const FetchRequest& request, const std::shared_ptr<Canceller>& canceller);
+
+ private:
+  // An http: exchange over a socket of the fetch's own, so that the body's
+  // framing is read here; `wake` is set when the fetch is cancelled.
+  static FetchResponse RunPlain(const FetchRequest& request, HANDLE wake);
 };
+
+// A request target with its non-ASCII characters as UTF-8 escapes.
+std::wstring EscapeRequestTarget(const std::wstring& target);
 
 // Parses "Basic realm=\"x\"" into scheme (lower case) and realm.
 void ParseChallenge(const std::wstring& header, std::wstring* scheme, std::wstring* realm);
