@@ -114,7 +114,8 @@ class Connection {
       WSAEnumNetworkEvents(m_socket, m_event, &events);
     }
   }
-  // A line without its CRLF; false when the connection ends first.
+  // A line without its CRLF: 0, or the error (ERR_CONNECTION_CLOSED at
+  // the connection's end) that came first.
   int Line(std::string* line, size_t limit) {
     line->clear();
     for (;;) {
@@ -188,8 +189,8 @@ int ReadHead(Connection* c, FetchResponse* out) {
   }
 }
 
-// Reads a body of `size` bytes (-1: up to the connection's end) into
-// `body`; 0 when it ended as its framing says.
+// Hands `size` bytes of the body (-1: up to the connection's end) to
+// `body`; 0 when they all came, `*stopped` when the body's taker stopped.
 int ReadRun(Connection* c, FetchBody* body, int64 size, const FetchResponse& out, bool* stopped) {
   while (size != 0) {
     const char* data;
