@@ -151,6 +151,7 @@ DownloadManager* DownloadManagerTest::Manager() {
   manager->SetSaveDialogForTesting([this](HWND owner, const std::wstring& suggested) {
     m_dialogOwners.push_back(owner);
     m_suggested.push_back(suggested);
+    if (m_whileAsked) m_whileAsked();
     if (m_choices.empty()) return std::wstring();
     std::wstring choice = m_choices.front();
     m_choices.erase(m_choices.begin());

@@ -119,6 +119,8 @@ class DownloadManagerTest : public ::testing::Test {
   std::vector<std::wstring> m_choices;
   std::vector<std::wstring> m_suggested;
   std::vector<HWND> m_dialogOwners;
+  // When set, runs while the save dialog is open, before it is answered.
+  std::function<void()> m_whileAsked;
 };
 
 // The message box the tests install: every call is recorded; each is

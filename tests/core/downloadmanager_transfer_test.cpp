@@ -233,17 +233,18 @@ TEST_F(DownloadTransferTest, ServerThatGivesUpWhileTheUserIsAskedEndsTheDownload
     std::wstring chosen = Chosen("gives-up" + std::to_string(way));
     int reportsWhileAsked = -1;
     int reportsBefore = m_client->reports;
-    Manager()->SetSaveDialogForTesting([&](HWND, const std::wstring&) {
+    m_choices.push_back(chosen);
+    m_whileAsked = [&]() {
       // The user answers only once the server has given up.
       EXPECT_EQ(WaitForSingleObject(sent, 60000), WAIT_OBJECT_0);
       reportsWhileAsked = m_client->reports - reportsBefore;
-      return chosen;
-    });
+    };
     Begin(way, path);
     ExpectEnded(Url(path), chosen, false, kSent, body);
     // Nothing was reported before the user had answered.
     EXPECT_EQ(reportsWhileAsked, 0);
     EXPECT_EQ(m_server->CountPath(path), 1);
+    m_whileAsked = nullptr;
     CloseHandle(sent);
   }
 }
