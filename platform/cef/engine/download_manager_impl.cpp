@@ -366,7 +366,8 @@ DownloadTransfer::~DownloadTransfer() {
   if (m_download->file != INVALID_HANDLE_VALUE) CloseHandle(m_download->file);
 }
 
-bool DownloadTransfer::Offer(const FetchResponse& head, FetchSink* sink) {
+bool DownloadTransfer::Offer(const FetchResponse& head, FetchSink* sink,
+                             const std::function<void()>& posted) {
   std::shared_ptr<Download> d = m_download;
   EngineContext* engine = EngineContext::Get();
   if (m_offered || !engine) return false;
@@ -397,6 +398,7 @@ bool DownloadTransfer::Offer(const FetchResponse& head, FetchSink* sink) {
     }
     handler->OnBeforeDownload(d->browser.get(), item.get(), d->suggested, new BeforeCallbackImpl(d));
   }));
+  if (posted) posted();
   // The answer waits, unread, for the client's questions, however long they
   // take; a cancel or the engine's shutdown ends the wait.
   bool decided = HttpFetch::WaitUnlessCancelled(d->canceller, d->decided);

@@ -41,8 +41,9 @@ class DownloadTransfer {
   // Offers the answer whose head is `head` (a fetch's head reader; a head
   // without a status stands for a fetch that failed) and waits, the answer
   // unread, until the client has continued or dropped the download. True
-  // when its body is to be read, into `*sink`.
-  bool Offer(const FetchResponse& head, FetchSink* sink);
+  // when its body is to be read, into `*sink`. `posted` runs once the
+  // client's question is on its way, before the wait.
+  bool Offer(const FetchResponse& head, FetchSink* sink, const std::function<void()>& posted = nullptr);
   // The fetch has ended with `response`: a download the client continued is
   // reported complete or interrupted.
   void Finish(const FetchResponse& response);

@@ -1,7 +1,9 @@
 // A download started by the client ("save link as"): its request goes out as
 // a navigation's does, on a worker thread that then carries the download.
 
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "include/cef_request_handler.h"
@@ -82,6 +84,48 @@ std::wstring AskCredentials(CefRefPtr<EngineBrowser> browser,
   return L"Basic " + text_util::FromUtf8(text_util::Base64(text_util::ToUtf8(user + L":" + password)));
 }
 
+// Started downloads ask their questions in the order they were started:
+// each takes a turn at its start and gives it up once its question is on
+// its way, or once it ends without one.
+std::mutex g_turnLock;
+std::condition_variable g_turnChanged;
+uint64 g_nextTicket = 0;
+uint64 g_turn = 0;
+std::set<uint64> g_givenUp;
+
+class Turn {
+ public:
+  Turn() {
+    std::lock_guard<std::mutex> guard(g_turnLock);
+    m_ticket = g_nextTicket++;
+  }
+  ~Turn() { GiveUp(); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+  // Waits until the earlier downloads have asked; false when cancelled.
+  bool Await(const std::shared_ptr<HttpFetch::Canceller>& canceller) {
+    std::unique_lock<std::mutex> lock(g_turnLock);
+    while (g_turn != m_ticket) {
+      if (HttpFetch::Cancelled(canceller)) return false;
+      g_turnChanged.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return true;
+  }
+  void GiveUp() {
+    std::lock_guard<std::mutex> guard(g_turnLock);
+    if (m_given) return;
+    m_given = true;
+    g_givenUp.insert(m_ticket);
+    while (g_givenUp.erase(g_turn)) ++g_turn;
+    g_turnChanged.notify_all();
+  }
+
+ private:
+  uint64 m_ticket = 0;
+  bool m_given = false;
+};
+
 struct StartedRequest {
   CefRefPtr<EngineBrowser> browser;
   std::wstring url;
@@ -91,9 +135,13 @@ struct StartedRequest {
   bool ignoreCertificateErrors = false;
 };
 
-void RunStartedDownload(const StartedRequest& start) {
+void RunStartedDownload(const StartedRequest& start, Turn* turn) {
   std::shared_ptr<HttpFetch::Canceller> canceller = HttpFetch::NewCanceller();
   DownloadTransfer transfer(start.browser.get(), start.url, canceller, nullptr);
+  auto offer = [&](const FetchResponse& head, FetchSink* sink) {
+    if (!turn->Await(canceller)) return false;
+    return transfer.Offer(head, sink, [turn]() { turn->GiveUp(); });
+  };
   std::wstring url = start.url;
   int redirects = 0, proxyTries = 0, serverTries = 0;
   std::wstring proxyAuthorization, proxyAuthorizationFor, serverAuthorization;
@@ -145,7 +193,7 @@ void RunStartedDownload(const StartedRequest& start) {
           return false;
         }
       }
-      return transfer.Offer(head, sink);
+      return offer(head, sink);
     };
     FetchResponse response = HttpFetch::Run(request, canceller);
     if (next == kAgain) continue;
@@ -167,7 +215,7 @@ void RunStartedDownload(const StartedRequest& start) {
     // client hears that it failed.
     if (response.error != 0 && response.status == 0) {
       FetchSink unused;
-      transfer.Offer(response, &unused);
+      offer(response, &unused);
     }
     transfer.Finish(response);
     return;
@@ -187,9 +235,10 @@ void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
   start.userAgent = engine->Settings().userAgent;
   start.acceptLanguage = engine->Settings().acceptLanguage;
   start.ignoreCertificateErrors = engine->Settings().ignoreCertificateErrors;
+  auto turn = std::make_shared<Turn>();
   EngineContext::WorkerStarted();
-  std::thread([start]() {
-    RunStartedDownload(start);
+  std::thread([start, turn]() {
+    RunStartedDownload(start, turn.get());
     EngineContext::WorkerFinished();
   }).detach();
 }

@@ -256,6 +256,12 @@ bool HttpFetch::WaitUnlessCancelled(const std::shared_ptr<Canceller>& canceller,
   return WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
 }
 
+bool HttpFetch::Cancelled(const std::shared_ptr<Canceller>& canceller) {
+  if (!canceller) return false;
+  std::lock_guard<std::mutex> guard(canceller->lock);
+  return canceller->cancelled;
+}
+
 void HttpFetch::CancelAll() {
   std::set<std::shared_ptr<Canceller>> active;
   {

@@ -102,6 +102,7 @@ class HttpFetch {
   // Waits until `event` is set (true) or the fetch of `canceller` is
   // cancelled (false).
   static bool WaitUnlessCancelled(const std::shared_ptr<Canceller>& canceller, HANDLE event);
+  static bool Cancelled(const std::shared_ptr<Canceller>& canceller);
 
   static FetchResponse Run(const FetchRequest& request, const std::shared_ptr<Canceller>& canceller);
 
