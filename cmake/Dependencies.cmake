@@ -47,8 +47,10 @@ endfunction()
 
 # zlib comes from Debian's mingw package.
 find_library(ZR_ZLIB NAMES libz.a z REQUIRED)
-add_library(zr::zlib INTERFACE IMPORTED GLOBAL)
-set_target_properties(zr::zlib PROPERTIES INTERFACE_LINK_LIBRARIES "${ZR_ZLIB}")
+# A library target, so that a link line puts it after every library that
+# needs it (libzip and the engine).
+add_library(zr::zlib STATIC IMPORTED GLOBAL)
+set_target_properties(zr::zlib PROPERTIES IMPORTED_LOCATION "${ZR_ZLIB}")
 
 zr_import(sqlite3 PREFIX ${ZR_DEP_SQLITE} LIBS libsqlite3.a)
 zr_import(crypto PREFIX ${ZR_DEP_OPENSSL} LIBS libcrypto.a SYSTEM ws2_32 gdi32 crypt32 bcrypt advapi32 user32)
@@ -56,6 +58,14 @@ zr_import(jsoncpp PREFIX ${ZR_DEP_JSONCPP} LIBS libjsoncpp.a)
 zr_import(qrencode PREFIX ${ZR_DEP_QRENCODE} LIBS libqrencode.a)
 zr_import(tinyxml2 PREFIX ${ZR_DEP_TINYXML2} LIBS libtinyxml2.a)
 zr_import(libzip PREFIX ${ZR_DEP_LIBZIP} LIBS libzip.a SYSTEM zr::zlib DEFINES ZIP_STATIC)
+# The archive as a library target that needs zlib, so that zlib follows it on
+# a link line also when another library (the engine) needs zlib too.
+get_target_property(_zip_libs zr::libzip INTERFACE_LINK_LIBRARIES)
+list(GET _zip_libs 0 _zip_archive)
+add_library(zr::libzip_archive STATIC IMPORTED GLOBAL)
+set_target_properties(zr::libzip_archive PROPERTIES IMPORTED_LOCATION "${_zip_archive}"
+  INTERFACE_LINK_LIBRARIES zr::zlib)
+set_property(TARGET zr::libzip PROPERTY INTERFACE_LINK_LIBRARIES zr::libzip_archive)
 zr_import(gtest PREFIX ${ZR_DEP_GTEST} LIBS libgmock.a libgtest.a)
 zr_import(benchmark PREFIX ${ZR_DEP_BENCHMARK} LIBS libbenchmark.a SYSTEM shlwapi
   DEFINES BENCHMARK_STATIC_DEFINE)

@@ -126,7 +126,7 @@ void DownloadManager::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item,
       // longer runs without completing it (cancelled, or ended by a failed
       // transfer) is cancelled. Otherwise the item keeps the state the user
       // asked for.
-      bool ended = item->IsComplete() || item->IsCanceled() || !item->IsInProgress();
+      bool ended = item->IsComplete() || item->IsCanceled() || item->IsInterrupted() || !item->IsInProgress();
       if (item->IsComplete())
         status = DOWNLOAD_COMPLETE;
       else if (ended)

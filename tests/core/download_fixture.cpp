@@ -115,6 +115,13 @@ void DownloadManagerTest::SetUp() {
 
   m_server.reset(new MiniHttpServer([this](const MiniHttpRequest& r) {
     std::string path = r.Path();
+    MiniHttpServer::Handler route;
+    {
+      std::lock_guard<std::mutex> hold(m_routesLock);
+      auto found = m_routes.find(path);
+      if (found != m_routes.end()) route = found->second;
+    }
+    if (route) return route(r);
     if (path == "/page") return MiniHttpResponse::Html("<html><body>page</body></html>");
     if (path == "/held.bin") return DownloadAnswer(Body(), true, &m_gate, kHalf);
     if (path == "/unsized.bin") return DownloadAnswer(Body(), false, &m_gate, kHalf);
@@ -180,6 +187,7 @@ DownloadManager* DownloadManagerTest::Manager() {
     m_dialogOwners.push_back(owner);
     m_dialogThreads.push_back(GetCurrentThreadId());
     m_suggested.push_back(suggested);
+    if (m_whileAsked) m_whileAsked();
     if (m_choices.empty()) return std::wstring();
     std::wstring choice = m_choices.front();
     m_choices.erase(m_choices.begin());
@@ -192,6 +200,28 @@ DownloadManager* DownloadManagerTest::Manager() {
 void DownloadManagerTest::StartDownload(const std::string& path) {
   Manager();
   m_client->Browser()->GetHost()->StartDownload(Url(path));
+}
+
+void DownloadManagerTest::Navigate(const std::string& path) {
+  Manager();
+  m_client->Browser()->GetMainFrame()->LoadURL(Url(path));
+}
+
+bool DownloadManagerTest::LoadPage(const std::string& path) {
+  Navigate(path);
+  return PumpUntil([&]() {
+    CefRefPtr<CefBrowser> browser = m_client->Browser();
+    return browser->GetMainFrame()->GetURL().ToWString() == Url(path) && !browser->IsLoading();
+  });
+}
+
+void DownloadManagerTest::Answer(const std::string& path, const MiniHttpResponse& answer) {
+  Route(path, [answer](const MiniHttpRequest&) { return answer; });
+}
+
+void DownloadManagerTest::Route(const std::string& path, const MiniHttpServer::Handler& route) {
+  std::lock_guard<std::mutex> hold(m_routesLock);
+  m_routes[path] = route;
 }
 
 bool DownloadManagerTest::StartHalfway(const std::string& path, const std::wstring& chosen,

@@ -78,7 +78,8 @@ struct MessageBoxCall {
 // m_gates[k] opens), /unsized.bin (the same without Content-Length, held
 // like /held.bin), /named/<k> (the bytes of /file.bin as an attachment
 // named by m_dispositions[k]), /dropped.bin (the connection closes without
-// an answer), /page (a page); any other path is not found.
+// an answer), /page (a page), and whatever a test puts in m_routes; any
+// other path is not found.
 class DownloadManagerTest : public ::testing::Test {
  protected:
   static const size_t kSize = 150000;
@@ -97,6 +98,14 @@ class DownloadManagerTest : public ::testing::Test {
   DownloadManager* Manager();
   // Starts a download of |path| from the browser, as "save link as" does.
   void StartDownload(const std::string& path);
+  // Navigates the browser to |path|, as a click on a link does.
+  void Navigate(const std::string& path);
+  // Loads the page |path| and waits until it has loaded.
+  bool LoadPage(const std::string& path);
+  // Serves |answer| at |path| from now on, or what |route| makes of each
+  // request.
+  void Answer(const std::string& path, const MiniHttpResponse& answer);
+  void Route(const std::string& path, const MiniHttpServer::Handler& route);
   // Starts a download of |path| (a held one) into |chosen| and waits until
   // the server's first kHalf bytes have arrived; |item| is then its entry.
   bool StartHalfway(const std::string& path, const std::wstring& chosen, DownloadItem* item);
@@ -116,6 +125,8 @@ class DownloadManagerTest : public ::testing::Test {
   Gate m_gate;
   std::array<Gate, 6> m_gates;
   std::vector<std::string> m_dispositions;
+  std::mutex m_routesLock;
+  std::map<std::string, MiniHttpServer::Handler> m_routes;
 
   // The save dialog: each call is recorded and answered with the next of
   // |m_choices| (empty: cancelled); a choice that ends in a backslash is a
@@ -124,6 +135,8 @@ class DownloadManagerTest : public ::testing::Test {
   std::vector<std::wstring> m_suggested;
   std::vector<HWND> m_dialogOwners;
   std::vector<DWORD> m_dialogThreads;
+  // When set, runs while the save dialog is open, before it is answered.
+  std::function<void()> m_whileAsked;
 };
 
 // The message box the tests install: every call is recorded; each is

@@ -23,6 +23,7 @@ struct Report {
   int64 total;
   bool complete;
   bool canceled;
+  bool interrupted;
 };
 
 // Keeps every download report and the last callback, and continues each
@@ -40,8 +41,8 @@ class DownloadClient : public RecordingClient {
   void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
                          CefRefPtr<CefDownloadItemCallback> callback) override {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_reports.push_back(
-        Report{item->GetReceivedBytes(), item->GetTotalBytes(), item->IsComplete(), item->IsCanceled()});
+    m_reports.push_back(Report{item->GetReceivedBytes(), item->GetTotalBytes(), item->IsComplete(),
+                               item->IsCanceled(), item->IsInterrupted()});
     m_callback = callback;
   }
 
@@ -63,7 +64,8 @@ class DownloadClient : public RecordingClient {
   }
   bool Ended() {
     std::lock_guard<std::mutex> hold(m_lock);
-    return !m_reports.empty() && (m_reports.back().complete || m_reports.back().canceled);
+    return !m_reports.empty() &&
+           (m_reports.back().complete || m_reports.back().canceled || m_reports.back().interrupted);
   }
 
  private:
@@ -113,6 +115,27 @@ class DownloadEngineTest : public EngineTest {
       page.holdAfter = 100;
       return page;
     }
+    if (path == "/cut.bin") {
+      // Announces the whole body, sends part of it and closes.
+      MiniHttpResponse cut;
+      cut.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                std::to_string(kSize) + "\r\nConnection: close\r\n\r\n" + Body().substr(0, kHalf);
+      return cut;
+    }
+    if (path == "/chunks-cut.bin") {
+      // Chunks of part of the body, then the connection closes before the
+      // last (empty) chunk.
+      std::string half = Body().substr(0, kHalf);
+      char size[16];
+      snprintf(size, sizeof(size), "%zx", half.size());
+      MiniHttpResponse cut;
+      cut.raw =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n"
+          "Connection: close\r\n\r\n" +
+          std::string(size) + "\r\n" + half + "\r\n";
+      return cut;
+    }
+    if (path == "/missing.bin") return MiniHttpResponse::Status(404, "no such file");
     MiniHttpResponse answer = DownloadAnswer(Body(), true);
     if (path.compare(0, 7, "/named/") == 0) {
       size_t index = static_cast<size_t>(atoi(path.c_str() + 7));
@@ -163,6 +186,51 @@ TEST_F(DownloadEngineTest, ContentDispositionNamesTheSuggestedFile) {
     EXPECT_EQ(m_downloads->Suggested()[offered], c.name) << c.header;
     EXPECT_EQ(Narrow(m_downloads->Dispositions()[offered]), c.header);
     ++offered;
+  }
+}
+
+TEST_F(DownloadEngineTest, DownloadEndsCompleteOrInterruptedAsItsAnswerEnded) {
+  struct Case {
+    const char* path;
+    bool navigate;  // the browser goes to the address; else StartDownload
+    bool complete;
+    size_t received;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"/file.bin",    false, true,  kSize},
+    {"/file.bin",    true,  true,  kSize},
+    {"/cut.bin",     false, false, kHalf},
+    {"/cut.bin",     true,  false, kHalf},
+    {"/chunks-cut.bin", false, false, kHalf},
+    {"/chunks-cut.bin", true,  false, kHalf},
+    {"/missing.bin", false, false, 0},
+  };
+  // clang-format on
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.navigate ? " navigated" : " started"));
+    std::wstring file = m_dir.File(L"ending" + std::to_wstring(n) + L".bin");
+    std::string path = std::string(c.path) + "?n=" + std::to_string(n++);
+    m_downloads->downloadPath = file;
+    size_t reports = m_downloads->Reports().size();
+    int requests = m_server->CountPath(c.path);
+    if (c.navigate)
+      m_browser->GetMainFrame()->LoadURL(m_server->WUrl(path));
+    else
+      m_browser->GetHost()->StartDownload(m_server->WUrl(path));
+    ASSERT_TRUE(WaitUntil([&]() { return m_downloads->Reports().size() > reports && m_downloads->Ended(); }));
+    Report last = m_downloads->Reports().back();
+    EXPECT_EQ(last.complete, c.complete);
+    EXPECT_EQ(last.interrupted, !c.complete);
+    EXPECT_FALSE(last.canceled);
+    EXPECT_EQ(last.received, static_cast<int64>(c.received));
+    if (c.complete)
+      EXPECT_TRUE(ReadFileBytes(file) == Body());
+    else
+      EXPECT_TRUE(WaitUntil([&]() { return !FileExists(file); }));
+    // The answer is fetched once, also when a navigation turns into a download.
+    EXPECT_EQ(m_server->CountPath(c.path), requests + 1);
   }
 }
 

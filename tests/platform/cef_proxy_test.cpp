@@ -2,6 +2,7 @@
 // authentication through GetAuthCredentials, against a small proxy on
 // 127.0.0.1 that asks for credentials and then forwards.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "include/cef_request_context.h"
 #include "include/cef_values.h"
 #include "tests/platform/cef_test_fixture.h"
+#include "tests/support/platform/download_answers.h"
 #include "tests/support/platform/mini_http_server.h"
 
 namespace {
@@ -22,6 +24,12 @@ class ProxyTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     m_origin.reset(new MiniHttpServer([](const MiniHttpRequest& r) {
+      // /file/<size>: a file of that many bytes.
+      if (r.Path().compare(0, 6, "/file/") == 0) {
+        MiniHttpResponse file = DownloadAnswer(DownloadBody(atoi(r.Path().c_str() + 6)), true);
+        file.headers.emplace_back("Content-Disposition", "attachment; filename=\"file.bin\"");
+        return file;
+      }
       return MiniHttpResponse::Html("<title>Origin " + r.Path() + "</title><p>through</p>");
     }));
     ASSERT_TRUE(m_origin->Start());
@@ -95,6 +103,43 @@ TEST_F(ProxyTest, RefusedChallengeShowsTheProxyAnswer) {
   EXPECT_TRUE(m_client->Has(b->GetIdentifier(), "title:Proxy says no"));
   EXPECT_EQ(m_proxy->Requests().size(), 1u);
   EXPECT_EQ(m_origin->Requests().size(), 0u);
+}
+
+TEST_F(ProxyTest, DownloadsAnswerTheProxyChallengeAsNavigationsDo) {
+  // The proxy as the VPN connection sets it: fixed, "<ip>:<port>".
+  ASSERT_TRUE(SetProxy("fixed_servers", ProxyServer()));
+  CefRefPtr<CefBrowser> b = Open(m_origin->WUrl("/page"));
+  ASSERT_TRUE(WaitLoaded(b));
+  int id = b->GetIdentifier();
+  const std::string challenge = "auth:proxy:127.0.0.1:" + std::to_string(m_proxy->Port()) + ":zr-node:basic";
+  struct Case {
+    const char* what;
+    bool started;  // "save link as"; else the link is followed
+    int size;
+  } cases[] = {{"save link as", true, 70001}, {"a click", false, 70002}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> before = m_client->Events(id);
+    size_t asked = std::count(before.begin(), before.end(), challenge);
+    size_t proxied = m_proxy->Requests().size();
+    std::wstring file = m_dir.File(L"through" + std::to_wstring(c.size) + L".bin");
+    m_client->downloadPath = file;
+    std::string path = "/file/" + std::to_string(c.size);
+    if (c.started)
+      b->GetHost()->StartDownload(m_origin->WUrl(path));
+    else
+      b->GetMainFrame()->LoadURL(m_origin->WUrl(path));
+    ASSERT_TRUE(WaitEvent(b, "download_complete:" + std::to_string(c.size)))
+        << ::testing::PrintToString(m_client->Events(id));
+    std::vector<std::string> after = m_client->Events(id);
+    EXPECT_EQ(static_cast<size_t>(std::count(after.begin(), after.end(), challenge)), asked + 1);
+    EXPECT_TRUE(ReadFileBytes(file) == DownloadBody(c.size));
+    // Refused once, then let through with the credentials.
+    std::vector<MiniHttpRequest> seen = m_proxy->Requests();
+    ASSERT_EQ(seen.size(), proxied + 2);
+    EXPECT_EQ(seen[proxied].Header("proxy-authorization"), "");
+    EXPECT_EQ(seen[proxied + 1].Header("proxy-authorization"), kExpectedAuth);
+  }
 }
 
 TEST_F(ProxyTest, ProxyFollowsThePreferenceAtEachNavigation) {

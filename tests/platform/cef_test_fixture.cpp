@@ -201,6 +201,8 @@ void RecordingClient::OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr
     Add(browser, "download_complete:" + std::to_string(item->GetReceivedBytes()));
   else if (item->IsCanceled())
     Add(browser, "download_canceled");
+  else if (item->IsInterrupted())
+    Add(browser, "download_interrupted:" + std::to_string(item->GetReceivedBytes()));
 }
 
 void EngineTest::SetUp() {

@@ -25,6 +25,8 @@ namespace {
 
 std::atomic<uint32> g_nextDownloadId(1);
 
+}  // namespace
+
 // The state of one download; the worker writes the counters, the UI thread
 // reads them for each report.
 struct Download {
@@ -39,9 +41,10 @@ struct Download {
   int64 received = 0;
   int64 total = -1;
   int64 speed = 0;
-  bool started = false;
+  bool started = false;  // the client has continued it
   bool complete = false;
-  bool canceled = false;
+  bool canceled = false;     // by the client
+  bool interrupted = false;  // ended without all of its body
   bool paused = false;
   bool cancelRequested = false;
   bool reportQueued = false;   // a progress report waits on the UI thread
@@ -49,10 +52,19 @@ struct Download {
   time_t startTime = 0;
   time_t endTime = 0;
   HANDLE resumeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  // Ends the transfer at once, also while it waits for the server.
-  std::shared_ptr<HttpFetch::Canceller> canceller = HttpFetch::NewCanceller();
-  ~Download() { CloseHandle(resumeEvent); }
+  // Set once the client has continued the download or dropped it.
+  HANDLE decided = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // Ends the transfer at once, also while it waits for the server or for
+  // the client's answer.
+  std::shared_ptr<HttpFetch::Canceller> canceller;
+  HANDLE file = INVALID_HANDLE_VALUE;  // the worker's
+  ~Download() {
+    CloseHandle(resumeEvent);
+    CloseHandle(decided);
+  }
 };
+
+namespace {
 
 class DownloadItemImpl : public CefDownloadItem {
  public:
@@ -67,9 +79,10 @@ class DownloadItemImpl : public CefDownloadItem {
     m_received = d->received;
     m_total = d->total;
     m_speed = d->speed;
-    m_inProgress = d->started && !d->complete && !d->canceled;
+    m_inProgress = d->started && !d->complete && !d->canceled && !d->interrupted;
     m_complete = d->complete;
     m_canceled = d->canceled;
+    m_interrupted = d->interrupted;
     m_start = d->startTime;
     m_end = d->endTime;
   }
@@ -77,6 +90,7 @@ class DownloadItemImpl : public CefDownloadItem {
   bool IsInProgress() override { return m_inProgress; }
   bool IsComplete() override { return m_complete; }
   bool IsCanceled() override { return m_canceled; }
+  bool IsInterrupted() override { return m_interrupted; }
   int64 GetCurrentSpeed() override { return m_speed; }
   int GetPercentComplete() override {
     if (m_total <= 0) return -1;
@@ -98,7 +112,7 @@ class DownloadItemImpl : public CefDownloadItem {
   uint32 m_id;
   std::wstring m_url, m_suggested, m_mime, m_disposition, m_path;
   int64 m_received, m_total, m_speed;
-  bool m_inProgress, m_complete, m_canceled;
+  bool m_inProgress, m_complete, m_canceled, m_interrupted;
   time_t m_start, m_end;
   IMPLEMENT_REFCOUNTING(DownloadItemImpl);
 };
@@ -117,7 +131,7 @@ class ItemCallbackImpl : public CefDownloadItemCallback {
     bool started;
     {
       std::lock_guard<std::mutex> guard(d->lock);
-      if (d->complete || d->canceled) return;
+      if (d->complete || d->canceled || d->interrupted) return;
       d->cancelRequested = true;
       started = d->started;
       if (started) {
@@ -132,7 +146,7 @@ class ItemCallbackImpl : public CefDownloadItemCallback {
   }
   void Pause() override {
     std::lock_guard<std::mutex> guard(m_download->lock);
-    if (m_download->complete || m_download->canceled) return;
+    if (m_download->complete || m_download->canceled || m_download->interrupted) return;
     m_download->paused = true;
     m_download->speed = 0;
     ResetEvent(m_download->resumeEvent);
@@ -161,7 +175,7 @@ void Report(const std::shared_ptr<Download>& d) {
     std::lock_guard<std::mutex> guard(d->lock);
     d->reportQueued = false;
     if (d->finalReported) return;
-    d->finalReported = d->complete || d->canceled;
+    d->finalReported = d->complete || d->canceled || d->interrupted;
     item = new DownloadItemImpl(d.get());
   }
   CefRefPtr<CefClient> client = d->browser->GetClient();
@@ -180,83 +194,51 @@ bool WaitWhilePaused(const std::shared_ptr<Download>& d) {
   return !d->cancelRequested;
 }
 
-void RunTransfer(std::shared_ptr<Download> d) {
-  // The download writes a file of its own: one already at the path is never
-  // opened, so it is neither cut short nor deleted when the transfer fails.
-  HANDLE file = CreateFileW(d->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  FetchResponse response;
-  if (file == INVALID_HANDLE_VALUE) {
-    response.error = ERR_ACCESS_DENIED;
-  } else {
-    Url url = Url::Parse(d->url);
-    FetchRequest request;
-    request.url = d->url;
-    if (EngineContext* engine = EngineContext::Get()) request.userAgent = engine->Settings().userAgent;
-    request.proxy = RequestContextImpl::Global()->ProxyFor(url.scheme);
-    DWORD windowStart = GetTickCount();
-    int64 windowBytes = 0;
-    request.sink = [&](const char* data, size_t size, int64 total) -> bool {
-      if (!WaitWhilePaused(d)) return false;
-      DWORD written = 0;
-      if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size)
-        return false;
-      DWORD now = GetTickCount();
-      windowBytes += size;
-      bool report = false;
-      {
-        std::lock_guard<std::mutex> guard(d->lock);
-        d->received += size;
-        d->total = total;
-        if (now - windowStart >= 500) {
-          d->speed = windowBytes * 1000 / (now - windowStart);
-          windowStart = now;
-          windowBytes = 0;
-        }
-        if (d->cancelRequested) return false;
-        // At most one report waits at a time; it carries the latest counts
-        // when it runs, so a transfer that stalls has its bytes reported.
-        report = !d->reportQueued;
-        d->reportQueued = true;
-      }
-      if (report) PostReport(d);
-      return true;
-    };
-    response = HttpFetch::Run(request, d->canceller);
-  }
-  bool ok = response.error == 0 && response.status >= 200 && response.status < 300;
-  if (file != INVALID_HANDLE_VALUE) {
-    bool cancelled;
+// The body's pieces go into the download's file, counted for the reports.
+FetchSink FileSink(const std::shared_ptr<Download>& d) {
+  struct Window {
+    DWORD start = GetTickCount();
+    int64 bytes = 0;
+  };
+  auto window = std::make_shared<Window>();
+  return [d, window](const char* data, size_t size, int64 total) -> bool {
+    if (!WaitWhilePaused(d)) return false;
+    DWORD written = 0;
+    if (!WriteFile(d->file, data, static_cast<DWORD>(size), &written, nullptr) || written != size)
+      return false;
+    DWORD now = GetTickCount();
+    window->bytes += size;
+    bool report = false;
     {
       std::lock_guard<std::mutex> guard(d->lock);
-      cancelled = d->cancelRequested;
+      d->received += size;
+      d->total = total;
+      if (now - window->start >= 500) {
+        d->speed = window->bytes * 1000 / (now - window->start);
+        window->start = now;
+        window->bytes = 0;
+      }
+      if (d->cancelRequested) return false;
+      // At most one report waits at a time; it carries the latest counts
+      // when it runs, so a transfer that stalls has its bytes reported.
+      report = !d->reportQueued;
+      d->reportQueued = true;
     }
-    // The file of a download that did not complete goes as it is closed:
-    // this very file, whatever else has come to its path meanwhile.
-    if (!ok || cancelled) {
-      FILE_DISPOSITION_INFO dispose = {TRUE};
-      SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose));
-    }
-    CloseHandle(file);
-  }
+    if (report) PostReport(d);
+    return true;
+  };
+}
+
+// The client will not continue the download: the fetch that holds its
+// answer closes.
+void Drop(const std::shared_ptr<Download>& d) {
   {
     std::lock_guard<std::mutex> guard(d->lock);
-    // A cancelled download has been ended and reported by the cancel.
-    if (d->cancelRequested) return;
-    d->endTime = time(nullptr);
-    d->speed = 0;
-    if (ok) {
-      d->complete = true;
-      if (d->total < 0) d->total = d->received;
-    } else {
-      d->canceled = true;
-    }
+    if (d->started) return;
+    d->cancelRequested = true;
   }
-  if (!ok) {
-    engine_log::Info("Download ended without completing (" + std::to_string(response.error) + ", status " +
-                     std::to_string(response.status) + ")");
-  }
-  PostReport(d);
+  HttpFetch::Cancel(d->canceller);
+  SetEvent(d->decided);
 }
 
 // The last part of a path (either slash).
@@ -295,6 +277,10 @@ std::wstring DefaultFolder() {
 class BeforeCallbackImpl : public CefBeforeDownloadCallback {
  public:
   explicit BeforeCallbackImpl(const std::shared_ptr<Download>& d) : m_download(d) {}
+  // Never continued: the download goes, its answer closed.
+  ~BeforeCallbackImpl() {
+    if (m_download) Drop(m_download);
+  }
   void Continue(const CefString& download_path, bool show_dialog) override {
     std::shared_ptr<Download> d;
     {
@@ -304,7 +290,10 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
     if (!d) return;
     std::wstring path = download_path.ToWString();
     EngineContext* engine = EngineContext::Get();
-    if (!engine) return;
+    if (!engine) {
+      Drop(d);
+      return;
+    }
     engine->UiThread()->PostTask(MakeTask([d, path, show_dialog]() {
       std::wstring chosen = path;
       if (show_dialog) {
@@ -317,7 +306,10 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
         ofn.lpstrFile = buffer;
         ofn.nMaxFile = MAX_PATH;
         ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-        if (!GetSaveFileNameW(&ofn)) return;
+        if (!GetSaveFileNameW(&ofn)) {
+          Drop(d);
+          return;
+        }
         chosen = buffer;
       }
       if (chosen.empty()) chosen = DefaultFolder() + d->suggested;
@@ -329,11 +321,8 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
         d->startTime = time(nullptr);
       }
       Report(d);
-      EngineContext::WorkerStarted();
-      std::thread([d]() {
-        RunTransfer(d);
-        EngineContext::WorkerFinished();
-      }).detach();
+      // The worker that holds the answer goes on.
+      SetEvent(d->decided);
     }));
   }
 
@@ -342,6 +331,11 @@ class BeforeCallbackImpl : public CefBeforeDownloadCallback {
   std::shared_ptr<Download> m_download;
   IMPLEMENT_REFCOUNTING(BeforeCallbackImpl);
 };
+
+std::wstring MimeOfType(const std::wstring& contentType) {
+  std::wstring lower = text_util::ToLower(text_util::Trim(contentType));
+  return text_util::Trim(lower.substr(0, lower.find(L';')));
+}
 
 }  // namespace
 
@@ -355,27 +349,110 @@ std::wstring DispositionFileName(const std::wstring& header) {
   return BaseName(HeaderParameter(header, L"filename"));
 }
 
-void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
-                                const std::wstring& mime_type, const std::wstring& content_disposition) {
-  CefRefPtr<CefClient> client = browser->GetClient();
-  CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
-  if (!handler) {
-    // Without a handler nobody can say where the file goes.
-    engine_log::Info("Download dropped: the client has no download handler");
-    return;
-  }
-  auto d = std::make_shared<Download>();
-  d->id = g_nextDownloadId++;
-  d->url = url;
-  std::wstring named = DispositionFileName(content_disposition);
-  d->suggested = SuggestedDownloadName(named.empty() ? NameFromUrl(url) : named);
-  d->mime = mime_type;
-  d->disposition = content_disposition;
-  d->browser = browser;
-  CefRefPtr<DownloadItemImpl> item;
+DownloadTransfer::DownloadTransfer(EngineBrowser* browser, const std::wstring& url,
+                                   const std::shared_ptr<HttpFetch::Canceller>& canceller,
+                                   std::function<bool()> announce)
+    : m_download(std::make_shared<Download>()), m_announce(std::move(announce)) {
+  m_download->id = g_nextDownloadId++;
+  m_download->url = url;
+  m_download->browser = browser;
+  m_download->canceller = canceller;
+}
+
+DownloadTransfer::~DownloadTransfer() {
+  if (m_download->file != INVALID_HANDLE_VALUE) CloseHandle(m_download->file);
+}
+
+bool DownloadTransfer::Offer(const FetchResponse& head, FetchSink* sink,
+                             const std::function<void()>& posted) {
+  std::shared_ptr<Download> d = m_download;
+  EngineContext* engine = EngineContext::Get();
+  if (m_offered || !engine) return false;
+  m_offered = true;
+  std::wstring disposition = head.Header(L"content-disposition");
+  std::wstring named = DispositionFileName(disposition);
+  d->suggested = SuggestedDownloadName(named.empty() ? NameFromUrl(d->url) : named);
+  d->mime = MimeOfType(head.Header(L"content-type"));
+  d->disposition = disposition;
+  std::function<bool()> announce = m_announce;
+  engine->UiThread()->PostTask(MakeTask([d, announce]() {
+    if (announce && !announce()) {
+      Drop(d);
+      return;
+    }
+    CefRefPtr<CefClient> client = d->browser->GetClient();
+    CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
+    if (!handler) {
+      // Without a handler nobody can say where the file goes.
+      engine_log::Info("Download dropped: the client has no download handler");
+      Drop(d);
+      return;
+    }
+    CefRefPtr<DownloadItemImpl> item;
+    {
+      std::lock_guard<std::mutex> guard(d->lock);
+      item = new DownloadItemImpl(d.get());
+    }
+    handler->OnBeforeDownload(d->browser.get(), item.get(), d->suggested, new BeforeCallbackImpl(d));
+  }));
+  if (posted) posted();
+  // The answer waits, unread, for the client's questions, however long they
+  // take; a cancel or the engine's shutdown ends the wait.
+  bool decided = HttpFetch::WaitUnlessCancelled(d->canceller, d->decided);
   {
     std::lock_guard<std::mutex> guard(d->lock);
-    item = new DownloadItemImpl(d.get());
+    if (!decided || !d->started || d->cancelRequested) return false;
   }
-  handler->OnBeforeDownload(browser, item.get(), d->suggested, new BeforeCallbackImpl(d));
+  // Only a successful answer has the file's bytes.
+  if (head.status < 200 || head.status >= 300) return false;
+  // The download writes a file of its own: one already at the path is never
+  // opened, so it is neither cut short nor deleted when the transfer fails.
+  d->file = CreateFileW(d->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (d->file == INVALID_HANDLE_VALUE) {
+    engine_log::Info("Download ended: its file cannot be written");
+    return false;
+  }
+  *sink = FileSink(d);
+  return true;
+}
+
+void DownloadTransfer::Finish(const FetchResponse& response) {
+  std::shared_ptr<Download> d = m_download;
+  bool ok = d->file != INVALID_HANDLE_VALUE && response.error == 0 && !response.bodyUnread &&
+            response.complete && response.status >= 200 && response.status < 300;
+  bool cancelled;
+  {
+    std::lock_guard<std::mutex> guard(d->lock);
+    cancelled = d->cancelRequested;
+  }
+  if (d->file != INVALID_HANDLE_VALUE) {
+    // The file of a download that did not complete goes as it is closed:
+    // this very file, whatever else has come to its path meanwhile.
+    if (!ok || cancelled) {
+      FILE_DISPOSITION_INFO dispose = {TRUE};
+      SetFileInformationByHandle(d->file, FileDispositionInfo, &dispose, sizeof(dispose));
+    }
+    CloseHandle(d->file);
+    d->file = INVALID_HANDLE_VALUE;
+  }
+  {
+    std::lock_guard<std::mutex> guard(d->lock);
+    // A download the client never continued was never its; a cancelled one
+    // has been ended and reported by the cancel.
+    if (!d->started || d->cancelRequested) return;
+    d->endTime = time(nullptr);
+    d->speed = 0;
+    if (ok) {
+      d->complete = true;
+      d->total = d->received;
+    } else {
+      d->interrupted = true;
+    }
+  }
+  if (!ok) {
+    engine_log::Info("Download interrupted (" + std::to_string(response.error) + ", status " +
+                     std::to_string(response.status) + (response.complete ? "" : ", body cut short") + ")");
+  }
+  PostReport(d);
 }

@@ -276,7 +276,11 @@ void EngineBrowser::StartDownload(const CefString& url) {
   std::wstring address = url.ToWString();
   OnUi([this, address]() {
     Url u = m_main->doc ? Url::Parse(m_main->Url()).Resolve(address) : Url::Parse(address);
-    if (u.valid) DownloadManagerImpl::Start(this, u.Href());
+    // The page's address goes with the request, as with a link followed.
+    Url page = Url::Parse(m_main->Url());
+    std::wstring referrer =
+        page.valid && (page.scheme == L"http" || page.scheme == L"https") ? page.Href() : L"";
+    if (u.valid) DownloadManagerImpl::Start(this, u.Href(), referrer);
   });
 }
 

@@ -126,6 +126,9 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void RunHop(CefRefPtr<EngineFrame> frame);
   void OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const FetchResponse& response);
   void HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstring& location);
+  // The answer of navigation `seq` is a download: the navigation ends and
+  // leaves its fetch to the download. False when it has ended already.
+  bool HandOverToDownload(CefRefPtr<EngineFrame> frame, int seq);
   void Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDocument> doc, int status);
   // The main document has been read whole: its late title and icons, then
   // its embedded frames and its load event.

@@ -210,6 +210,15 @@ std::shared_ptr<HtmlDocument> BuildDocument(const std::string& bytes, const std:
 
 }  // namespace
 
+bool IsDownloadAnswer(const FetchResponse& head, bool viaProxy) {
+  int status = head.status;
+  if (status >= 300 && status < 400 && status != 304 && !head.Header(L"location").empty()) return false;
+  if (status == 401 || (status == 407 && viaProxy)) return false;
+  std::wstring disposition = text_util::ToLower(head.Header(L"content-disposition"));
+  return disposition.find(L"attachment") != std::wstring::npos ||
+         !IsDisplayable(MimeOf(head.Header(L"content-type")));
+}
+
 void EngineBrowser::BeginLoading() {
   if (m_loadingCount++ > 0) return;
   {
@@ -440,17 +449,40 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
   nav.canceller = HttpFetch::NewCanceller();
   std::shared_ptr<HttpFetch::Canceller> canceller = nav.canceller;
   EngineContext::WorkerStarted();
-  std::thread([self, frame, seq, request, canceller]() {
+  std::thread([self, frame, seq, request, canceller]() mutable {
+    // An answer that is a download is handed, still open, to the download:
+    // this thread then carries its transfer.
+    std::unique_ptr<DownloadTransfer> download;
+    bool viaProxy = !request.proxy.empty();
+    request.onHead = [&](const FetchResponse& head, FetchSink* sink) -> bool {
+      // Cookies are stored as they arrive, redirects included.
+      for (const std::wstring& c : head.AllHeaders(L"set-cookie"))
+        CookieManagerImpl::Global()->SetFromResponse(request.url, c);
+      if (!IsDownloadAnswer(head, viaProxy)) return true;
+      download.reset(new DownloadTransfer(self.get(), request.url, canceller, [self, frame, seq]() {
+        return self->HandOverToDownload(frame, seq);
+      }));
+      return download->Offer(head, sink);
+    };
     FetchResponse response = HttpFetch::Run(request, canceller);
-    // Cookies are stored as they arrive, redirects included.
-    for (const std::wstring& c : response.AllHeaders(L"set-cookie"))
-      CookieManagerImpl::Global()->SetFromResponse(request.url, c);
-    // The body goes over as it is, not as a copy.
-    if (EngineContext* e = EngineContext::Get())
+    if (download) {
+      download->Finish(response);
+    } else if (EngineContext* e = EngineContext::Get()) {
+      // The body goes over as it is, not as a copy.
       e->UiThread()->PostTask(MakeTask(
           [self, frame, seq, response = std::move(response)]() { self->OnHopDone(frame, seq, response); }));
+    }
     EngineContext::WorkerFinished();
   }).detach();
+}
+
+bool EngineBrowser::HandOverToDownload(CefRefPtr<EngineFrame> frame, int seq) {
+  NavState& nav = frame->nav;
+  if (m_closing || nav.seq != seq || !nav.active) return false;  // stopped or replaced meanwhile
+  // The fetch is the download's now: the navigation ends without it.
+  nav.canceller.reset();
+  Fail(frame, ERR_ABORTED, nav.url);
+  return true;
 }
 
 void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const FetchResponse& response) {
@@ -500,14 +532,6 @@ void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const Fetch
     }
   }
   std::wstring contentType = response.Header(L"content-type");
-  std::wstring disposition = text_util::ToLower(response.Header(L"content-disposition"));
-  if (disposition.find(L"attachment") != std::wstring::npos || !IsDisplayable(MimeOf(contentType))) {
-    // Not a page: the address becomes a download and the navigation ends.
-    std::wstring address = nav.url;
-    Fail(frame, ERR_ABORTED, address);
-    DownloadManagerImpl::Start(this, address, MimeOf(contentType), response.Header(L"content-disposition"));
-    return;
-  }
   if (response.truncated) engine_log::Warning("A page larger than the engine's limit was cut short");
   // A main document shows once its start is read; an embedded one is read whole.
   Commit(frame,

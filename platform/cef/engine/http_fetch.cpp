@@ -170,22 +170,6 @@ int NetErrorFrom(DWORD error, bool viaProxy, int certStatus) {
   }
 }
 
-// Non-ASCII characters of the request target are sent as UTF-8 escapes.
-std::wstring EscapeTarget(const std::wstring& target) {
-  std::wstring out;
-  std::string bytes = text_util::ToUtf8(target);
-  for (unsigned char c : bytes) {
-    if (c >= 0x80 || c <= 0x20) {
-      wchar_t buf[4];
-      swprintf(buf, 4, L"%%%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-  }
-  return out;
-}
-
 void ParseHeaders(const std::wstring& raw, FetchResponse* out) {
   std::vector<std::wstring> lines = text_util::Split(raw, L'\n');
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -208,6 +192,21 @@ void ParseHeaders(const std::wstring& raw, FetchResponse* out) {
 }
 
 }  // namespace
+
+std::wstring EscapeRequestTarget(const std::wstring& target) {
+  std::wstring out;
+  std::string bytes = text_util::ToUtf8(target);
+  for (unsigned char c : bytes) {
+    if (c >= 0x80 || c <= 0x20) {
+      wchar_t buf[4];
+      swprintf(buf, 4, L"%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+  }
+  return out;
+}
 
 std::wstring FetchResponse::Header(const std::wstring& lower_name) const {
   for (auto& h : headers)
@@ -249,6 +248,18 @@ void HttpFetch::Cancel(const std::shared_ptr<Canceller>& canceller) {
   std::lock_guard<std::mutex> guard(canceller->lock);
   canceller->cancelled = true;
   SetEvent(canceller->wake);
+}
+
+bool HttpFetch::WaitUnlessCancelled(const std::shared_ptr<Canceller>& canceller, HANDLE event) {
+  if (!canceller || !canceller->wake) return WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0;
+  HANDLE handles[2] = {canceller->wake, event};
+  return WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+}
+
+bool HttpFetch::Cancelled(const std::shared_ptr<Canceller>& canceller) {
+  if (!canceller) return false;
+  std::lock_guard<std::mutex> guard(canceller->lock);
+  return canceller->cancelled;
 }
 
 void HttpFetch::CancelAll() {
@@ -299,6 +310,7 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     out.error = ERR_ABORTED;
     return out;
   }
+  if (url.scheme == L"http") return RunPlain(req, wake);
 
   bool viaProxy = !req.proxy.empty();
   std::wstring proxyName =
@@ -315,8 +327,9 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
   if (h.connect) {
     DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
     if (url.scheme == L"https") flags |= WINHTTP_FLAG_SECURE;
-    h.request = WinHttpOpenRequest(h.connect, req.method.c_str(), EscapeTarget(url.PathAndQuery()).c_str(),
-                                   nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+    h.request =
+        WinHttpOpenRequest(h.connect, req.method.c_str(), EscapeRequestTarget(url.PathAndQuery()).c_str(),
+                           nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
   }
   if (!h.request) {
     out.error = ERR_FAILED;
@@ -397,10 +410,9 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
       ParseHeaders(raw, &out);
     }
   }
-  int64 total = -1;
-  std::wstring length = out.Header(L"content-length");
-  if (!length.empty()) total = _wtoi64(length.c_str());
-
+  FetchBody body(req, &out);
+  if (!body.Begin()) return out;
+  int64 wireBytes = 0;
   for (;;) {
     // What has arrived is taken as it comes (a read of a whole buffer waits
     // for the buffer to fill), so a slow or stalled answer is seen as far as
@@ -414,20 +426,11 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     if (step != Step::kCompleted) return fail(step, error);
     DWORD got = x->bytes;
     if (got == 0) break;
-    const char* data = x->buffer.data();
-    if (req.sink) {
-      if (!req.sink(data, got, total)) {
-        out.error = ERR_ABORTED;
-        break;
-      }
-      continue;
-    }
-    size_t room = req.maxBody > out.body.size() ? req.maxBody - out.body.size() : 0;
-    out.body.append(data, std::min<size_t>(room, got));
-    if (got > room) {
-      out.truncated = true;
-      break;
-    }
+    wireBytes += got;
+    if (!body.Take(x->buffer.data(), got)) return out;
   }
+  // WinHTTP undoes the chunks itself and ends a body whose connection
+  // closed early as if it were whole: only a length can be checked here.
+  body.End(body.Chunked() || body.Length() < 0 || wireBytes == body.Length());
   return out;
 }

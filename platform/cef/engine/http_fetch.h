@@ -6,10 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include <windows.h>
+
 #include "include/base/cef_basictypes.h"
 #include "platform/cef/engine/request_context_impl.h"
 
 typedef std::vector<std::pair<std::wstring, std::wstring>> HeaderList;
+
+struct FetchResponse;
+
+// Takes the body in pieces as it arrives; returning false stops the
+// transfer. `total` is -1 when unknown.
+typedef std::function<bool(const char* data, size_t size, int64 total)> FetchSink;
 
 struct FetchRequest {
   std::wstring url;  // http: or https:
@@ -19,9 +27,12 @@ struct FetchRequest {
   ProxyServer proxy;   // empty: direct
   bool ignoreCertificateErrors = false;
   size_t maxBody = 16u << 20;  // a larger body is cut here
-  // When set, the body is handed over in pieces instead of collected;
-  // returning false stops the transfer. `total` is -1 when unknown.
-  std::function<bool(const char* data, size_t size, int64 total)> sink;
+  // When set, the body is handed over in pieces instead of collected.
+  FetchSink sink;
+  // When set, called once the answer's head has arrived and before any of
+  // its body is read (the answer stays open meanwhile). Returning false ends
+  // the fetch there, the body unread; it may set `sink` for this body.
+  std::function<bool(const FetchResponse& head, FetchSink* sink)> onHead;
 };
 
 struct FetchResponse {
@@ -32,14 +43,52 @@ struct FetchResponse {
   std::string body;
   int certStatus = 0;  // cef_cert_status_t flags of a certificate error
   bool truncated = false;
+  // The body ended as HTTP says it ends: its announced length reached, or
+  // its last chunk arrived, or (neither given) the connection closed
+  // without an error; and a gzip or deflate body's stream ended.
+  bool complete = false;
+  // The head's reader ended the fetch before the body.
+  bool bodyUnread = false;
 
   std::wstring Header(const std::wstring& lower_name) const;
   std::vector<std::wstring> AllHeaders(const std::wstring& lower_name) const;
 };
 
+// What a fetch does with an answer once its head (in `out`) has arrived:
+// asks the request's head reader, undoes a gzip or deflate encoding, hands
+// the body to the sink or collects it, and judges its end.
+class FetchBody {
+ public:
+  FetchBody(const FetchRequest& request, FetchResponse* out);
+  ~FetchBody();
+  FetchBody(const FetchBody&) = delete;
+  FetchBody& operator=(const FetchBody&) = delete;
+
+  // False when the body is not to be read.
+  bool Begin();
+  // One piece as it came over the wire; false when the transfer stops.
+  bool Take(const char* data, size_t size);
+  // The body has ended; `framed` says whether it ended as HTTP says it ends.
+  void End(bool framed);
+
+  bool Bodiless() const { return m_bodiless; }
+  bool Chunked() const { return m_chunked; }
+  int64 Length() const { return m_length; }  // -1 when not announced
+
+ private:
+  struct Decoding;
+  const FetchRequest& m_request;
+  FetchResponse* m_out;
+  FetchSink m_sink;
+  std::unique_ptr<Decoding> m_decoding;
+  int64 m_length = -1;
+  bool m_chunked = false;
+  bool m_bodiless = false;
+};
+
 // One HTTP exchange over WinHTTP: no redirects followed, no credentials
-// answered, no cookies handled (the caller does all three). Blocking; runs on
-// a worker thread.
+// answered, no cookies handled (the caller does all three). A gzip or
+// deflate content encoding is undone. Blocking; runs on a worker thread.
 class HttpFetch {
  public:
   // A handle to cancel a running fetch from another thread: the fetch ends
@@ -50,8 +99,21 @@ class HttpFetch {
   // Cancels every running fetch (engine shutdown).
   static void CancelAll();
 
+  // Waits until `event` is set (true) or the fetch of `canceller` is
+  // cancelled (false).
+  static bool WaitUnlessCancelled(const std::shared_ptr<Canceller>& canceller, HANDLE event);
+  static bool Cancelled(const std::shared_ptr<Canceller>& canceller);
+
   static FetchResponse Run(const FetchRequest& request, const std::shared_ptr<Canceller>& canceller);
+
+ private:
+  // An http: exchange over a socket of the fetch's own, so that the body's
+  // framing is read here; `wake` is set when the fetch is cancelled.
+  static FetchResponse RunPlain(const FetchRequest& request, HANDLE wake);
 };
+
+// A request target with its non-ASCII characters as UTF-8 escapes.
+std::wstring EscapeRequestTarget(const std::wstring& target);
 
 // Parses "Basic realm=\"x\"" into scheme (lower case) and realm.
 void ParseChallenge(const std::wstring& header, std::wstring* scheme, std::wstring* realm);

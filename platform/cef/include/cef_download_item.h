@@ -8,7 +8,11 @@ class CefDownloadItem : public virtual CefBase {
   virtual bool IsValid() = 0;
   virtual bool IsInProgress() = 0;
   virtual bool IsComplete() = 0;
+  // Cancelled through its callback.
   virtual bool IsCanceled() = 0;
+  // Ended before all of its body arrived (the server stopped, the
+  // connection broke, or the answer was an error).
+  virtual bool IsInterrupted() = 0;
   // Bytes per second.
   virtual int64 GetCurrentSpeed() = 0;
   // -1 when the size is unknown.

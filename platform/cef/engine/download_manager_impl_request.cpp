@@ -1,0 +1,244 @@
+// A download started by the client ("save link as"): its request goes out as
+// a navigation's does, on a worker thread that then carries the download.
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "include/cef_request_handler.h"
+#include "platform/cef/engine/cookie_manager_impl.h"
+#include "platform/cef/engine/download_manager_impl.h"
+#include "platform/cef/engine/engine_browser.h"
+#include "platform/cef/engine/engine_context.h"
+#include "platform/cef/engine/function_task.h"
+#include "platform/cef/engine/request_context_impl.h"
+#include "platform/cef/engine/text_util.h"
+#include "platform/cef/engine/url_util.h"
+
+namespace {
+
+const int kMaxRedirects = 20;
+const int kMaxAuthTries = 3;
+
+// The client's answer to a credentials challenge, awaited by the worker.
+class WaitingAuthCallback : public CefAuthCallback {
+ public:
+  WaitingAuthCallback() : m_answered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~WaitingAuthCallback() { CloseHandle(m_answered); }
+  void Continue(const CefString& username, const CefString& password) override {
+    Answer(true, username.ToWString(), password.ToWString());
+  }
+  void Cancel() override { Answer(false, std::wstring(), std::wstring()); }
+
+  HANDLE Answered() const { return m_answered; }
+  // After Answered() is set.
+  bool Given(std::wstring* user, std::wstring* password) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    *user = m_user;
+    *password = m_password;
+    return m_ok;
+  }
+
+ private:
+  void Answer(bool ok, const std::wstring& user, const std::wstring& password) {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_done) return;
+      m_done = true;
+      m_ok = ok;
+      m_user = user;
+      m_password = password;
+    }
+    SetEvent(m_answered);
+  }
+
+  HANDLE m_answered;
+  std::mutex m_lock;
+  bool m_done = false;
+  bool m_ok = false;
+  std::wstring m_user, m_password;
+  IMPLEMENT_REFCOUNTING(WaitingAuthCallback);
+};
+
+// Asks the client for credentials on the UI thread, as a navigation does,
+// and waits for them; an empty result when it gives none.
+std::wstring AskCredentials(CefRefPtr<EngineBrowser> browser,
+                            const std::shared_ptr<HttpFetch::Canceller>& canceller, bool isProxy,
+                            const std::wstring& host, int port, const std::wstring& challenge) {
+  EngineContext* engine = EngineContext::Get();
+  if (!engine) return std::wstring();
+  std::wstring scheme, realm;
+  ParseChallenge(challenge, &scheme, &realm);
+  CefRefPtr<WaitingAuthCallback> callback = new WaitingAuthCallback();
+  engine->UiThread()->PostTask(MakeTask([browser, callback, isProxy, host, port, realm, scheme]() {
+    CefRefPtr<CefClient> client = browser->GetClient();
+    CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+    if (!handler || !handler->GetAuthCredentials(browser.get(), browser->GetMainFrame(), isProxy, host, port,
+                                                 realm, scheme, callback.get()))
+      callback->Cancel();
+  }));
+  std::wstring user, password;
+  if (!HttpFetch::WaitUnlessCancelled(canceller, callback->Answered()) || !callback->Given(&user, &password))
+    return std::wstring();
+  return L"Basic " + text_util::FromUtf8(text_util::Base64(text_util::ToUtf8(user + L":" + password)));
+}
+
+// Started downloads ask their questions in the order they were started:
+// each takes a turn at its start and gives it up once its question is on
+// its way, or once it ends without one.
+std::mutex g_turnLock;
+std::condition_variable g_turnChanged;
+uint64 g_nextTicket = 0;
+uint64 g_turn = 0;
+std::set<uint64> g_givenUp;
+
+class Turn {
+ public:
+  Turn() {
+    std::lock_guard<std::mutex> guard(g_turnLock);
+    m_ticket = g_nextTicket++;
+  }
+  ~Turn() { GiveUp(); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+  // Waits until the earlier downloads have asked; false when cancelled.
+  bool Await(const std::shared_ptr<HttpFetch::Canceller>& canceller) {
+    std::unique_lock<std::mutex> lock(g_turnLock);
+    while (g_turn != m_ticket) {
+      if (HttpFetch::Cancelled(canceller)) return false;
+      g_turnChanged.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return true;
+  }
+  void GiveUp() {
+    std::lock_guard<std::mutex> guard(g_turnLock);
+    if (m_given) return;
+    m_given = true;
+    g_givenUp.insert(m_ticket);
+    while (g_givenUp.erase(g_turn)) ++g_turn;
+    g_turnChanged.notify_all();
+  }
+
+ private:
+  uint64 m_ticket = 0;
+  bool m_given = false;
+};
+
+struct StartedRequest {
+  CefRefPtr<EngineBrowser> browser;
+  std::wstring url;
+  std::wstring referrer;
+  std::wstring userAgent;
+  std::wstring acceptLanguage;
+  bool ignoreCertificateErrors = false;
+};
+
+void RunStartedDownload(const StartedRequest& start, Turn* turn) {
+  std::shared_ptr<HttpFetch::Canceller> canceller = HttpFetch::NewCanceller();
+  DownloadTransfer transfer(start.browser.get(), start.url, canceller, nullptr);
+  auto offer = [&](const FetchResponse& head, FetchSink* sink) {
+    if (!turn->Await(canceller)) return false;
+    return transfer.Offer(head, sink, [turn]() { turn->GiveUp(); });
+  };
+  std::wstring url = start.url;
+  int redirects = 0, proxyTries = 0, serverTries = 0;
+  std::wstring proxyAuthorization, proxyAuthorizationFor, serverAuthorization;
+  for (;;) {
+    Url target = Url::Parse(url);
+    FetchRequest request;
+    request.url = url;
+    request.userAgent = start.userAgent;
+    request.proxy = RequestContextImpl::Global()->ProxyFor(target.scheme);
+    request.ignoreCertificateErrors = start.ignoreCertificateErrors;
+    request.headers.emplace_back(L"Accept",
+                                 L"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    if (!start.acceptLanguage.empty()) request.headers.emplace_back(L"Accept-Language", start.acceptLanguage);
+    if (!start.referrer.empty()) request.headers.emplace_back(L"Referer", start.referrer);
+    std::wstring cookies = CookieManagerImpl::Global()->CookieHeaderFor(url);
+    if (!cookies.empty()) request.headers.emplace_back(L"Cookie", cookies);
+    std::wstring proxyName = request.proxy.empty()
+                                 ? std::wstring()
+                                 : request.proxy.host + L":" + std::to_wstring(request.proxy.port);
+    // Proxy credentials go only to the proxy that asked for them.
+    if (!proxyAuthorization.empty() && proxyAuthorizationFor == proxyName)
+      request.headers.emplace_back(L"Proxy-Authorization", proxyAuthorization);
+    if (!serverAuthorization.empty()) request.headers.emplace_back(L"Authorization", serverAuthorization);
+
+    enum { kOffered, kRedirected, kAgain } next = kOffered;
+    std::wstring location;
+    request.onHead = [&](const FetchResponse& head, FetchSink* sink) -> bool {
+      // Cookies are stored as they arrive, redirects included.
+      for (const std::wstring& c : head.AllHeaders(L"set-cookie"))
+        CookieManagerImpl::Global()->SetFromResponse(url, c);
+      int status = head.status;
+      if (status >= 300 && status < 400 && status != 304 && !head.Header(L"location").empty()) {
+        next = kRedirected;
+        location = head.Header(L"location");
+        return false;
+      }
+      bool isProxy = status == 407 && !request.proxy.empty();
+      int& tries = isProxy ? proxyTries : serverTries;
+      if ((isProxy || status == 401) && tries < kMaxAuthTries) {
+        ++tries;
+        std::wstring value =
+            AskCredentials(start.browser, canceller, isProxy, isProxy ? request.proxy.host : target.host,
+                           isProxy ? request.proxy.port : target.EffectivePort(),
+                           head.Header(isProxy ? L"proxy-authenticate" : L"www-authenticate"));
+        if (!value.empty()) {
+          (isProxy ? proxyAuthorization : serverAuthorization) = value;
+          if (isProxy) proxyAuthorizationFor = proxyName;
+          next = kAgain;
+          return false;
+        }
+      }
+      return offer(head, sink);
+    };
+    FetchResponse response = HttpFetch::Run(request, canceller);
+    if (next == kAgain) continue;
+    if (next == kRedirected) {
+      Url moved = target.Resolve(location);
+      if (moved.valid && (moved.scheme == L"http" || moved.scheme == L"https") &&
+          ++redirects <= kMaxRedirects) {
+        // Credentials belong to the host that asked for them.
+        if (moved.Origin() != target.Origin()) serverAuthorization.clear();
+        url = moved.Href();
+        continue;
+      }
+      response = FetchResponse();
+      response.error = !moved.valid                                          ? ERR_INVALID_URL
+                       : moved.scheme != L"http" && moved.scheme != L"https" ? ERR_UNSAFE_REDIRECT
+                                                                             : ERR_TOO_MANY_REDIRECTS;
+    }
+    // A download that failed before its answer is still offered, so the
+    // client hears that it failed.
+    if (response.error != 0 && response.status == 0) {
+      FetchSink unused;
+      offer(response, &unused);
+    }
+    transfer.Finish(response);
+    return;
+  }
+}
+
+}  // namespace
+
+void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
+                                const std::wstring& referrer) {
+  EngineContext* engine = EngineContext::Get();
+  if (!engine) return;
+  StartedRequest start;
+  start.browser = browser;
+  start.url = url;
+  start.referrer = referrer;
+  start.userAgent = engine->Settings().userAgent;
+  start.acceptLanguage = engine->Settings().acceptLanguage;
+  start.ignoreCertificateErrors = engine->Settings().ignoreCertificateErrors;
+  auto turn = std::make_shared<Turn>();
+  EngineContext::WorkerStarted();
+  std::thread([start, turn]() {
+    RunStartedDownload(start, turn.get());
+    EngineContext::WorkerFinished();
+  }).detach();
+}
