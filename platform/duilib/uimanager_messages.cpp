@@ -3,6 +3,8 @@
 // controls' events and notifications, and the tooltips that follow the
 // mouse.
 
+#include "platform/duilib/uimanager.h"
+
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -10,7 +12,6 @@
 
 #include "platform/duilib/uicontainer.h"
 #include "platform/duilib/uidispatch.h"
-#include "platform/duilib/uimanager.h"
 #include "platform/duilib/uirender.h"
 #include "platform/duilib/uiutil.h"
 
