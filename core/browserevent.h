@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/browserurl.h"
 
 // What the engine client's handlers hand to the main thread. The handlers run
 // on the engine's UI thread, but pages, tabs and controls belong to the main
@@ -21,7 +24,7 @@
 struct BrowserEvent {
   enum Kind {
     kCreated,     // the browser has a body: open its tab (window)
-    kAddress,     // a main-frame navigation starts (text, flag: redirect)
+    kAddress,     // a main-frame navigation starts (text, flag: redirect, resolved)
     kTitle,       // a new title (text)
     kFavicons,    // favicon addresses to load, in order (texts)
     kLoading,     // the loading state (flag)
@@ -41,4 +44,6 @@ struct BrowserEvent {
   std::wstring text;
   std::vector<std::wstring> texts;
   bool flag = false;
+  // kAddress: the resolution of the address that its navigation carried.
+  std::optional<ResolvedUrl> resolved;
 };

@@ -1,5 +1,7 @@
 #include "core/browserurl.h"
 
+#include <atomic>
+
 #include "base/config.h"
 #include "base/urlutils.h"
 #include "data/database.h"
@@ -10,6 +12,8 @@ namespace {
 // The value `domain_type` gives a bank site.
 const int kBankSiteType = 2;
 
+std::atomic<void (*)(const std::wstring&)> g_resolveObserver{nullptr};
+
 }  // namespace
 
 CBrowserUrl* CBrowserUrl::GetInstance() {
@@ -17,7 +21,12 @@ CBrowserUrl* CBrowserUrl::GetInstance() {
   return instance;
 }
 
+void CBrowserUrl::SetResolveObserverForTesting(void (*observer)(const std::wstring& url)) {
+  g_resolveObserver = observer;
+}
+
 CHistoryItem CBrowserUrl::Resolve(const std::wstring& url) {
+  if (auto observer = g_resolveObserver.load()) observer(url);
   CHistoryItem item(url, url, false);
   DomainListManager* mirrors = DomainListManager::Instance();
   if (!mirrors->IsEnabled()) return item;
@@ -27,13 +36,23 @@ CHistoryItem CBrowserUrl::Resolve(const std::wstring& url) {
   return item;
 }
 
+ResolvedUrl CBrowserUrl::ResolveUnlessKnown(const std::wstring& url,
+                                            const std::optional<ResolvedUrl>& known) {
+  if (known && known->address == url) return *known;
+  return ResolvedUrl{url, Resolve(url)};
+}
+
 int CBrowserUrl::GetEngineKind(const std::wstring& url) {
-  CHistoryItem item = Resolve(url);
+  return GetEngineKind(ResolvedUrl{url, Resolve(url)});
+}
+
+int CBrowserUrl::GetEngineKind(const ResolvedUrl& resolved) {
+  const CHistoryItem& item = resolved.item;
   std::wstring prefix = Config::Instance()->Get(L"usercenter/http");
   bool userCentre = item.IsMap() && !prefix.empty() && item.GetUrl().compare(0, prefix.size(), prefix) == 0;
   if (userCentre) return ENGINE_CEF;
   // The bank table is asked about the address as given, not its mirror.
-  if (item.IsMap() || IsBankDomain(url)) return ENGINE_IE;
+  if (item.IsMap() || IsBankDomain(resolved.address)) return ENGINE_IE;
   return ENGINE_CEF;
 }
 

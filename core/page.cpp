@@ -96,40 +96,53 @@ int Page::Navigate(std::wstring url) {
   // read as a host name.
   if (!HasScheme(url)) url = L"http://" + url;
 
+  std::optional<ResolvedUrl> typed;
   CHistoryItem mapped;
   if (FindMapping(url, &mapped)) {
     url = mapped.GetRealUrl();
   } else {
-    CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(url);
-    if (item.IsMap()) {
-      url = item.GetRealUrl();
-      AddMapping(item);
+    typed = CBrowserUrl::GetInstance()->ResolveUnlessKnown(url, std::nullopt);
+    if (typed->item.IsMap()) {
+      url = typed->item.GetRealUrl();
+      AddMapping(typed->item);
     }
   }
   ResetTabIcon();
-  return DoNavigate(url);
+  return DoNavigate(url, typed);
 }
 
 int Page::DoNavigate(const std::wstring& url) {
+  return DoNavigate(url, std::nullopt);
+}
+
+int Page::DoNavigate(const std::wstring& url, const std::optional<ResolvedUrl>& known) {
   if (m_navigationSuppressed) return 0;
   IBodyBar* ieBody = GetIeBody();
   if (m_engineKind == ENGINE_CEF) {
-    if (CBrowserUrl::GetInstance()->GetEngineKind(url) != ENGINE_CEF) {
+    CBrowserUrl* urls = CBrowserUrl::GetInstance();
+    ResolvedUrl target = urls->ResolveUnlessKnown(url, known);
+    if (urls->GetEngineKind(target) != ENGINE_CEF) {
       // This page keeps its content and its list; the address opens in a
       // tab of the other engine.
-      CreateIeTab(BodyBarWindow(), url);
+      CreateIeTab(BodyBarWindow(), url, target);
       return 0;
     }
     if (ieBody) ieBody->SetActive(false);
     if (m_cefBody) {
       m_cefBody->SetActive(true);
-      m_cefBody->Navigate(url, L"", L"");
+      m_cefBody->Load(target);
     }
     return 0;
   }
   if (m_cefBody) m_cefBody->SetActive(false);
   if (ieBody) {
     ieBody->SetActive(true);
+    // The IE body reports the address it commits, which takes the
+    // navigation's resolution when it is the same.
+    if (known && known->address == url)
+      ExpectCommit(*known);
+    else
+      m_expectedCommit.reset();
     ieBody->Navigate(url, L"", L"");
   }
   return 0;
@@ -180,8 +193,18 @@ HWND Page::GetBodyHwnd() {
   return m_activeBody ? m_activeBody->GetHWND() : nullptr;
 }
 
-void Page::SetAddress(const std::wstring& url, bool replace) {
-  CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(url);
+void Page::Commit(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known) {
+  std::optional<ResolvedUrl> expected = std::move(m_expectedCommit);
+  m_expectedCommit.reset();
+  SetAddress(url, replace, known ? known : expected);
+  SetFavicon(UrlHostPort(url) + L"/favicon.ico");
+  Pages* pages = Pages::GetInstance();
+  ITabStrip* strip = pages ? pages->GetTabWnd() : nullptr;
+  if (strip) strip->UpdateToolbar(pages->GetActive());
+}
+
+void Page::SetAddress(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known) {
+  CHistoryItem item = CBrowserUrl::GetInstance()->ResolveUnlessKnown(url, known).item;
   std::wstring newTab = NewTabPage();
   // The engine may report the new-tab page's file address with or without
   // its percent-encoding; either way the list shows it as an empty address.

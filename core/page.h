@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/browserurl.h"
 #include "core/historyitem.h"
 #include "core/inotifyicon.h"
 #include "core/navigationlist.h"
@@ -36,11 +38,15 @@ class Page : public INotifyIcon {
   // ---- Navigation ----
   // An address typed or chosen by the user: empty means the new-tab page,
   // and "http://" goes in front of one without a scheme of its own. Goes to
-  // the mirror when there is one. 0.
+  // the mirror when there is one. The address is resolved once: the
+  // navigation carries that resolution to every later step that acts on
+  // the same address. 0.
   int Navigate(std::wstring url);
   // Loads an address that is already mapped into the right engine (a new IE
   // tab when this Chromium page cannot show it). 0.
   int DoNavigate(const std::wstring& url);
+  // The same, taking |known| when it is the resolution of |url|.
+  int DoNavigate(const std::wstring& url, const std::optional<ResolvedUrl>& known);
   int GoBack();
   int GoForward();
   // The new-tab page.
@@ -59,8 +65,20 @@ class Page : public INotifyIcon {
   HWND GetBodyHwnd();
 
   // ---- State the engines report ----
-  // A committed main-frame address; |replace| for a redirect.
-  void SetAddress(const std::wstring& url, bool replace);
+  // What either engine does once a main-frame address commits: the address
+  // goes into the list (SetAddress), the site's favicon is asked for, and
+  // the toolbar follows the active page. |known| is the resolution the
+  // navigation carried; without it, the resolution of the address the body
+  // was last asked to load (ExpectCommit).
+  void Commit(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known = std::nullopt);
+  // The body is about to load |target|'s address: its commit takes the
+  // resolution (the IE body reports the address it committed, not the
+  // navigation it belongs to).
+  void ExpectCommit(ResolvedUrl target) { m_expectedCommit = std::move(target); }
+  // A committed main-frame address; |replace| for a redirect. |known| is
+  // taken when it is the resolution of |url|.
+  void SetAddress(const std::wstring& url, bool replace,
+                  const std::optional<ResolvedUrl>& known = std::nullopt);
   // The page's favicon address: the favicon manager is asked for the icon,
   // and the tab shows it once it is ready (OnIconReady).
   void SetFavicon(const std::wstring& iconUrl);
@@ -120,5 +138,7 @@ class Page : public INotifyIcon {
   int m_navigationSuppressed = 0;
   // The page is on the favicon manager's list of listeners.
   bool m_iconRegistered = false;
+  // See ExpectCommit; the next Commit takes it away.
+  std::optional<ResolvedUrl> m_expectedCommit;
   std::wstring m_extraText;
 };

@@ -85,13 +85,15 @@ HWND Pages::BodyBarWindow() const {
 
 void Pages::Open(const std::wstring& url) {
   CBrowserUrl* urls = CBrowserUrl::GetInstance();
-  std::wstring target = url;
-  CHistoryItem item = urls->Resolve(url);
-  if (item.IsMap()) target = item.GetRealUrl();
-  if (urls->GetEngineKind(target) == ENGINE_IE)
-    CreateIeTab(BodyBarWindow(), target);
+  ResolvedUrl typed = urls->ResolveUnlessKnown(url, std::nullopt);
+  std::wstring target = typed.item.IsMap() ? typed.item.GetRealUrl() : url;
+  // The mirror address is another address, resolved on its own; anything
+  // else keeps the one resolution for the whole navigation.
+  ResolvedUrl loaded = urls->ResolveUnlessKnown(target, typed);
+  if (urls->GetEngineKind(loaded) == ENGINE_IE)
+    CreateIeTab(BodyBarWindow(), target, loaded);
   else
-    CreateCefBrowser(BodyBarWindow(), target);
+    CreateCefBrowser(BodyBarWindow(), target, loaded);
 }
 
 Page* Pages::CreateCefPage(TabCefBody* body) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/webclient.h"
+
 namespace {
 
 const double kZoomStep = 0.2;
@@ -31,6 +33,15 @@ int TabCefBody::Navigate(const std::wstring& url, const std::wstring&, const std
   if (!frame) return -1;
   frame->LoadURL(url);
   return 0;
+}
+
+int TabCefBody::Load(const ResolvedUrl& target) {
+  int browserId = m_active && m_browser ? m_browser->GetIdentifier() : 0;
+  if (browserId) WebClient::GetInstance()->ExpectNavigation(browserId, target);
+  int result = Navigate(target.address, L"", L"");
+  // Nothing was asked of the engine: no navigation of it is to come.
+  if (browserId && result != 0) WebClient::GetInstance()->ExpectNavigation(browserId, std::nullopt);
+  return result;
 }
 
 int TabCefBody::Reload() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/browserurl.h"
 #include "core/ibodybar.h"
 #include "include/cef_browser.h"
 #include "include/cef_task.h"
@@ -38,6 +39,10 @@ class TabCefBody : public IBodyBar {
   virtual void SetPos(int left, int top, int right, int bottom);
   virtual void SetPage(Page* page);
   virtual Page* GetPage();
+
+  // Navigate to |target|'s address, already resolved: the engine client's
+  // check of this navigation takes the resolution instead of asking again.
+  int Load(const ResolvedUrl& target);
 
   void SetBrowser(CefRefPtr<CefBrowser> browser);
   CefRefPtr<CefBrowser> GetBrowser();

@@ -67,7 +67,7 @@ LRESULT TabIeBody::TranslateAccelerator(MSG* pMsg) {
   return active->TranslateAccelerator(pMsg);
 }
 
-TabIeBody* CreateIeTab(HWND parent, const std::wstring& url) {
+TabIeBody* CreateIeTab(HWND parent, const std::wstring& url, const std::optional<ResolvedUrl>& known) {
   Pages* pages = Pages::GetInstance();
   if (!pages || !::IsWindow(parent)) return nullptr;
   std::unique_ptr<TabIeBody> made(new TabIeBody);
@@ -82,8 +82,10 @@ TabIeBody* CreateIeTab(HWND parent, const std::wstring& url) {
   TabIeBody* body = made.release();
   Page* page = pages->CreateIePage(body);
   body->SetPage(page);
+  std::optional<ResolvedUrl> target;
+  if (!url.empty()) target = CBrowserUrl::GetInstance()->ResolveUnlessKnown(url, known);
   // The address is in the page's list before the control reports anything.
-  if (!url.empty()) page->SetAddress(url, false);
+  if (target) page->SetAddress(url, false, target);
   if (pages->GetActive() == page) pages->Activate(page);
   ::PostMessageW(parent, WM_ATTACH_IE_BODY, reinterpret_cast<WPARAM>(body->GetHWND()),
                  reinterpret_cast<LPARAM>(body));
@@ -91,6 +93,9 @@ TabIeBody* CreateIeTab(HWND parent, const std::wstring& url) {
   // The control loads the mirror of a mirrored address (the address shown
   // stays the source): callers that did not map the address themselves
   // (a navigation the Chromium engine handed over) must not reach the source.
-  if (!url.empty()) body->Navigate(CBrowserUrl::GetInstance()->Resolve(url).GetRealUrl(), L"", L"");
+  if (target) {
+    page->ExpectCommit(*target);
+    body->Navigate(target->item.GetRealUrl(), L"", L"");
+  }
   return body;
 }

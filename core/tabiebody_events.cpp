@@ -7,7 +7,6 @@
 #include <shobjidl.h>
 
 #include "base/strconv.h"
-#include "base/urlutils.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/tabstrip.h"
@@ -49,8 +48,7 @@ void TabIeBody::BeforeNavigate2(IDispatch* pDisp, VARIANT*, VARIANT*, VARIANT* T
 void TabIeBody::NavigateComplete2(IDispatch* pDisp, VARIANT* URL) {
   if (!m_page || !IsTopFrame(pDisp)) return;
   std::wstring url = VariantText(URL);
-  m_page->SetAddress(url, false);
-  m_page->SetFavicon(UrlHostPort(url) + L"/favicon.ico");
+  m_page->Commit(url, false);
 }
 
 void TabIeBody::TitleChange(BSTR Text) {

@@ -5,8 +5,10 @@
 #include <exdisp.h>
 #include <exdispid.h>
 
+#include <optional>
 #include <string>
 
+#include "core/browserurl.h"
 #include "core/ibodybar.h"
 #include "platform/atl/atlcom.h"
 #include "platform/atl/atldispevent.h"
@@ -162,5 +164,8 @@ class TabIeBody : public CWebBrowser, public IBodyBar, public ITranslateAccelera
 // selected and shown at once, and |url| is recorded and loaded. An empty
 // |url| leaves the control un-navigated and the page's list empty, for the
 // page the control itself loads into it (a new window it was asked for).
+// |known|, when it is the resolution of |url|, is taken instead of asking
+// again, by the address recorded now and by the one the control commits.
 // Null when the tab could not be made.
-TabIeBody* CreateIeTab(HWND parent, const std::wstring& url);
+TabIeBody* CreateIeTab(HWND parent, const std::wstring& url,
+                       const std::optional<ResolvedUrl>& known = std::nullopt);

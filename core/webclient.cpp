@@ -60,17 +60,47 @@ CefRefPtr<CefBrowser> WebClient::GetFirstBrowser() {
   return self->m_browsers.begin()->second.browser;
 }
 
-void WebClient::CreateBrowser(HWND parent, const std::wstring& url) {
+void WebClient::CreateBrowser(HWND parent, const std::wstring& url, const std::optional<ResolvedUrl>& known) {
   m_bodyBarWindow = parent;
   CefWindowInfo info;
   // The body bar sizes the window once it adopts it.
   info.SetAsChild(parent, RECT{0, 0, 0, 0});
   CefString address(WideToUtf8(url));
-  CefBrowserHost::CreateBrowser(info, this, address, CefBrowserSettings(), nullptr);
+  // Noted before the request: the engine may create the browser at once.
+  unsigned serial = ++m_nextCreation;
+  {
+    base::AutoLock hold(m_lock);
+    m_expectedNew.emplace_back(serial, known && known->address == url ? known : std::nullopt);
+  }
+  if (CefBrowserHost::CreateBrowser(info, this, address, CefBrowserSettings(), nullptr)) return;
+  base::AutoLock hold(m_lock);
+  for (auto it = m_expectedNew.begin(); it != m_expectedNew.end(); ++it) {
+    if (it->first == serial) {
+      m_expectedNew.erase(it);
+      break;
+    }
+  }
 }
 
-void CreateCefBrowser(HWND parent, const std::wstring& url) {
-  WebClient::GetInstance()->CreateBrowser(parent, url);
+void CreateCefBrowser(HWND parent, const std::wstring& url, const std::optional<ResolvedUrl>& known) {
+  WebClient::GetInstance()->CreateBrowser(parent, url, known);
+}
+
+void WebClient::ExpectNavigation(int browserId, const std::optional<ResolvedUrl>& target) {
+  base::AutoLock hold(m_lock);
+  if (target)
+    m_expected[browserId] = *target;
+  else
+    m_expected.erase(browserId);
+}
+
+std::optional<ResolvedUrl> WebClient::TakeExpected(int browserId) {
+  base::AutoLock hold(m_lock);
+  auto it = m_expected.find(browserId);
+  if (it == m_expected.end()) return std::nullopt;
+  std::optional<ResolvedUrl> target = std::move(it->second);
+  m_expected.erase(it);
+  return target;
 }
 
 bool WebClient::PostEvent(BrowserEvent* event) {
@@ -102,6 +132,15 @@ bool WebClient::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const 
 void WebClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   WEBCLIENT_REQUIRE_UI_THREAD();
   ++m_openBrowsers;
+  if (!browser->IsPopup()) {
+    // A browser CreateBrowser asked for: the engine creates them in the
+    // order asked.
+    base::AutoLock hold(m_lock);
+    if (!m_expectedNew.empty()) {
+      if (m_expectedNew.front().second) m_expected[browser->GetIdentifier()] = *m_expectedNew.front().second;
+      m_expectedNew.pop_front();
+    }
+  }
   if (!m_pendingUrl.empty()) {
     if (m_enabled) {
       PostObjectInLParamToMainWindow(WM_NAVIGATE_URL, static_cast<WPARAM>(m_pendingPage),
@@ -168,7 +207,10 @@ bool WebClient::DoClose(CefRefPtr<CefBrowser> browser) {
 void WebClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   WEBCLIENT_REQUIRE_UI_THREAD();
   --m_openBrowsers;
-  if (browser) m_ieTabFromSubFrame.erase(browser->GetIdentifier());
+  if (browser) {
+    m_ieTabFromSubFrame.erase(browser->GetIdentifier());
+    ExpectNavigation(browser->GetIdentifier(), std::nullopt);
+  }
   // The engine still counts the browser until this call has returned; the
   // check runs after it.
   CefRefPtr<WebClient> self = this;
@@ -264,7 +306,14 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
 
   bool mainFrame = frame && frame->IsMain();
   int browserId = browser->GetIdentifier();
-  if (CBrowserUrl::GetInstance()->GetEngineKind(url) == ENGINE_IE) {
+  // A main-frame navigation that was asked for with its address resolved
+  // takes that resolution; any other address (a redirect, a link, a
+  // sub-frame) is resolved here.
+  std::optional<ResolvedUrl> known;
+  if (mainFrame && !is_redirect) known = TakeExpected(browserId);
+  if (known && known->address != url) known.reset();
+  CBrowserUrl* urls = CBrowserUrl::GetInstance();
+  if (urls->GetEngineKind(urls->ResolveUnlessKnown(url, known)) == ENGINE_IE) {
     // The address needs the IE engine: this browser does not load it, in a
     // sub-frame as in the main frame, and the main window opens it in an IE
     // tab. The sub-frames of one page load open one tab between them.
@@ -291,6 +340,7 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
     BrowserEvent* event = new BrowserEvent(BrowserEvent::kAddress, browserId);
     event->text = url;
     event->flag = is_redirect;
+    event->resolved = known;
     PostEvent(event);
   }
   return false;

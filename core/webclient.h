@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "core/browserurl.h"
 #include "include/base/cef_lock.h"
 #include "include/cef_client.h"
 
@@ -72,8 +75,16 @@ class WebClient : public CefClient,
 
   // Asks the engine for a new browser showing |url|, as a child window of
   // |parent| (the body bar), which also becomes the parent of every popup.
-  // The browser arrives later through OnAfterCreated. Main thread.
-  void CreateBrowser(HWND parent, const std::wstring& url);
+  // The browser arrives later through OnAfterCreated. |known|, when it is
+  // the resolution of |url|, is taken by the check of the browser's first
+  // navigation and by the address it records. Main thread.
+  void CreateBrowser(HWND parent, const std::wstring& url,
+                     const std::optional<ResolvedUrl>& known = std::nullopt);
+  // The next main-frame navigation of browser |browserId| is to be
+  // |target|'s address, already resolved: its check takes the resolution,
+  // and so does the address it records, when the address is the same.
+  // Nothing (std::nullopt) withdraws it. Any thread.
+  void ExpectNavigation(int browserId, const std::optional<ResolvedUrl>& target);
 
   // Shuts the engine down (CefShutdown) once every browser has closed, then
   // calls |then|. Browsers that still arrive meanwhile are closed at once.
@@ -149,6 +160,9 @@ class WebClient : public CefClient,
   bool PostEvent(BrowserEvent* event);
   // Whether the browser is one of the live ones (engine thread).
   bool IsKnown(int browserId);
+  // The resolution expected for the browser's next main-frame navigation,
+  // taken away (engine thread).
+  std::optional<ResolvedUrl> TakeExpected(int browserId);
   // The body of a live browser (main thread: only it deletes bodies).
   TabCefBody* FindBody(int browserId);
   // Takes the body of a closed browser out of the waiting list (main thread).
@@ -171,6 +185,12 @@ class WebClient : public CefClient,
   std::map<int, Entry> m_browsers;      // guarded by m_lock
   std::map<int, TabCefBody*> m_closed;  // guarded by m_lock: bodies waiting for the main thread
   std::map<DWORD, HHOOK> m_hooks;       // guarded by m_lock: one key hook per engine thread
+  // Guarded by m_lock: the resolutions expected per browser (see
+  // ExpectNavigation), and those of the browsers asked for by CreateBrowser
+  // and not yet created, in the order asked, each under a serial number.
+  std::map<int, ResolvedUrl> m_expected;
+  std::deque<std::pair<unsigned, std::optional<ResolvedUrl>>> m_expectedNew;
+  unsigned m_nextCreation = 0;  // main thread
   bool m_enabled = true;
   std::wstring m_pendingUrl;
   INT_PTR m_pendingPage = 0;
@@ -186,4 +206,5 @@ class WebClient : public CefClient,
 };
 
 // WebClient::CreateBrowser on the process-wide client.
-void CreateCefBrowser(HWND parent, const std::wstring& url);
+void CreateCefBrowser(HWND parent, const std::wstring& url,
+                      const std::optional<ResolvedUrl>& known = std::nullopt);

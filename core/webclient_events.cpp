@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "base/urlutils.h"
 #include "core/browserevent.h"
 #include "core/downloadmanager.h"
 #include "core/iconmanager.h"
@@ -65,9 +64,7 @@ void WebClient::OnEvent(BrowserEvent* event) {
     case BrowserEvent::kAddress: {
       Page* page = FindPage(event->browserId);
       if (!page) return;
-      page->SetAddress(event->text, event->flag);
-      page->SetFavicon(UrlHostPort(event->text) + L"/favicon.ico");
-      if (strip && pages) strip->UpdateToolbar(pages->GetActive());
+      page->Commit(event->text, event->flag, event->resolved);
       return;
     }
     case BrowserEvent::kTitle: {

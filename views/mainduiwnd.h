@@ -165,18 +165,24 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   // A control's rectangle in screen coordinates; empty when it is missing.
   RECT ScreenRectOf(LPCTSTR name);
 
-  // Topic drain helpers (mainduiwnd_topics.cpp).
-  void DrainWindowOpenUrl();
-  void DrainTabOpenUrl();
-  void DrainTabOpenAllUrl();
-  void DrainWindowOpenAllUrl();
-  void DrainCopyUrl();
-  void DrainShowFavorWnd();
-  void DrainHideFavorBar();
-  void DrainReflashFavorBar();
-  void DrainShowRenameWnd();
-  void DrainLogout();
-  void DrainShowQrCode();
+  // One bus topic that the timer drains and what it does with one payload
+  // of it, which it owns.
+  struct TopicDrain {
+    const wchar_t* topic;
+    void (*handle)(MainDuiWnd& wnd, void* payload);
+  };
+  // The drained topics, in the order each tick drains them
+  // (mainduiwnd_topics.cpp).
+  static const std::vector<TopicDrain>& TopicDrains();
+  // Opens each address in a new tab, in order.
+  void OpenAll(const std::vector<std::wstring>& urls);
+  // The add-favourite window for |url|, under the favourite button.
+  void ShowFavorWndFromBus(const std::wstring& url);
+  // The rename window for a stored favourite; a changed title is saved and
+  // the favourites bar refreshed on a later drain.
+  void RenameFavorite(int id);
+  // Reloads the pages whose address is a user-centre page.
+  void ReloadUserCentrePages();
 
   // Never deleted: the engine's last events may still reach the pages while
   // the process ends.

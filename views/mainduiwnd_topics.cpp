@@ -19,28 +19,16 @@
 
 namespace {
 
-struct WStrBufDeleter {
-  void operator()(WStrBuf* buf) const { WStrBufFree(buf); }
-};
-using BusText = std::unique_ptr<WStrBuf, WStrBufDeleter>;
-
-BusText PopText(const wchar_t* topic, bool* got) {
-  void* payload = PopBusMessage(topic);
-  *got = payload != nullptr;
-  return BusText(static_cast<WStrBuf*>(payload));
+// A text payload's text; the payload is freed.
+std::wstring TakeText(void* payload) {
+  WStrBuf* buf = static_cast<WStrBuf*>(payload);
+  std::wstring text = buf->capacity > 0 ? std::wstring(buf->text, buf->length) : std::wstring();
+  WStrBufFree(buf);
+  return text;
 }
 
-std::wstring TextOf(const BusText& buf) {
-  return buf && buf->capacity > 0 ? std::wstring(buf->text, buf->length) : std::wstring();
-}
-
-// Integer payloads travel as the pointer itself; 0 is never posted by the
-// senders, and a zero pointer cannot be told from an empty queue anyway.
-bool PopInt(const wchar_t* topic, intptr_t* value) {
-  void* payload = PopBusMessage(topic);
-  if (!payload) return false;
-  *value = BusPayloadToInt(payload);
-  return true;
+std::unique_ptr<BusUrlList> TakeList(void* payload) {
+  return std::unique_ptr<BusUrlList>(static_cast<BusUrlList*>(payload));
 }
 
 // A sample contact card; the bus topic that writes it is posted by nothing.
@@ -58,6 +46,32 @@ const char kSampleCard[] =
     "END:VCARD\r\n";
 
 }  // namespace
+
+const std::vector<MainDuiWnd::TopicDrain>& MainDuiWnd::TopicDrains() {
+  using W = MainDuiWnd;
+  // Integer payloads travel as the pointer itself; 0 is never posted by the
+  // senders, and a zero pointer cannot be told from an empty queue anyway.
+  // clang-format off
+  static const std::vector<TopicDrain> kDrains = {
+      // Quoted, so an address with spaces stays one start address and no
+      // quote in it can add a switch.
+      {kTopicWindowOpenUrl,    [](W&, void* p) { StartNewInstance(NewInstanceParameter(TakeText(p))); }},
+      {kTopicTabOpenUrl,       [](W& w, void* p) { w.m_pages->Open(TakeText(p)); }},
+      {kTopicTabOpenAllUrl,    [](W& w, void* p) { w.OpenAll(*TakeList(p)); }},
+      {kTopicWindowOpenAllUrl, [](W&, void* p) { StartNewInstance(NewInstanceParameters(*TakeList(p))); }},
+      // Both as the UTF-8 text the browser has always put there and as
+      // Unicode text; nothing is left behind when the clipboard is busy.
+      {kTopicCopyUrl,          [](W& w, void* p) { CopyTextToClipboard(w.m_hWnd, TakeText(p)); }},
+      {kTopicShowFavorWnd,     [](W& w, void* p) { w.ShowFavorWndFromBus(TakeText(p)); }},
+      {kTopicHideFavorBar,     [](W& w, void*) { w.HideFavorBar(); }},
+      {kTopicReflashFavorBar,  [](W& w, void*) { w.ShowFavorBar(); }},
+      {kTopicShowRenameWnd,    [](W& w, void* p) { w.RenameFavorite(static_cast<int>(BusPayloadToInt(p))); }},
+      {kTopicLogout,           [](W& w, void*) { w.ReloadUserCentrePages(); }},
+      {kTopicShowQrCode,       [](W&, void*) { WriteQrBmp(L"d:\\qrcode.png", kSampleCard); }},
+  };
+  // clang-format on
+  return kDrains;
+}
 
 int MainDuiWnd::AddStartUrl(std::wstring url) {
   m_startUrls.push_back(std::move(url));
@@ -80,105 +94,39 @@ int MainDuiWnd::OnIdle() {
 }
 
 void MainDuiWnd::OnTimer(UINT_PTR) {
-  // A fixed order, each topic until its queue is empty.
-  DrainWindowOpenUrl();
-  DrainTabOpenUrl();
-  DrainTabOpenAllUrl();
-  DrainWindowOpenAllUrl();
-  DrainCopyUrl();
-  DrainShowFavorWnd();
-  DrainHideFavorBar();
-  DrainReflashFavorBar();
-  DrainShowRenameWnd();
-  DrainLogout();
-  DrainShowQrCode();
-}
-
-void MainDuiWnd::DrainWindowOpenUrl() {
-  for (bool got = true; got;) {
-    BusText url = PopText(kTopicWindowOpenUrl, &got);
-    // Quoted, so an address with spaces stays one start address and no
-    // quote in it can add a switch.
-    if (got) StartNewInstance(NewInstanceParameter(TextOf(url)));
+  // The table's order, each topic until its queue is empty.
+  for (const TopicDrain& drain : TopicDrains()) {
+    while (void* payload = PopBusMessage(drain.topic)) drain.handle(*this, payload);
   }
 }
 
-void MainDuiWnd::DrainTabOpenUrl() {
-  for (bool got = true; got;) {
-    BusText url = PopText(kTopicTabOpenUrl, &got);
-    if (got) m_pages->Open(TextOf(url));
+void MainDuiWnd::OpenAll(const std::vector<std::wstring>& urls) {
+  for (const std::wstring& url : urls) m_pages->Open(url);
+}
+
+void MainDuiWnd::ShowFavorWndFromBus(const std::wstring& url) {
+  RECT rc = ScreenRectOf(L"favor_btn");
+  ShowFavorWnd(m_hWnd, std::wstring(), url, POINT{rc.right, rc.bottom + 10});
+}
+
+void MainDuiWnd::RenameFavorite(int id) {
+  std::unique_ptr<CUrlData> favorite(Database::Instance()->GetFavorite(id));
+  if (!favorite) return;
+  std::wstring title = favorite->GetTitle();
+  RECT rc = ScreenRectOf(L"favor_btn");
+  std::wstring renamed = ShowRenameWnd(m_hWnd, title, POINT{rc.right, rc.bottom + 10});
+  if (renamed == title) return;
+  favorite->SetTitle(renamed.c_str());
+  Database::Instance()->SaveFavorite(favorite.get());
+  PostBusInt(kTopicReflashFavorBar, 1);
+}
+
+void MainDuiWnd::ReloadUserCentrePages() {
+  // The user-centre pages show the signed-in state: they are reloaded.
+  std::wstring prefix = Config::Instance()->Get(L"usercenter/http");
+  int count = m_pages->Count();
+  for (int i = 0; i < count; ++i) {
+    Page* page = m_pages->GetAt(i);
+    if (page && page->GetDisplayUrl().compare(0, prefix.size(), prefix) == 0) page->Reload();
   }
-}
-
-void MainDuiWnd::DrainTabOpenAllUrl() {
-  while (void* payload = PopBusMessage(kTopicTabOpenAllUrl)) {
-    std::unique_ptr<BusUrlList> urls(static_cast<BusUrlList*>(payload));
-    for (const std::wstring& url : *urls) m_pages->Open(url);
-  }
-}
-
-void MainDuiWnd::DrainWindowOpenAllUrl() {
-  while (void* payload = PopBusMessage(kTopicWindowOpenAllUrl)) {
-    std::unique_ptr<BusUrlList> urls(static_cast<BusUrlList*>(payload));
-    std::wstring parameters = NewInstanceParameters(*urls);
-    urls.reset();
-    StartNewInstance(parameters);
-  }
-}
-
-void MainDuiWnd::DrainCopyUrl() {
-  for (bool got = true; got;) {
-    BusText text = PopText(kTopicCopyUrl, &got);
-    if (!got) break;
-    // Both as the UTF-8 text the browser has always put there and as
-    // Unicode text; nothing is left behind when the clipboard is busy.
-    CopyTextToClipboard(m_hWnd, TextOf(text));
-  }
-}
-
-void MainDuiWnd::DrainShowFavorWnd() {
-  for (bool got = true; got;) {
-    BusText url = PopText(kTopicShowFavorWnd, &got);
-    if (!got) break;
-    RECT rc = ScreenRectOf(L"favor_btn");
-    ShowFavorWnd(m_hWnd, std::wstring(), TextOf(url), POINT{rc.right, rc.bottom + 10});
-  }
-}
-
-void MainDuiWnd::DrainHideFavorBar() {
-  for (intptr_t value = 0; PopInt(kTopicHideFavorBar, &value);) HideFavorBar();
-}
-
-void MainDuiWnd::DrainReflashFavorBar() {
-  for (intptr_t value = 0; PopInt(kTopicReflashFavorBar, &value);) ShowFavorBar();
-}
-
-void MainDuiWnd::DrainShowRenameWnd() {
-  for (intptr_t id = 0; PopInt(kTopicShowRenameWnd, &id);) {
-    std::unique_ptr<CUrlData> favorite(Database::Instance()->GetFavorite(static_cast<int>(id)));
-    if (!favorite) continue;
-    std::wstring title = favorite->GetTitle();
-    RECT rc = ScreenRectOf(L"favor_btn");
-    std::wstring renamed = ShowRenameWnd(m_hWnd, title, POINT{rc.right, rc.bottom + 10});
-    if (renamed == title) continue;
-    favorite->SetTitle(renamed.c_str());
-    Database::Instance()->SaveFavorite(favorite.get());
-    PostBusInt(kTopicReflashFavorBar, 1);
-  }
-}
-
-void MainDuiWnd::DrainLogout() {
-  for (intptr_t value = 0; PopInt(kTopicLogout, &value);) {
-    // The user-centre pages show the signed-in state: they are reloaded.
-    std::wstring prefix = Config::Instance()->Get(L"usercenter/http");
-    int count = m_pages->Count();
-    for (int i = 0; i < count; ++i) {
-      Page* page = m_pages->GetAt(i);
-      if (page && page->GetDisplayUrl().compare(0, prefix.size(), prefix) == 0) page->Reload();
-    }
-  }
-}
-
-void MainDuiWnd::DrainShowQrCode() {
-  while (PopBusMessage(kTopicShowQrCode)) WriteQrBmp(L"d:\\qrcode.png", kSampleCard);
 }

@@ -148,6 +148,8 @@ class CPaintManagerUI {
   };
 
   void ForgetSubtree(CControlUI* pControl);
+  // Whether the paint window may take the keyboard focus.
+  bool TakesFocus() const;
   void SendEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0);
   void UpdateLayout();
   void ProcessAsyncNotify();

@@ -155,6 +155,54 @@ TEST_F(PageTest, EngineChoiceInAChromiumPageAndInAnIePage) {
   }
 }
 
+TEST_F(PageTest, ANavigationResolvesEachAddressOnceUpToItsCommit) {
+  const std::wstring source = L"http://blocked.example.com/a";
+  const std::wstring plain = L"http://www.example.org/";
+  struct Case {
+    const char* name;
+    int engine;  // of the page typed into
+    std::wstring typed;
+    bool switchOn;
+    std::wstring committed;  // by the page that loads the address
+    std::vector<std::wstring> resolved;
+  } cases[] = {
+      // The IE tabs these open stay: one of them is the active page, whose
+      // toolbar each commit refreshes.
+      {"Chromium page, bank site", ENGINE_CEF, Bank("/"), false, Bank("/"), {Bank("/")}},
+      // The mirror is another address than the one typed.
+      {"Chromium page, mirrored", ENGINE_CEF, source, true, Mirror("/a"), {source, Mirror("/a")}},
+      {"IE page", ENGINE_IE, plain, false, plain, {plain}},
+      // Another address than the one loaded: a redirect, resolved anew.
+      {"IE page, redirected", ENGINE_IE, plain, false, plain + L"b", {plain, plain + L"b"}},
+      {"IE page, mirrored", ENGINE_IE, source, true, Mirror("/a"), {source, Mirror("/a")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetMirrorSwitch(c.switchOn);
+    FakeCefBody cefBody;
+    std::unique_ptr<Page> typedInto;
+    if (c.engine == ENGINE_IE)
+      typedInto.reset(new Page(nullptr, new FakeIeBody()));
+    else
+      typedInto.reset(new Page(nullptr, &cefBody));
+    int before = pages.Count();
+    ResolveCounter counter;
+    EXPECT_EQ(0, typedInto->Navigate(c.typed));
+    // An IE page loads it itself; a Chromium page opens a new IE tab.
+    Page* loading = typedInto.get();
+    if (c.engine == ENGINE_CEF) {
+      ASSERT_EQ(before + 1, pages.Count());
+      loading = pages.GetLast();
+    }
+    size_t toolbar = strip.toolbar.size();
+    loading->Commit(c.committed, false);
+    EXPECT_EQ(c.resolved, counter.Take());
+    EXPECT_EQ(c.committed, loading->GetCurrentRealUrl());
+    EXPECT_EQ(UrlHostPort(c.committed) + L"/favicon.ico", loading->GetFaviconUrl());
+    EXPECT_EQ(toolbar + 1, strip.toolbar.size());
+  }
+}
+
 TEST_F(PageTest, MirrorFoundOnceIsKeptForTheHost) {
   SetMirrorSwitch(true);
   FakeIeBody* ieBody = new FakeIeBody();

@@ -1,10 +1,13 @@
 #include "tests/core/pages_fixture.h"
 
+#include <mutex>
+
 #include "base/aescipher.h"
 #include "base/config.h"
 #include "base/strconv.h"
 #include "base/sysutils.h"
 #include "base/urlutils.h"
+#include "core/browserurl.h"
 #include "data/database.h"
 #include "net/domainlistitem.h"
 #include "net/domainlistmanager.h"
@@ -204,6 +207,34 @@ void FakeIeBody::SetActive(bool active) {
 }
 
 // ---- PageModelTest ----
+
+namespace {
+
+std::mutex g_resolvedLock;
+std::vector<std::wstring> g_resolved;
+
+void NoteResolve(const std::wstring& url) {
+  std::lock_guard<std::mutex> hold(g_resolvedLock);
+  g_resolved.push_back(url);
+}
+
+}  // namespace
+
+ResolveCounter::ResolveCounter() {
+  Take();
+  CBrowserUrl::SetResolveObserverForTesting(&NoteResolve);
+}
+
+ResolveCounter::~ResolveCounter() {
+  CBrowserUrl::SetResolveObserverForTesting(nullptr);
+}
+
+std::vector<std::wstring> ResolveCounter::Take() {
+  std::lock_guard<std::mutex> hold(g_resolvedLock);
+  std::vector<std::wstring> taken;
+  taken.swap(g_resolved);
+  return taken;
+}
 
 void PageModelTest::SetUp() {
   Config* config = Config::Instance();

@@ -141,6 +141,18 @@ class FakeIeBody : public TabIeBody {
   int* m_deletions;
 };
 
+// Notes the addresses CBrowserUrl::Resolve is asked about, from any thread,
+// while it lives (one at a time).
+class ResolveCounter {
+ public:
+  ResolveCounter();
+  ~ResolveCounter();
+  ResolveCounter(const ResolveCounter&) = delete;
+  ResolveCounter& operator=(const ResolveCounter&) = delete;
+  // The addresses resolved since the last call, in order.
+  std::vector<std::wstring> Take();
+};
+
 // Settings as the browser sets them and a fresh database file at the latest
 // schema.
 class PageModelTest : public ::testing::Test {

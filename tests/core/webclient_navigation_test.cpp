@@ -88,6 +88,46 @@ TEST_F(WebClientNavigationTest, RedirectReplacesTheAddressItCameFrom) {
   EXPECT_GE(m_strip->ToolbarUpdates(page), 2 + 2);
 }
 
+TEST_F(WebClientNavigationTest, ANavigationResolvesItsAddressOnceForEveryStepThatActsOnIt) {
+  Page* page = OpenPage(Url("/a"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(WaitLoaded(page));
+  std::wstring port = std::to_wstring(m_server->Port());
+  struct Case {
+    const char* name;
+    bool newTab;  // Pages::Open, else Page::Navigate of the first page
+    std::wstring typed;
+    std::wstring shown;
+    std::vector<std::wstring> resolved;
+  };
+  const Case cases[] = {
+      {"typed with its scheme", false, Url("/c"), Url("/c"), {Url("/c")}},
+      {"typed without a scheme", false, L"127.0.0.1:" + port + L"/a", Url("/a"), {Url("/a")}},
+      {"opened in a new tab", true, Url("/c"), Url("/c"), {Url("/c")}},
+      // The address redirected to is another one: its check and the entry
+      // it replaces each resolve it.
+      {"redirected", false, Url("/old"), Url("/new"), {Url("/old"), Url("/new"), Url("/new")}},
+  };
+  ResolveCounter counter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page* target = page;
+    int loads = m_strip->LoadEnds(page);
+    if (c.newTab) {
+      int before = m_pages.Count();
+      m_pages.Open(c.typed);
+      ASSERT_TRUE(Pump([&]() { return m_pages.Count() > before; }));
+      target = m_pages.GetLast();
+      loads = 0;
+    } else {
+      EXPECT_EQ(page->Navigate(c.typed), 0);
+    }
+    ASSERT_TRUE(WaitLoaded(target, loads + 1));
+    EXPECT_EQ(target->GetDisplayUrl(), c.shown);
+    EXPECT_EQ(counter.Take(), c.resolved);
+  }
+}
+
 TEST_F(WebClientNavigationTest, OnlyIcoFaviconsReachThePageAndTheLastOneStays) {
   std::wstring origin = Url("");
   struct Case {

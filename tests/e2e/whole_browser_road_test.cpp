@@ -269,6 +269,9 @@ TEST_F(WholeBrowserRoadTest, TheBrowserIsUsedFromStartToEnd) {
     TypeAddress(edit, one.substr(wcslen(L"http://")));
     EXPECT_TRUE(WaitFor([&] { return HistoryUrls() == std::vector<std::wstring>{L"", L"", one}; }));
     EXPECT_TRUE(WaitFor([&] { return WindowTextOf(edit) == one; })) << WideToUtf8(WindowTextOf(edit));
+    // The address is recorded as the navigation starts; its request may
+    // reach the service a little later.
+    EXPECT_TRUE(WaitFor([&] { return !service.RequestsTo("/road/one.html").empty(); }));
     EXPECT_EQ(1u, service.RequestsTo("/road/one.html").size());
     KeepPicture(L"03_typed_address");
   }
