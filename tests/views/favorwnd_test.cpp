@@ -203,7 +203,15 @@ TEST_F(FavorWndTest, AFavouriteTheStoreRefusesIsReportedAndTheWindowStays) {
                        // The chosen folder goes meanwhile (another window on the
                        // same profile deletes it).
                        Database::Instance()->DeleteFavoriteFolder(local);
-                       return Click(L"favor/okbtn");
+                       // Posted: the message box's loop runs the next steps.
+                       CControlUI* ok = Shown(L"favor/okbtn");
+                       if (!ok) return false;
+                       const RECT& rc = ok->GetPos();
+                       LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                       ::PostMessageW(DialogHwnd(), WM_MOUSEMOVE, 0, at);
+                       ::PostMessageW(DialogHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+                       ::PostMessageW(DialogHwnd(), WM_LBUTTONUP, 0, at);
+                       return true;
                      },
                      [&] {
                        if (className() != L"ZRMessageBox" || !Shown(L"ensure_btn")) return false;

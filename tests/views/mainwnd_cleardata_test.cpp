@@ -111,7 +111,8 @@ TEST_F(MainWndClearDataTest, AFailedRunStaysInFrontOfTheDisabledMainWindowWherev
   EXPECT_TRUE(inFront);
   // The cache was not wholly cleared: its box stays unticked.
   EXPECT_FALSE(ticked);
-  EXPECT_EQ(ticks.Count(), 2);
+  // The run's two ticks and the one posted after it.
+  EXPECT_EQ(ticks.Count(), 3);
   EXPECT_FALSE(FileExists(cache + L"data_0"));
   EXPECT_TRUE(FileExists(cache + L"data_1"));
   // Closed, it gives the main window back.
