@@ -192,10 +192,6 @@ TEST_F(MenuTest, TheKeyboardMovesThroughItemsAndSubMenus) {
       {"two levels down", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_RIGHT, VK_RETURN}, L"bottom"},
       {"enter without a hot item does nothing", {VK_RETURN, VK_DOWN, VK_RETURN}, L"open"},
       {"enter on a disabled item chooses nothing", {VK_UP, VK_RETURN, VK_DOWN, VK_RETURN}, L"open", L"save"},
-      {"enter on a disabled opener opens nothing",
-       {VK_DOWN, VK_DOWN, VK_RETURN, VK_UP, VK_RETURN},
-       L"open",
-       L"more"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

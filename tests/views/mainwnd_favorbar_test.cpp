@@ -1,5 +1,6 @@
 // The favourites bar inside the real main window: when it shows, its menus
-// while the window replaces the bar or loses the focus, a folder deleted
+// while the window replaces or hides the bar or loses the focus, the lit
+// star that removes a favourite on it, a folder deleted
 // through the window's own message box, and its picture.
 
 #include <functional>
