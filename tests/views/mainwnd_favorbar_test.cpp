@@ -1,7 +1,7 @@
 // The favourites bar inside the real main window: when it shows, its menus
 // while the window replaces or hides the bar or loses the focus, the lit
-// star that removes a favourite on it, a folder deleted
-// through the window's own message box, and its picture.
+// star that removes a favourite on it, a folder deleted through the
+// window's own message box, and its picture.
 
 #include <functional>
 #include <memory>
