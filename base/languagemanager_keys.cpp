@@ -23,10 +23,12 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"download/stopstatus",
       L"download/total",
       // Favourites: the bar's question before a folder goes with its
-      // contents, the root folder's title and the add-favourite window.
+      // contents, the root folder's title and the add-favourite window
+      // (with its word on a favourite the store refused).
       L"favor/deletefolder",
       L"favor/folder",
       L"favor/newfold",
+      L"favor/savefailed",
       L"favor/titledef",
       // The main menu's language entries.
       L"language/china",

@@ -45,6 +45,17 @@ bool StartsWithIgnoreCase(const std::wstring& text, const std::wstring& prefix) 
                               static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
+// |path| as the system's file functions take it: paths of MAX_PATH
+// characters or more in the "\\?\" form, which lifts the limit ("X:\..."
+// becomes "\\?\X:\...", "\\server\share\..." becomes
+// "\\?\UNC\server\share\..."). The paths here are full paths, so the
+// form, which takes a path as it is, sees no "." or ".." and no '/'.
+std::wstring SystemPath(const std::wstring& path) {
+  if (path.size() < MAX_PATH || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+  return L"\\\\?\\" + path;
+}
+
 // Checks |folder| and each of its parents below |root| (both full paths with a
 // trailing backslash, |folder| inside |root|): all must be existing folders
 // that are not reparse points, so that the clean-up cannot be led out of the
@@ -52,7 +63,7 @@ bool StartsWithIgnoreCase(const std::wstring& text, const std::wstring& prefix) 
 bool IsPlainFolderChain(const std::wstring& folder, const std::wstring& root) {
   std::wstring path = folder;
   while (path.size() > root.size()) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
       return false;
@@ -64,27 +75,33 @@ bool IsPlainFolderChain(const std::wstring& folder, const std::wstring& root) {
   return true;
 }
 
-void DeleteFilesBelow(const std::wstring& folder) {
-  std::wstring pattern = folder + L"*.*";
-  if (pattern.size() >= MAX_PATH) return;
+// Deletes the files below |folder| (a full path with a trailing backslash);
+// false when any of them is still there: one that could not be deleted, or a
+// folder that could not be listed to the end.
+bool DeleteFilesBelow(const std::wstring& folder) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
+  HANDLE find = FindFirstFileW(SystemPath(folder + L"*.*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool all = true;
   do {
+    // Dot names stay by rule: "." and "..", and the files and folders whose
+    // names begin with '.'.
     if (data.cFileName[0] == L'.') continue;
     std::wstring path = folder + data.cFileName;
-    if (path.size() >= MAX_PATH) continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       // A junction or link may lead anywhere; a file link is removed as a
       // file (the link, not its target), a folder link is left alone.
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(path.c_str());
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !DeleteFileW(SystemPath(path).c_str()))
+        all = false;
     } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      DeleteFilesBelow(path + L"\\");
-    } else {
-      DeleteFileW(path.c_str());
+      if (!DeleteFilesBelow(path + L"\\")) all = false;
+    } else if (!DeleteFileW(SystemPath(path).c_str())) {
+      all = false;
     }
   } while (FindNextFileW(find, &data));
+  if (GetLastError() != ERROR_NO_MORE_FILES) all = false;
   FindClose(find);
+  return all;
 }
 
 bool GetWindowsVersion(DWORD* major, DWORD* minor) {
@@ -115,8 +132,7 @@ bool DeleteFolderFiles(const wchar_t* folder) {
   root = WithBackslash(root);
   if (!StartsWithIgnoreCase(target, root) || !IsPlainFolderChain(target, root)) return false;
 
-  DeleteFilesBelow(target);
-  return true;
+  return DeleteFilesBelow(target);
 }
 
 int CreateFolder(const std::wstring& path) {

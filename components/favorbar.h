@@ -18,7 +18,8 @@
 // Wiring in the main window: create the bar for the layout tag "FavorBar"
 // and when showing it, hand it the window's paint manager
 // (SetPaintManager), register it as a notifier of that manager, and call
-// CloseMenus when the window loses the focus.
+// CloseMenus when the window loses the focus, whether a bar is on show or
+// not.
 //
 // A menu of the bar runs its own loop inside Notify; the bar may be replaced
 // meanwhile: it is then destroyed only after the outermost loop regains
@@ -52,9 +53,9 @@ class FavorBar : public CHorizontalLayoutUI, public INotifyUI {
   void DoInit() override;
   void Notify(TNotifyUI& msg) override;
   // Ends the running menu of a favourites bar without a command, also when
-  // the bar that opened it has been replaced meanwhile; nothing when none
-  // runs.
-  void CloseMenus();
+  // the bar that opened it has been replaced or hidden meanwhile; nothing
+  // when none runs.
+  static void CloseMenus();
 
   // The commands of the right-click menus.
   enum Command {

@@ -190,7 +190,8 @@ void CMenuUI::OnKeyLeft() {
 }
 
 void CMenuUI::OnKeyEnter() {
-  if (!m_pHotItem) return;
+  // A disabled item is chosen by Enter no more than by a click.
+  if (!m_pHotItem || !m_pHotItem->IsEnabled()) return;
   if (m_pHotItem->HasExtendMenu()) {
     OnKeyRight();
     return;

@@ -3,8 +3,9 @@
 // The browsing data the user clears on request, one kind per call. Each
 // clears what it can and returns true only when all of it went; false names
 // a kind that is (partly) still there: a database error, a folder the
-// settings do not place inside the data folder, or an engine without a
-// cookie store.
+// settings do not place inside the data folder, a file that could not be
+// deleted (one the engine or another program holds open, say), or an
+// engine without a cookie store.
 
 // Every history row and every typed search.
 bool ClearBrowsingRecords();

@@ -17,8 +17,9 @@ class CWindowWnd;
 // The downloads window, no parent, its right edge at |rightTop|.x and its top
 // at |rightTop|.y; |autoClose| lets it close itself.
 void ShowDownloadWnd(POINT rightTop, bool autoClose);
-// The clear-browsing-data window, no parent, placed as the downloads window.
-void ShowHistoryWnd(POINT rightTop);
+// The clear-browsing-data window, owned by |mainWnd|, placed as the
+// downloads window.
+void ShowHistoryWnd(HWND mainWnd, POINT rightTop);
 // The login and registration window, owned by |mainWnd|, centred on it.
 void ShowLoginWnd(HWND mainWnd);
 // The main menu, no parent but told |mainWnd|, its top-left corner at

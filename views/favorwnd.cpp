@@ -133,7 +133,12 @@ void FavorWnd::OnOk() {
     favorite.SetTitle(name ? name->GetText().c_str() : L"");
     favorite.SetUrl(address.c_str());
     favorite.SetIcon(L"");
-    Database::Instance()->SaveFavorite(&favorite);
+    if (Database::Instance()->SaveFavorite(&favorite) != 0) {
+      // Not stored (the chosen folder may have gone meanwhile, with another
+      // window on the same profile): the user is told and may choose again.
+      ShowMessageBox(m_hWnd, LanguageManager::Instance()->GetString(L"favor/savefailed"), false);
+      return;
+    }
   }
   Close(1);
 }
@@ -165,6 +170,8 @@ void FavorWnd::BeginRename(CTreeNodeUI* node, const std::wstring& title, int id)
 }
 
 void FavorWnd::CommitRename(CEditUI* editor) {
+  // An emptied name is no new name: a folder keeps a title to show.
+  if (editor->GetText().empty()) return;
   CUrlData folder;
   folder.SetFolder(true);
   folder.SetId(static_cast<int>(editor->GetTag()));

@@ -4,9 +4,11 @@
 // ShowFavorWnd (views/dialogs.h): a title and an address, and the folder
 // tree of the favourites in which the user picks the folder, adds folders
 // and renames them in place (double click, or right after adding; Enter or
-// leaving the editor stores the name). Folders are written at once; the
-// favourite is written on OK, into the chosen folder (the top level unless
-// another is chosen), and only when it has an address.
+// leaving the editor stores the name; an emptied name keeps the old one).
+// Folders are written at once; the favourite is written on OK, into the
+// chosen folder (the top level unless another is chosen), and only when it
+// has an address. A favourite the store refuses is reported in the skinned
+// message box and the window stays open.
 
 #include <windows.h>
 
@@ -49,7 +51,7 @@ class FavorWnd : public WindowImplBase {
   // The in-place editor of a folder's name over |node|.
   void BeginRename(CTreeNodeUI* node, const std::wstring& title, int id);
   // Stores the editor's text as the folder's name; the node shows it when
-  // the store took it.
+  // the store took it. An empty text changes nothing.
   void CommitRename(CEditUI* editor);
   void EndRename(CEditUI* editor);
 

@@ -28,9 +28,12 @@ const wchar_t kExitCleanBox[] = L"exitclean_chk";
 
 }  // namespace
 
-void ShowHistoryWnd(POINT rightTop) {
+void ShowHistoryWnd(HWND mainWnd, POINT rightTop) {
   HistoryWnd wnd;
-  if (!wnd.Create(nullptr, L"empty_history_list", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW)) return;
+  // Owned: its loop disables the main window, so the window stays in front
+  // of it and cannot be lost behind it, also when a run ends in a failure
+  // after the focus went elsewhere.
+  if (!wnd.Create(mainWnd, L"empty_history_list", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW)) return;
   RECT rc = {};
   ::GetWindowRect(wnd.GetHWND(), &rc);
   ::SetWindowPos(wnd.GetHWND(), nullptr, rightTop.x - (rc.right - rc.left), rightTop.y, 0, 0,

@@ -1,7 +1,8 @@
 #pragma once
 
 // The clear-browsing-data window (layout "history.xml"), reached through
-// ShowHistoryWnd (views/dialogs.h). Six boxes name kinds of browsing data;
+// ShowHistoryWnd (views/dialogs.h), owned by the main window, which its loop
+// disables. Six boxes name kinds of browsing data;
 // the clear button clears the ticked kinds one after the other, one every
 // 500 ms on the window's own timer, ticking each box again when its kind is
 // gone. A box whose kind could not be cleared stays unticked and the window

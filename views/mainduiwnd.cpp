@@ -104,8 +104,9 @@ LRESULT MainDuiWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       OnSize(wParam);
       break;
     case WM_KILLFOCUS:
-      // A menu of the favourites bar ends when the window loses the focus.
-      if (m_favorBar) m_favorBar->CloseMenus();
+      // A menu of the favourites bar ends when the window loses the focus,
+      // also one whose bar was hidden while it ran.
+      FavorBar::CloseMenus();
       break;
     case WM_CLOSE:
       OnClose();

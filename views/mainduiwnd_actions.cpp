@@ -213,6 +213,9 @@ void MainDuiWnd::OnFavoriteClick() {
   if (db->FavoriteIdByUrl(url) != 0) {
     db->DeleteFavoriteByUrl(url.c_str());
     if (option) option->Selected(true, true);
+    // A bar on show drops the buttons of what went; a hidden one stays
+    // hidden.
+    if (m_favorBar) ShowFavorBar();
     return;
   }
   RECT rc = ScreenRectOf(L"favor_btn");
@@ -260,7 +263,7 @@ void MainDuiWnd::OnDownloadStarted() {
 
 void MainDuiWnd::ShowHistoryWnd() {
   RECT rc = ScreenRectOf(L"empty_btn");
-  ::ShowHistoryWnd(POINT{rc.right, rc.bottom});
+  ::ShowHistoryWnd(m_hWnd, POINT{rc.right, rc.bottom});
 }
 
 void MainDuiWnd::ShowLoginWnd() {

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/config.h"
 #include "tests/support/platform/temp_dir.h"
@@ -15,6 +17,38 @@ namespace {
 
 bool MakeFolder(const std::wstring& path) {
   return CreateDirectoryW(path.c_str(), nullptr) != 0;
+}
+
+// Removes |folder| (a path with a trailing backslash) with its sub-folders,
+// which hold no files.
+void RemoveFolders(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name != L"." && name != L".." && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        RemoveFolders(folder + name + L"\\");
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+// Every file below |folder| (a path with a trailing backslash), by path.
+void CollectFiles(const std::wstring& folder, std::vector<std::wstring>* files) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CollectFiles(folder + name + L"\\", files);
+    else
+      files->push_back(folder + name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
 }
 
 // The clean-up works only inside the data folder, so each case sets it up in
@@ -53,6 +87,80 @@ TEST_F(DeleteFolderFilesTest, DeletesFilesOfTheTreeAndKeepsFoldersAndDotNames) {
     EXPECT_FALSE(FileExists(cache_ + gone)) << gone;
   for (const wchar_t* kept : {L"", L"sub", L"sub\\deeper", L".keep", L".dotfolder\\d.txt"})
     EXPECT_TRUE(FileExists(cache_ + kept)) << kept;
+}
+
+// A folder chain below |base| (a path with a trailing backslash) whose path
+// is at least |length| characters long, created through the "\\?\" form;
+// the path with a trailing backslash, empty on failure.
+std::wstring MakeLongFolder(const std::wstring& base, size_t length) {
+  std::wstring path = base;
+  for (int n = 0; path.size() < length; ++n) {
+    path += std::wstring(60, static_cast<wchar_t>(L'a' + n)) + L"\\";
+    if (!CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)) return std::wstring();
+  }
+  return path;
+}
+
+TEST_F(DeleteFolderFilesTest, SaysWhetherEveryFileWentAndReachesLongPaths) {
+  struct Case {
+    const char* what;
+    // Lays out files below the cache folder; returns the path of the file
+    // that is to stay, empty when none is.
+    std::function<std::wstring(const std::wstring& cache)> arrange;
+    bool cleared;
+  };
+  HANDLE held = INVALID_HANDLE_VALUE;
+  const Case cases[] = {
+      {"plain files in the folder and a sub-folder", [](const std::wstring&) { return std::wstring(); },
+       true},
+      {"a file held open without shared delete",
+       [&held](const std::wstring& cache) -> std::wstring {
+         std::wstring path = cache + L"sub\\Cookies";
+         held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+         return held == INVALID_HANDLE_VALUE ? L"(not opened)" : path;
+       },
+       false},
+      {"a file under a path of 300 characters",
+       [](const std::wstring& cache) -> std::wstring {
+         std::wstring folder = MakeLongFolder(cache + L"sub\\", 300);
+         if (folder.empty() || !WriteFileBytes(L"\\\\?\\" + folder + L"f_000001", "x")) return L"(not made)";
+         return std::wstring();
+       },
+       true},
+      {"a read-only file",
+       [](const std::wstring& cache) -> std::wstring {
+         std::wstring path = cache + L"locked.bin";
+         WriteFileBytes(path, "x");
+         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+         return path;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFolder(cache_ + L"sub");
+    for (const wchar_t* name : {L"a.bin", L"sub\\b.txt"}) ASSERT_TRUE(WriteFileBytes(cache_ + name, "x"));
+    std::wstring stays = c.arrange(cache_);
+    ASSERT_NE(stays, L"(not opened)");
+    ASSERT_NE(stays, L"(not made)");
+
+    EXPECT_EQ(c.cleared, DeleteFolderFiles(cache_.c_str()));
+
+    // Everything else went all the same.
+    for (const wchar_t* gone : {L"a.bin", L"sub\\b.txt"}) EXPECT_FALSE(FileExists(cache_ + gone)) << gone;
+    std::vector<std::wstring> left;
+    CollectFiles(L"\\\\?\\" + cache_, &left);
+    EXPECT_EQ(stays.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"\\\\?\\" + stays},
+              left);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    if (!stays.empty()) {
+      SetFileAttributesW(stays.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ASSERT_TRUE(DeleteFileW(stays.c_str()));
+    }
+    RemoveFolders(L"\\\\?\\" + cache_ + L"sub\\");
+  }
 }
 
 TEST_F(DeleteFolderFilesTest, AcceptsFolderWithoutTrailingBackslashAndForwardSlashes) {

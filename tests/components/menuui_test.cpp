@@ -116,6 +116,16 @@ TEST_F(MenuTest, EveryWayOfEndingGivesItsResultAndDestroysEveryMenuWindow) {
              [ownerHwnd] { return ::PostMessageW(ownerHwnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)) != FALSE; }};
        },
        L"null", WM_LBUTTONUP},
+      {"a click on a disabled item chooses nothing",
+       [ownerHwnd](CDuiMenu& m) {
+         return std::vector<LoopScript::Step>{
+             [&m] {
+               MenuItemNamed(m, L"main", L"save")->SetEnabled(false);
+               return ClickMenuItem(m, L"main", L"save");
+             },
+             [ownerHwnd] { return ::PostMessageW(ownerHwnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)) != FALSE; }};
+       },
+       L"null", WM_LBUTTONUP},
       {"a click on a separator chooses nothing",
        [ownerHwnd](CDuiMenu& m) {
          return std::vector<LoopScript::Step>{
@@ -168,6 +178,8 @@ TEST_F(MenuTest, TheKeyboardMovesThroughItemsAndSubMenus) {
     const char* what;
     std::vector<WPARAM> keys;
     std::wstring result;
+    // An item of the major menu shown disabled.
+    const wchar_t* disabled = nullptr;
   };
   const Case cases[] = {
       {"first item", {VK_DOWN, VK_RETURN}, L"open"},
@@ -179,11 +191,13 @@ TEST_F(MenuTest, TheKeyboardMovesThroughItemsAndSubMenus) {
       {"left goes back", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, L"save"},
       {"two levels down", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_RIGHT, VK_RETURN}, L"bottom"},
       {"enter without a hot item does nothing", {VK_RETURN, VK_DOWN, VK_RETURN}, L"open"},
+      {"enter on a disabled item chooses nothing", {VK_UP, VK_RETURN, VK_DOWN, VK_RETURN}, L"open", L"save"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CDuiMenu menu(MenuXml(true));
     ASSERT_TRUE(menu.Init());
+    if (c.disabled) MenuItemNamed(menu, L"main", c.disabled)->SetEnabled(false);
     std::vector<HWND> windows = MenuWindows(menu);
     // The keys reach the focused window; the loop hands them to the menu.
     for (WPARAM key : c.keys) ::PostMessageW(owner.GetHWND(), WM_KEYDOWN, key, 1);

@@ -189,6 +189,59 @@ TEST_F(FavorWndTest, AFolderThatCannotBeStoredAddsNothing) {
   EXPECT_EQ(3u, Stored().size());
 }
 
+TEST_F(FavorWndTest, AFavouriteTheStoreRefusesIsReportedAndTheWindowStays) {
+  std::wstring message, classAfter;
+  bool openAfter = false;
+  std::vector<std::wstring> storedWhileOpen;
+  auto className = [this] {
+    wchar_t name[64] = {};
+    ::GetClassNameW(DialogHwnd(), name, 64);
+    return std::wstring(name);
+  };
+  LoopScript script({[this] { return ClickControl(NodeOf(local)); },
+                     [this] {
+                       // The chosen folder goes meanwhile (another window on the
+                       // same profile deletes it).
+                       Database::Instance()->DeleteFavoriteFolder(local);
+                       // Posted: the message box's loop runs the next steps.
+                       CControlUI* ok = Shown(L"favor/okbtn");
+                       if (!ok) return false;
+                       const RECT& rc = ok->GetPos();
+                       LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                       ::PostMessageW(DialogHwnd(), WM_MOUSEMOVE, 0, at);
+                       ::PostMessageW(DialogHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+                       ::PostMessageW(DialogHwnd(), WM_LBUTTONUP, 0, at);
+                       return true;
+                     },
+                     [&] {
+                       if (className() != L"ZRMessageBox" || !Shown(L"ensure_btn")) return false;
+                       message = Shown(L"message")->GetText();
+                       return Click(L"ensure_btn");
+                     },
+                     [&] {
+                       if (className() != L"ZRFavorWnd") return false;
+                       openAfter = ::IsWindowVisible(DialogHwnd()) != FALSE;
+                       storedWhileOpen = Stored();
+                       // Another folder, and OK again.
+                       return ClickControl(NodeOf(0));
+                     },
+                     [this] { return Click(L"favor/okbtn"); }});
+  Show(L"标题", L"http://refused.example/");
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.Stalled());
+  EXPECT_EQ(LanguageManager::Instance()->GetString(L"favor/savefailed"), message);
+  EXPECT_FALSE(message.empty());
+  EXPECT_TRUE(openAfter);
+  // The folder went with its contents; nothing was stored on the first OK.
+  const std::vector<std::wstring> left = {L"News||0|folder", L"paper|http://paper.example/|1|page",
+                                          L"Work||0|folder"};
+  EXPECT_EQ(left, storedWhileOpen);
+  std::vector<std::wstring> expected = left;
+  expected.push_back(L"标题|http://refused.example/|0|page");
+  EXPECT_EQ(expected, Stored());
+  EXPECT_FALSE(::IsWindow(DialogHwnd()));
+}
+
 TEST_F(FavorWndTest, FoldersAreRenamedInPlace) {
   struct Case {
     const char* what;
@@ -208,6 +261,16 @@ TEST_F(FavorWndTest, FoldersAreRenamedInPlace) {
        {[this] { return Type(Editor(), L"Media", false); }, [this] { return ClickControl(NodeOf(0)); }},
        L"Media",
        L"Media"},
+      {"an emptied name keeps the old one",
+       false,
+       {[this] { return Type(Editor(), L"", true); }},
+       L"News",
+       L"News"},
+      {"an emptied name, then leaving the editor, keeps the old one",
+       false,
+       {[this] { return Type(Editor(), L"", false); }, [this] { return ClickControl(NodeOf(0)); }},
+       L"News",
+       L"News"},
       {"a name the store refuses keeps the old one",
        true,
        {[this] { return Type(Editor(), L"Refused", true); }},

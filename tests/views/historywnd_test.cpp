@@ -67,10 +67,11 @@ struct Profile {
   int logFiles = 0;
 };
 
+// Counts through the "\\?\" form, which reaches paths of any length.
 int FilesBelow(const std::wstring& folder) {
   int count = 0;
   WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((folder + L"*").c_str(), &found);
+  HANDLE find = ::FindFirstFileW((L"\\\\?\\" + folder + L"*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return 0;
   do {
     std::wstring name = found.cFileName;
@@ -90,6 +91,8 @@ class HistoryWndTest : public DialogTest {
     DialogTest::SetUp();
     UseLanguages();
     ASSERT_TRUE(m_other.Create(nullptr, L"other", WS_POPUP, 0, 600, 300, 200, 200));
+    // The window that owns the dialog, as the main window does.
+    ASSERT_TRUE(m_main.Create(nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 0, 800, 600));
   }
 
   void TearDown() override {
@@ -158,6 +161,14 @@ class HistoryWndTest : public DialogTest {
     ASSERT_TRUE(::CreateDirectoryW((cache + L"index\\").c_str(), nullptr));
     ASSERT_TRUE(WriteFileBytes(cache + L"data_0", "cached"));
     ASSERT_TRUE(WriteFileBytes(cache + L"index\\f_1", "cached"));
+    // The engine nests its cache deeply: a file under a path of 300
+    // characters.
+    std::wstring deep = cache;
+    for (wchar_t n = L'a'; deep.size() < 300; ++n) {
+      deep += std::wstring(60, n) + L"\\";
+      ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    }
+    ASSERT_TRUE(WriteFileBytes(L"\\\\?\\" + deep + L"f_2", "cached"));
     ASSERT_TRUE(WriteFileBytes(Folder(L"appdata/log") + L"chromium.log", "log"));
   }
 
@@ -214,6 +225,7 @@ class HistoryWndTest : public DialogTest {
 
   const POINT m_at = {500, 80};
   PlainTestWnd m_other;
+  PlainTestWnd m_main;
   int m_profiles = 0;
 };
 
@@ -236,11 +248,11 @@ TEST_F(HistoryWndTest, EachBoxClearsItsKindAndNothingElse) {
     ASSERT_EQ(5u, before.listed.size());
     ASSERT_EQ(2, before.engineCookies);
     ASSERT_EQ(1, before.cookieFiles);
-    ASSERT_EQ(2, before.cacheFiles);
+    ASSERT_EQ(3, before.cacheFiles);
     TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);
     LoopScript script(TickAndClear({c.box}));
 
-    ShowHistoryWnd(m_at);
+    ShowHistoryWnd(m_main.GetHWND(), m_at);
 
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(script.Stalled());
@@ -276,7 +288,7 @@ TEST_F(HistoryWndTest, AllKindsAtOnceLeaveAnEmptyProfile) {
   TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);
   LoopScript script(TickAndClear({L"cb_rec", L"cb_dl", L"cb_cookie", L"cb_pwd", L"cb_form"}));
 
-  ShowHistoryWnd(m_at);
+  ShowHistoryWnd(m_main.GetHWND(), m_at);
 
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(6, ticks.Count());
@@ -318,7 +330,7 @@ TEST_F(HistoryWndTest, OpensUnderItsPointWithTheBoxesTheSettingAndTheLanguagesPi
                        return Click(L"cancel_btn");
                      }});
 
-  ShowHistoryWnd(m_at);
+  ShowHistoryWnd(m_main.GetHWND(), m_at);
 
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(m_at.x, place.right);
@@ -340,6 +352,7 @@ TEST_F(HistoryWndTest, OpensUnderItsPointWithTheBoxesTheSettingAndTheLanguagesPi
 
 TEST_F(HistoryWndTest, AKindThatCannotBeClearedKeepsItsBoxUntickedAndTheWindowOpen) {
   TempDir outside;
+  HANDLE held = INVALID_HANDLE_VALUE;
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -374,6 +387,20 @@ TEST_F(HistoryWndTest, AKindThatCannotBeClearedKeepsItsBoxUntickedAndTheWindowOp
          EXPECT_EQ(0, p.engineCookies);
          EXPECT_TRUE(FileExists(outside.File(L"Cookies")));
        }},
+      {"a cache file is held open without shared delete",
+       [&] {
+         held = ::CreateFileW((Folder(L"appdata/cache") + L"index\\f_1").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+       },
+       {L"cb_rec", L"cb_pwd"},
+       L"cb_pwd",
+       [&](const Profile& p) {
+         EXPECT_EQ(0, p.history);
+         // The other cache file went all the same.
+         EXPECT_EQ(1, p.cacheFiles);
+         EXPECT_FALSE(FileExists(Folder(L"appdata/cache") + L"data_0"));
+       }},
       {"the cache folder lies outside the data folder",
        [&] {
          ASSERT_TRUE(WriteFileBytes(outside.File(L"data_0"), "kept"));
@@ -405,7 +432,7 @@ TEST_F(HistoryWndTest, AKindThatCannotBeClearedKeepsItsBoxUntickedAndTheWindowOp
     });
     LoopScript run(script);
 
-    ShowHistoryWnd(m_at);
+    ShowHistoryWnd(m_main.GetHWND(), m_at);
 
     EXPECT_TRUE(run.Done());
     EXPECT_TRUE(open);
@@ -416,6 +443,8 @@ TEST_F(HistoryWndTest, AKindThatCannotBeClearedKeepsItsBoxUntickedAndTheWindowOp
       EXPECT_EQ(done, after[i]) << std::string(kBoxes[i], kBoxes[i] + wcslen(kBoxes[i]));
     }
     c.check(Take());
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
   }
 }
 
@@ -433,7 +462,7 @@ TEST_F(HistoryWndTest, ARunGoesOnToItsEndThroughAFocusLossAndASecondClick) {
   });
   LoopScript script(steps);
 
-  ShowHistoryWnd(m_at);
+  ShowHistoryWnd(m_main.GetHWND(), m_at);
 
   EXPECT_TRUE(script.Done());
   EXPECT_FALSE(::IsWindow(DialogHwnd()));
@@ -456,7 +485,7 @@ TEST_F(HistoryWndTest, IdleItClosesWhenItLosesTheFocusAndClearsNothing) {
                        return true;
                      }});
 
-  ShowHistoryWnd(m_at);
+  ShowHistoryWnd(m_main.GetHWND(), m_at);
 
   EXPECT_TRUE(script.Done());
   EXPECT_FALSE(script.Stalled());
@@ -499,7 +528,7 @@ TEST_F(HistoryWndTest, TheExitCleanBoxSwitchesTheCleanUpOfTheNextExit) {
                          return Click(L"cancel_btn");
                        }});
 
-    ShowHistoryWnd(m_at);
+    ShowHistoryWnd(m_main.GetHWND(), m_at);
 
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(c.storable && c.stored, shown);
@@ -513,7 +542,7 @@ TEST_F(HistoryWndTest, TheExitCleanBoxSwitchesTheCleanUpOfTheNextExit) {
     EXPECT_EQ(c.after ? 0 : 2, after.history);
     EXPECT_EQ(c.after ? 0 : 2, after.searches);
     EXPECT_EQ(c.after ? 0 : 1, after.cookieFiles);
-    EXPECT_EQ(c.after ? 0 : 2, after.cacheFiles);
+    EXPECT_EQ(c.after ? 0 : 3, after.cacheFiles);
     EXPECT_EQ(c.after ? 0 : 1, after.logFiles);
   }
 }

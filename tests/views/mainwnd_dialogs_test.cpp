@@ -1,5 +1,5 @@
-// The windows the main window opens for the favourites and the search
-// engine, in their real modal loops: whose each is and where it opens, and
+// The windows the main window opens for the favourites, the search engine
+// and clearing browsing data, in their real modal loops: whose each is and where it opens, and
 // what the star button, the favourite topics and the chooser store.
 
 #include <functional>
@@ -79,7 +79,7 @@ class MainWndDialogsTest : public MainWndDialogTest {
 TEST_F(MainWndDialogsTest, EachWindowIsOwnedAndPlacedAsItsButtonSays) {
   ASSERT_NE(OpenActivePage(), nullptr);
   int favorite = StoreFavorite(0, L"old title", L"http://renamed.example/");
-  RECT star = ScreenRect(L"favor_btn"), engines = ScreenRect(L"se_btn");
+  RECT star = ScreenRect(L"favor_btn"), engines = ScreenRect(L"se_btn"), empty = ScreenRect(L"empty_btn");
   struct Case {
     const char* what;
     std::function<void()> open;
@@ -122,6 +122,14 @@ TEST_F(MainWndDialogsTest, EachWindowIsOwnedAndPlacedAsItsButtonSays) {
        true,
        L"rename/ccbtn",
        {{L"rename/rename_edit", L"old title"}}},
+      {"the empty button",
+       [this] { Click(L"empty_btn"); },
+       "HistoryWnd",
+       true,
+       {empty.right, empty.bottom},
+       true,
+       L"cancel_btn",
+       {}},
       {"the search-engine button",
        [this] { Click(L"se_btn"); },
        "SearchEngineWnd",

@@ -1,6 +1,7 @@
 // The favourites bar inside the real main window: when it shows, its menus
-// while the window replaces the bar or loses the focus, a folder deleted
-// through the window's own message box, and its picture.
+// while the window replaces or hides the bar or loses the focus, the lit
+// star that removes a favourite on it, a folder deleted through the
+// window's own message box, and its picture.
 
 #include <functional>
 #include <memory>
@@ -215,6 +216,12 @@ TEST_F(FavorBarMenuTest, AFolderMenuEndsWhenTheWindowLosesTheFocus) {
          SetForegroundWindow(other.GetHWND());
        },
        false},
+      {"the bar hidden, then the focus moves to the search box",
+       [this] {
+         m_wnd->HideFavorBar();
+         Control(L"SearchEdit")->SetFocus();
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,6 +251,50 @@ TEST_F(FavorBarMenuTest, AFolderMenuEndsWhenTheWindowLosesTheFocus) {
     ShowWindow(other.GetHWND(), SW_HIDE);
     SetForegroundWindow(Hwnd());
     m_wnd->GetPaintManager()->SetFocus(nullptr);
+    if (!m_wnd->IsFavorBarShown()) {
+      m_wnd->ShowFavorBar();
+      ASSERT_TRUE(WaitForButton(work));
+    }
+  }
+}
+
+TEST_F(FavorBarMenuTest, TheLitStarRebuildsABarOnShowAndLeavesAHiddenBarHidden) {
+  auto* star = static_cast<COptionUI*>(Control(L"favor_btn"));
+  struct Case {
+    const char* what;
+    bool hidden;
+  };
+  const Case cases[] = {{"the bar on show", false}, {"the bar hidden", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A favourite on the bar whose address the address box shows, the star
+    // lit for it.
+    std::wstring url = L"http://starred" + std::to_wstring(n++) + L".example/";
+    int id = StoreFavorite(0, L"starred", url);
+    m_wnd->ShowFavorBar();
+    ASSERT_TRUE(WaitForButton(id));
+    if (c.hidden) {
+      m_wnd->HideFavorBar();
+      PumpPending();
+    }
+    Control(L"AddressEdit")->SetText(url.c_str());
+    star->Selected(true, false);
+
+    ClickControl(star);
+    PumpPending();
+
+    EXPECT_EQ(Database::Instance()->FavoriteIdByUrl(url), 0);
+    EXPECT_FALSE(star->IsSelected());
+    EXPECT_EQ(m_wnd->IsFavorBarShown(), !c.hidden);
+    if (c.hidden) {
+      EXPECT_EQ(Control(L"favor_bar"), nullptr);
+    } else {
+      // The other favourites stay on the rebuilt bar; the removed one is gone.
+      ASSERT_TRUE(WaitForButton(work));
+      EXPECT_TRUE(WaitForButton(top));
+      EXPECT_EQ(ButtonOf(id), nullptr);
+    }
   }
 }
 

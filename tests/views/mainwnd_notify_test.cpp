@@ -74,18 +74,20 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
   EXPECT_EQ(m_dialogs[0].rect.top, origin.y);
   m_dialogs.clear();
   // The clear-data and downloads windows open under their buttons, their
-  // right edges in line, without an owner.
+  // right edges in line; the clear-data window is owned by the main window,
+  // the downloads window has no owner.
   const struct {
     const wchar_t* button;
     const char* window;
-  } windows[] = {{L"empty_btn", "HistoryWnd"}, {L"download_btn", "DownloadWnd"}};
+    bool owned;
+  } windows[] = {{L"empty_btn", "HistoryWnd", true}, {L"download_btn", "DownloadWnd", false}};
   for (const auto& w : windows) {
     SCOPED_TRACE(w.window);
     Send(L"click", Control(w.button));
     EXPECT_EQ(PageList(), L"b *" + page->GetTitle());
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].type, w.window);
-    EXPECT_EQ(m_dialogs[0].owner, nullptr);
+    EXPECT_EQ(m_dialogs[0].owner, w.owned ? Hwnd() : nullptr);
     RECT button = ScreenRect(w.button);
     EXPECT_EQ(m_dialogs[0].rect.right, button.right);
     EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);

@@ -1,0 +1,124 @@
+// The clear-data window that the main window's empty button opens, in its
+// real modal loop over the real main window and its profile: owned by the
+// main window, which it disables while it runs, so that a run that fails
+// after the focus went elsewhere leaves it in front of the main window.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+#include "tests/support/components/loop_script.h"
+#include "tests/views/mainwnd_fixture.h"
+#include "tests/views/timer_ticks.h"
+#include "views/historywnd.h"
+
+namespace {
+
+const wchar_t* const kBoxes[] = {L"cb_rec", L"cb_dl", L"cb_file", L"cb_cookie", L"cb_pwd", L"cb_form"};
+
+// Whether |upper| lies above |lower| in the z-order of the top-level windows.
+bool Above(HWND upper, HWND lower) {
+  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
+    if (next == lower) return true;
+  }
+  return false;
+}
+
+class MainWndClearDataTest : public MainWndDialogTest {
+ protected:
+  COptionUI* Box(const wchar_t* name) {
+    CControlUI* control = m_dialog.Shown(name);
+    return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+  }
+  // Ticks exactly the box |only|.
+  bool TickOnly(const wchar_t* only) {
+    for (const wchar_t* name : kBoxes) {
+      COptionUI* box = Box(name);
+      if (!box) return false;
+      if (box->IsEnabled() && box->IsSelected() != (std::wstring(name) == only) &&
+          !m_dialog.ClickControl(box))
+        return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(MainWndClearDataTest, AFailedRunStaysInFrontOfTheDisabledMainWindowWhereverTheFocusWent) {
+  PlainTestWnd other;
+  ASSERT_TRUE(other.Create(nullptr, L"other", WS_POPUP, 0, 600, 300, 200, 200));
+  // The engine's cache in the profile, one file of it held open by another
+  // program.
+  std::wstring cache = Config::Instance()->Get(L"appdata/cache");
+  ASSERT_TRUE(WriteFileBytes(cache + L"data_0", "cached"));
+  ASSERT_TRUE(WriteFileBytes(cache + L"data_1", "cached"));
+  HANDLE held = ::CreateFileW((cache + L"data_1").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);
+  HWND history = nullptr;
+  HWND owner = nullptr;
+  bool disabledWhileOpen = false, inFront = false, visible = false, ticked = true;
+  LoopScript script({
+      [&] { return m_dialog.Shown(L"history/clearbtn") != nullptr && TickOnly(L"cb_pwd"); },
+      [&] {
+        history = m_dialog.DialogHwnd();
+        // A timer of someone else's, before the run: nothing to clear, and
+        // the window stays.
+        ::PostMessageW(history, WM_TIMER, HistoryWnd::kClearTimerId + 1, 0);
+        return m_dialog.Click(L"history/clearbtn");
+      },
+      [&] {
+        // Another one during the run: the run keeps to its own timer (a
+        // step taken early would end the run before its second tick).
+        ::PostMessageW(history, WM_TIMER, HistoryWnd::kClearTimerId + 7, 0);
+        // The user turns to another window meanwhile.
+        ::ShowWindow(other.GetHWND(), SW_SHOW);
+        ::SetForegroundWindow(other.GetHWND());
+        return true;
+      },
+      // The cache's step, then the end of the run, which failed.
+      [&] { return ticks.Count() == 2; },
+      [&] {
+        // The user comes back to the main window; a tick of the window's
+        // own timer id after the run changes nothing either.
+        ::SetForegroundWindow(Hwnd());
+        ::PostMessageW(history, WM_TIMER, HistoryWnd::kClearTimerId, 0);
+        return true;
+      },
+      [&] {
+        MSG msg;
+        if (::PeekMessageW(&msg, history, WM_TIMER, WM_TIMER, PM_NOREMOVE)) return false;
+        owner = ::GetWindow(history, GW_OWNER);
+        disabledWhileOpen = !::IsWindowEnabled(Hwnd());
+        visible = ::IsWindowVisible(history) != FALSE;
+        inFront = Above(history, Hwnd());
+        COptionUI* box = Box(L"cb_pwd");
+        ticked = box && box->IsSelected();
+        return m_dialog.Click(L"cancel_btn");
+      },
+  });
+
+  Click(L"empty_btn");
+
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.Stalled());
+  EXPECT_EQ(owner, Hwnd());
+  EXPECT_TRUE(disabledWhileOpen);
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(inFront);
+  // The cache was not wholly cleared: its box stays unticked.
+  EXPECT_FALSE(ticked);
+  // The run's two ticks and the one posted after it.
+  EXPECT_EQ(ticks.Count(), 3);
+  EXPECT_FALSE(FileExists(cache + L"data_0"));
+  EXPECT_TRUE(FileExists(cache + L"data_1"));
+  // Closed, it gives the main window back.
+  EXPECT_FALSE(::IsWindow(history));
+  EXPECT_TRUE(::IsWindowEnabled(Hwnd()));
+  ::CloseHandle(held);
+}
+
+}  // namespace
