@@ -571,7 +571,7 @@ TEST_F(HistoryWndTest, TheWindowInChineseIsKeptAsAPicture) {
                        return Click(L"cancel_btn");
                      }});
 
-  ShowHistoryWnd(m_at);
+  ShowHistoryWnd(m_main.GetHWND(), m_at);
 
   EXPECT_TRUE(script.Done());
   ASSERT_TRUE(captured);
