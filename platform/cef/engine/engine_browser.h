@@ -119,7 +119,7 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void OnWindowDestroyed();
   void FinishClose();
 
-  // Navigation steps (engine_navigation.cpp).
+  // Navigation steps (engine_browser_navigation.cpp, engine_browser_load.cpp).
   void BeginLoading();
   void EndLoading();
   void StartRequest(CefRefPtr<EngineFrame> frame);

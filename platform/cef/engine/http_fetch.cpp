@@ -191,6 +191,157 @@ void ParseHeaders(const std::wstring& raw, FetchResponse* out) {
   }
 }
 
+// The WinHTTP handles of one fetch, closed when the fetch ends, however it
+// ends; a step still running in WinHTTP then ends on its own. Meanwhile the
+// fetch is among the running ones (HttpFetch::CancelAll).
+struct Handles {
+  explicit Handles(std::shared_ptr<HttpFetch::Canceller> c) : canceller(std::move(c)) {
+    std::lock_guard<std::mutex> guard(g_activeLock);
+    g_active.insert(canceller);
+  }
+  ~Handles() {
+    if (request) WinHttpCloseHandle(request);
+    if (connect) WinHttpCloseHandle(connect);
+    if (session) WinHttpCloseHandle(session);
+    std::lock_guard<std::mutex> guard(g_activeLock);
+    g_active.erase(canceller);
+  }
+  Handles(const Handles&) = delete;
+  Handles& operator=(const Handles&) = delete;
+
+  std::shared_ptr<HttpFetch::Canceller> canceller;
+  HINTERNET session = nullptr, connect = nullptr, request = nullptr;
+};
+
+// Opens the session, the connection and the request of `req` into `h`.
+// False when WinHTTP refuses one of them.
+bool OpenRequest(const FetchRequest& req, const Url& url, Handles* h) {
+  bool viaProxy = !req.proxy.empty();
+  std::wstring proxyName =
+      viaProxy ? req.proxy.host + L":" + std::to_wstring(req.proxy.port) : std::wstring();
+  h->session = WinHttpOpen(
+      req.userAgent.c_str(), viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+      viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+  if (!h->session) return false;
+  WinHttpSetTimeouts(h->session, 15000, 15000, 30000, 30000);
+  h->connect =
+      WinHttpConnect(h->session, url.host.c_str(), static_cast<INTERNET_PORT>(url.EffectivePort()), 0);
+  if (h->connect) {
+    DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
+    if (url.scheme == L"https") flags |= WINHTTP_FLAG_SECURE;
+    h->request =
+        WinHttpOpenRequest(h->connect, req.method.c_str(), EscapeRequestTarget(url.PathAndQuery()).c_str(),
+                           nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+  }
+  if (!h->request) return false;
+  // Redirects, credentials and cookies are the engine's business, not WinHTTP's.
+  for (DWORD feature :
+       {static_cast<DWORD>(WINHTTP_DISABLE_REDIRECTS), static_cast<DWORD>(WINHTTP_DISABLE_COOKIES),
+        static_cast<DWORD>(WINHTTP_DISABLE_AUTHENTICATION)}) {
+    WinHttpSetOption(h->request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof(feature));
+  }
+  if (req.ignoreCertificateErrors && url.scheme == L"https") {
+    DWORD sec = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
+                SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
+    WinHttpSetOption(h->request, WINHTTP_OPTION_SECURITY_FLAGS, &sec, sizeof(sec));
+  }
+  return true;
+}
+
+// Points WinHTTP's callbacks of `request` at `x`; `*context` is what each
+// step hands them. False when WinHTTP refuses.
+bool AttachExchange(HINTERNET request, const ExchangeRef& x, DWORD_PTR* context) {
+  if (!x->done) return false;
+  if (WinHttpSetStatusCallback(request, StatusCallback,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE |
+                                   WINHTTP_CALLBACK_FLAG_HANDLES,
+                               0) == WINHTTP_INVALID_STATUS_CALLBACK)
+    return false;
+  auto* callbackRef = new ExchangeRef(x);
+  *context = reinterpret_cast<DWORD_PTR>(callbackRef);
+  if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, context, sizeof(*context))) {
+    // No callback can name the exchange: it stays with the fetch alone.
+    delete callbackRef;
+    return false;
+  }
+  return true;
+}
+
+// Sends the request with its headers and waits for the answer's head.
+Step SendRequest(HINTERNET request, const FetchRequest& req, const ExchangeRef& x, HANDLE wake,
+                 DWORD_PTR context, DWORD* error) {
+  std::wstring headers;
+  for (auto& hd : req.headers) headers += hd.first + L": " + hd.second + L"\r\n";
+  Step step =
+      AwaitStep(WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                   headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
+                                   0, context),
+                x, wake, error);
+  if (step == Step::kCompleted) step = AwaitStep(WinHttpReceiveResponse(request, nullptr), x, wake, error);
+  return step;
+}
+
+// The answer's status and headers.
+void ReadHead(HINTERNET request, FetchResponse* out) {
+  DWORD status = 0, size = sizeof(status);
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  out->status = static_cast<int>(status);
+  size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  if (size > 0) {
+    std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, &raw[0],
+                            &size, WINHTTP_NO_HEADER_INDEX)) {
+      raw.resize(size / sizeof(wchar_t));
+      ParseHeaders(raw, out);
+    }
+  }
+}
+
+// Reads the body into `body` until the answer ends (then it is ended there)
+// or `body` takes no more; anything else is the step that did not complete.
+Step ReadBody(HINTERNET request, const ExchangeRef& x, HANDLE wake, FetchBody* body, DWORD* error) {
+  int64 wireBytes = 0;
+  for (;;) {
+    // What has arrived is taken as it comes (a read of a whole buffer waits
+    // for the buffer to fill), so a slow or stalled answer is seen as far as
+    // it got.
+    if (WaitForSingleObject(wake, 0) == WAIT_OBJECT_0) {
+      *error = 0;
+      return Step::kCancelled;
+    }
+    Step step = AwaitStep(WinHttpQueryDataAvailable(request, nullptr), x, wake, error);
+    if (step != Step::kCompleted) return step;
+    if (x->bytes == 0) break;  // the end of the answer
+    DWORD want = std::min<DWORD>(x->bytes, static_cast<DWORD>(x->buffer.size()));
+    step = AwaitStep(WinHttpReadData(request, x->buffer.data(), want, nullptr), x, wake, error);
+    if (step != Step::kCompleted) return step;
+    DWORD got = x->bytes;
+    if (got == 0) break;
+    wireBytes += got;
+    if (!body->Take(x->buffer.data(), got)) return Step::kCompleted;
+  }
+  // WinHTTP undoes the chunks itself and ends a body whose connection
+  // closed early as if it were whole: only a length can be checked here.
+  body->End(body->Chunked() || body->Length() < 0 || wireBytes == body->Length());
+  return Step::kCompleted;
+}
+
+// The error of a step that did not complete.
+void SetStepError(Step step, DWORD error, const std::shared_ptr<HttpFetch::Canceller>& canceller,
+                  const Exchange& x, bool viaProxy, FetchResponse* out) {
+  if (step == Step::kCancelled || HttpFetch::Cancelled(canceller)) {
+    out->error = ERR_ABORTED;
+  } else if (step == Step::kTimedOut) {
+    out->error = ERR_TIMED_OUT;
+  } else {
+    out->certStatus = CertStatusFrom(x.secureFlags);
+    out->error = NetErrorFrom(error, viaProxy, out->certStatus);
+  }
+}
+
 }  // namespace
 
 std::wstring EscapeRequestTarget(const std::wstring& target) {
@@ -283,154 +434,36 @@ FetchResponse HttpFetch::Run(const FetchRequest& req, const std::shared_ptr<Canc
     out.error = ERR_FAILED;
     return out;
   }
-  // The handles go when the fetch ends, however it ends; a step still
-  // running in WinHTTP then ends on its own.
-  struct Handles {
-    std::shared_ptr<Canceller> canceller;
-    HINTERNET session = nullptr, connect = nullptr, request = nullptr;
-    ~Handles() {
-      if (request) WinHttpCloseHandle(request);
-      if (connect) WinHttpCloseHandle(connect);
-      if (session) WinHttpCloseHandle(session);
-      std::lock_guard<std::mutex> guard(g_activeLock);
-      g_active.erase(canceller);
-    }
-  } h;
-  h.canceller = canceller;
-  {
-    std::lock_guard<std::mutex> guard(g_activeLock);
-    g_active.insert(canceller);
-  }
-  HANDLE wake = canceller->wake;
-  auto cancelled = [&canceller]() {
-    std::lock_guard<std::mutex> guard(canceller->lock);
-    return canceller->cancelled;
-  };
-  if (cancelled()) {
+  Handles h(canceller);
+  if (Cancelled(canceller)) {
     out.error = ERR_ABORTED;
     return out;
   }
+  HANDLE wake = canceller->wake;
   if (url.scheme == L"http") return RunPlain(req, wake);
 
-  bool viaProxy = !req.proxy.empty();
-  std::wstring proxyName =
-      viaProxy ? req.proxy.host + L":" + std::to_wstring(req.proxy.port) : std::wstring();
-  h.session = WinHttpOpen(
-      req.userAgent.c_str(), viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-      viaProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
-  if (!h.session) {
+  if (!OpenRequest(req, url, &h)) {
     out.error = ERR_FAILED;
     return out;
   }
-  WinHttpSetTimeouts(h.session, 15000, 15000, 30000, 30000);
-  h.connect = WinHttpConnect(h.session, url.host.c_str(), static_cast<INTERNET_PORT>(url.EffectivePort()), 0);
-  if (h.connect) {
-    DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
-    if (url.scheme == L"https") flags |= WINHTTP_FLAG_SECURE;
-    h.request =
-        WinHttpOpenRequest(h.connect, req.method.c_str(), EscapeRequestTarget(url.PathAndQuery()).c_str(),
-                           nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
-  }
-  if (!h.request) {
-    out.error = ERR_FAILED;
-    return out;
-  }
-  HINTERNET request = h.request;
-  // Redirects, credentials and cookies are the engine's business, not WinHTTP's.
-  for (DWORD feature :
-       {static_cast<DWORD>(WINHTTP_DISABLE_REDIRECTS), static_cast<DWORD>(WINHTTP_DISABLE_COOKIES),
-        static_cast<DWORD>(WINHTTP_DISABLE_AUTHENTICATION)}) {
-    WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof(feature));
-  }
-  if (req.ignoreCertificateErrors && url.scheme == L"https") {
-    DWORD sec = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
-                SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
-    WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &sec, sizeof(sec));
-  }
-
   // The callbacks' reference to the exchange, released when WinHTTP reports
   // the request handle closing.
   ExchangeRef x = std::make_shared<Exchange>();
-  if (!x->done) {
+  DWORD_PTR context = 0;
+  if (!AttachExchange(h.request, x, &context)) {
     out.error = ERR_FAILED;
     return out;
   }
-  if (WinHttpSetStatusCallback(request, StatusCallback,
-                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE |
-                                   WINHTTP_CALLBACK_FLAG_HANDLES,
-                               0) == WINHTTP_INVALID_STATUS_CALLBACK) {
-    out.error = ERR_FAILED;
-    return out;
-  }
-  auto* callbackRef = new ExchangeRef(x);
-  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(callbackRef);
-  if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context))) {
-    // No callback can name the exchange: it stays with the fetch alone.
-    delete callbackRef;
-    out.error = ERR_FAILED;
-    return out;
-  }
-
-  // Ends the fetch with the error of a step that did not complete.
-  auto fail = [&](Step step, DWORD error) {
-    if (step == Step::kCancelled || cancelled()) {
-      out.error = ERR_ABORTED;
-    } else if (step == Step::kTimedOut) {
-      out.error = ERR_TIMED_OUT;
-    } else {
-      out.certStatus = CertStatusFrom(x->secureFlags);
-      out.error = NetErrorFrom(error, viaProxy, out.certStatus);
-    }
-    return out;
-  };
-
-  std::wstring headers;
-  for (auto& hd : req.headers) headers += hd.first + L": " + hd.second + L"\r\n";
   DWORD error = 0;
-  Step step =
-      AwaitStep(WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                                   headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
-                                   0, context),
-                x, wake, &error);
-  if (step == Step::kCompleted) step = AwaitStep(WinHttpReceiveResponse(request, nullptr), x, wake, &error);
-  if (step != Step::kCompleted) return fail(step, error);
-
-  DWORD status = 0, size = sizeof(status);
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
-  out.status = static_cast<int>(status);
-  size = 0;
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
-                      WINHTTP_NO_HEADER_INDEX);
-  if (size > 0) {
-    std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
-    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, &raw[0],
-                            &size, WINHTTP_NO_HEADER_INDEX)) {
-      raw.resize(size / sizeof(wchar_t));
-      ParseHeaders(raw, &out);
-    }
+  Step step = SendRequest(h.request, req, x, wake, context, &error);
+  if (step != Step::kCompleted) {
+    SetStepError(step, error, canceller, *x, !req.proxy.empty(), &out);
+    return out;
   }
+  ReadHead(h.request, &out);
   FetchBody body(req, &out);
   if (!body.Begin()) return out;
-  int64 wireBytes = 0;
-  for (;;) {
-    // What has arrived is taken as it comes (a read of a whole buffer waits
-    // for the buffer to fill), so a slow or stalled answer is seen as far as
-    // it got.
-    if (WaitForSingleObject(wake, 0) == WAIT_OBJECT_0) return fail(Step::kCancelled, 0);
-    step = AwaitStep(WinHttpQueryDataAvailable(request, nullptr), x, wake, &error);
-    if (step != Step::kCompleted) return fail(step, error);
-    if (x->bytes == 0) break;  // the end of the answer
-    DWORD want = std::min<DWORD>(x->bytes, static_cast<DWORD>(x->buffer.size()));
-    step = AwaitStep(WinHttpReadData(request, x->buffer.data(), want, nullptr), x, wake, &error);
-    if (step != Step::kCompleted) return fail(step, error);
-    DWORD got = x->bytes;
-    if (got == 0) break;
-    wireBytes += got;
-    if (!body.Take(x->buffer.data(), got)) return out;
-  }
-  // WinHTTP undoes the chunks itself and ends a body whose connection
-  // closed early as if it were whole: only a length can be checked here.
-  body.End(body.Chunked() || body.Length() < 0 || wireBytes == body.Length());
+  step = ReadBody(h.request, x, wake, &body, &error);
+  if (step != Step::kCompleted) SetStepError(step, error, canceller, *x, !req.proxy.empty(), &out);
   return out;
 }
