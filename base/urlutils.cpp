@@ -254,12 +254,19 @@ std::wstring HomePageUrl() {
   return Utf8ToWide(UrlEncode(WideToUtf8(L"file:///" + path)));
 }
 
-std::string UrlEncode(const std::string& text) {
+namespace {
+
+// Copies the bytes |keep| accepts, turns white space into "+" when
+// |spaceAsPlus| is set, and every other byte into '%' and two upper-case
+// hexadecimal digits.
+std::string PercentEncodeBytes(const std::string& text, bool (*keep)(unsigned char), bool spaceAsPlus) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (isalnum(c) || c == ':' || c == '/' || c == '.' || c == '(' || c == ')' || c == '_') {
+    if (keep(c)) {
       out += static_cast<char>(c);
+    } else if (spaceAsPlus && isspace(c)) {
+      out += '+';
     } else {
       out += '%';
       out += HexDigitChar(c >> 4);
@@ -269,21 +276,29 @@ std::string UrlEncode(const std::string& text) {
   return out;
 }
 
+bool IsAsciiAlnum(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+std::string UrlEncode(const std::string& text) {
+  return PercentEncodeBytes(
+      text,
+      [](unsigned char c) {
+        return IsAsciiAlnum(c) || c == ':' || c == '/' || c == '.' || c == '(' || c == ')' || c == '_';
+      },
+      false);
+}
+
 std::string UrlEncodeW(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (isalnum(c)) {
-      out += static_cast<char>(c);
-    } else if (isspace(c)) {
-      out += '+';
-    } else {
-      out += '%';
-      out += HexDigitChar(c >> 4);
-      out += HexDigitChar(c & 15);
-    }
-  }
-  return out;
+  return PercentEncodeBytes(text, IsAsciiAlnum, true);
+}
+
+std::string UrlEncodeKeepingUnreserved(const std::string& text) {
+  return PercentEncodeBytes(
+      text, [](unsigned char c) { return IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; },
+      false);
 }
 
 std::string UrlDecode(const std::string& text) {

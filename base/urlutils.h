@@ -78,6 +78,9 @@ std::wstring HomePageUrl();
 std::string UrlEncode(const std::string& text);
 // Form encoding: letters and digits kept, white space "+", the rest "%XX".
 std::string UrlEncodeW(const std::string& text);
+// Keeps ASCII letters, digits and "-._~"; every other byte becomes "%XX", so
+// no character of a form field or query value can end it.
+std::string UrlEncodeKeepingUnreserved(const std::string& text);
 // "%XX" becomes the byte, "+" a space; everything else is copied.
 std::string UrlDecode(const std::string& text);
 

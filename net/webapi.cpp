@@ -7,6 +7,7 @@
 #include "base/config.h"
 #include "base/languagemanager.h"
 #include "base/strconv.h"
+#include "base/urlutils.h"
 #include "net/httprequest.h"
 
 const wchar_t kWebApiLogin[] = L"app/v1.0/login";
@@ -29,32 +30,14 @@ std::wstring WebApiUrl(const std::wstring& path) {
   return Config::Instance()->Get(L"app/apiurl") + path;
 }
 
-std::string WebApiFormEncode(const std::string& utf8) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(utf8.size() * 3);
-  for (unsigned char c : utf8) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0f];
-    }
-  }
-  return out;
-}
-
 std::string WebApiFormBody(const ApiFields& fields, bool secret) {
   std::string form;
   for (const auto& field : fields) {
     if (!form.empty()) form.push_back('&');
-    form += WebApiFormEncode(WideToUtf8(field.first));
+    form += UrlEncodeKeepingUnreserved(WideToUtf8(field.first));
     form.push_back('=');
     std::string value = WideToUtf8(field.second);
-    std::string encoded = WebApiFormEncode(value);
+    std::string encoded = UrlEncodeKeepingUnreserved(value);
     form += encoded;
     if (secret) {
       WipeText(&value);

@@ -63,9 +63,6 @@ std::wstring WebApiUrl(const std::wstring& path);
 // value UTF-8 and percent-encoded so that Chinese text and "&", "=", "+",
 // "%" arrive intact. With |secret| set the intermediate buffers are wiped.
 std::string WebApiFormBody(const ApiFields& fields, bool secret = false);
-// Percent-encodes UTF-8 bytes: letters, digits and "-._~" stay, every other
-// byte becomes "%XX".
-std::string WebApiFormEncode(const std::string& utf8);
 
 // Overwrites a text's characters before it is released.
 void WipeText(std::wstring* text);

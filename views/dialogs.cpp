@@ -18,6 +18,18 @@ std::function<bool(OPENFILENAMEW*)>& SaveFileDialog() {
 
 }  // namespace
 
+POINT DialogCornerBelow(const RECT& anchor, DialogCorner corner, int gap) {
+  return POINT{corner == DialogCorner::kTopRight ? anchor.right : anchor.left, anchor.bottom + gap};
+}
+
+void PlaceDialog(HWND dialog, POINT at, DialogCorner corner) {
+  RECT rc = {};
+  ::GetWindowRect(dialog, &rc);
+  int width = rc.right - rc.left, height = rc.bottom - rc.top;
+  int left = corner == DialogCorner::kTopRight ? at.x - width : at.x;
+  ::MoveWindow(dialog, left, at.y, width, height, TRUE);
+}
+
 UINT RunDialog(CWindowWnd* dialog) {
   if (!dialog) return static_cast<UINT>(-1);
   if (Runner()) return Runner()(dialog);

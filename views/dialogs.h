@@ -14,6 +14,15 @@ class CWindowWnd;
 // screen coordinates. Every dialog is created, placed as its caller says, run
 // through RunDialog and destroyed before its function returns.
 
+// Which top corner of a dialog lies at the point it is placed at.
+enum class DialogCorner { kTopLeft, kTopRight };
+// The point |gap| pixels below |anchor|, a control's rectangle in screen
+// coordinates, at its left or right edge as |corner| says: where a dialog
+// opened from that control puts that corner.
+POINT DialogCornerBelow(const RECT& anchor, DialogCorner corner, int gap);
+// Moves |dialog|, keeping its size, so that its |corner| lies at |at|.
+void PlaceDialog(HWND dialog, POINT at, DialogCorner corner);
+
 // The downloads window, no parent, its right edge at |rightTop|.x and its top
 // at |rightTop|.y; |autoClose| lets it close itself.
 void ShowDownloadWnd(POINT rightTop, bool autoClose);

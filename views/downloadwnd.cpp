@@ -361,10 +361,7 @@ HICON DownloadWnd::FileIcon(const std::wstring& name) {
 void ShowDownloadWnd(POINT rightTop, bool autoClose) {
   DownloadWnd window(DownloadManager::GetInstance(), autoClose);
   if (!window.Create(nullptr, L"download_dialog", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW)) return;
-  RECT rect;
-  ::GetWindowRect(window.GetHWND(), &rect);
-  ::SetWindowPos(window.GetHWND(), nullptr, rightTop.x - (rect.right - rect.left), rightTop.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceDialog(window.GetHWND(), rightTop, DialogCorner::kTopRight);
   RunDialog(&window);
   if (::IsWindow(window.GetHWND())) ::DestroyWindow(window.GetHWND());
 }

@@ -23,10 +23,7 @@ void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& u
   if (!wnd.Create(mainWnd, L"add_favor", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
   wnd.SetInitialText(&title, &url);
   wnd.FillControls();
-  RECT rc = {};
-  ::GetWindowRect(wnd.GetHWND(), &rc);
-  int width = rc.right - rc.left, height = rc.bottom - rc.top;
-  ::MoveWindow(wnd.GetHWND(), rightTop.x - width, rightTop.y, width, height, TRUE);
+  PlaceDialog(wnd.GetHWND(), rightTop, DialogCorner::kTopRight);
   RunDialog(&wnd);
 }
 

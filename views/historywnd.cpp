@@ -34,10 +34,7 @@ void ShowHistoryWnd(HWND mainWnd, POINT rightTop) {
   // of it and cannot be lost behind it, also when a run ends in a failure
   // after the focus went elsewhere.
   if (!wnd.Create(mainWnd, L"empty_history_list", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW)) return;
-  RECT rc = {};
-  ::GetWindowRect(wnd.GetHWND(), &rc);
-  ::SetWindowPos(wnd.GetHWND(), nullptr, rightTop.x - (rc.right - rc.left), rightTop.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceDialog(wnd.GetHWND(), rightTop, DialogCorner::kTopRight);
   RunDialog(&wnd);
 }
 

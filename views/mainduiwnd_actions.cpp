@@ -218,16 +218,15 @@ void MainDuiWnd::OnFavoriteClick() {
     if (m_favorBar) ShowFavorBar();
     return;
   }
-  RECT rc = ScreenRectOf(L"favor_btn");
   Page* page = ActivePage();
   std::wstring title = page ? page->GetTitle() : std::wstring();
-  ShowFavorWnd(m_hWnd, title, url, POINT{rc.right, rc.bottom + 10});
+  ShowFavorWnd(m_hWnd, title, url,
+               DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10));
   if (option) option->Selected(db->FavoriteIdByUrl(url) == 0, true);
 }
 
 void MainDuiWnd::OnSearchEngineClick() {
-  RECT rc = ScreenRectOf(L"se_btn");
-  int result = ShowSearchEngineWnd(POINT{rc.left, rc.bottom + 3});
+  int result = ShowSearchEngineWnd(DialogCornerBelow(ScreenRectOf(L"se_btn"), DialogCorner::kTopLeft, 3));
   DebugLog(L"msg pass:%d\n", result);
   if (result < 0) return;
   static const wchar_t* const kEngines[] = {L"baidu", L"so", L"sogou", L"google"};
@@ -253,8 +252,7 @@ void MainDuiWnd::DoSearch(std::wstring text) {
 // ---- Dialogs ----
 
 void MainDuiWnd::ShowDownloadWnd(bool autoClose) {
-  RECT rc = ScreenRectOf(L"download_btn");
-  ::ShowDownloadWnd(POINT{rc.right, rc.bottom}, autoClose);
+  ::ShowDownloadWnd(DialogCornerBelow(ScreenRectOf(L"download_btn"), DialogCorner::kTopRight, 0), autoClose);
 }
 
 void MainDuiWnd::OnDownloadStarted() {
@@ -262,8 +260,7 @@ void MainDuiWnd::OnDownloadStarted() {
 }
 
 void MainDuiWnd::ShowHistoryWnd() {
-  RECT rc = ScreenRectOf(L"empty_btn");
-  ::ShowHistoryWnd(m_hWnd, POINT{rc.right, rc.bottom});
+  ::ShowHistoryWnd(m_hWnd, DialogCornerBelow(ScreenRectOf(L"empty_btn"), DialogCorner::kTopRight, 0));
 }
 
 void MainDuiWnd::ShowLoginWnd() {

@@ -80,8 +80,7 @@ void MainDuiWnd::OnProtectRightClick() {
 }
 
 void MainDuiWnd::ShowProtectWnd() {
-  RECT rc = ScreenRectOf(L"protect_btn");
-  ::ShowProtectWnd(m_hWnd, POINT{rc.right, rc.bottom});
+  ::ShowProtectWnd(m_hWnd, DialogCornerBelow(ScreenRectOf(L"protect_btn"), DialogCorner::kTopRight, 0));
   UpdateProtectButton();
 }
 

@@ -105,16 +105,16 @@ void MainDuiWnd::OpenAll(const std::vector<std::wstring>& urls) {
 }
 
 void MainDuiWnd::ShowFavorWndFromBus(const std::wstring& url) {
-  RECT rc = ScreenRectOf(L"favor_btn");
-  ShowFavorWnd(m_hWnd, std::wstring(), url, POINT{rc.right, rc.bottom + 10});
+  ShowFavorWnd(m_hWnd, std::wstring(), url,
+               DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10));
 }
 
 void MainDuiWnd::RenameFavorite(int id) {
   std::unique_ptr<CUrlData> favorite(Database::Instance()->GetFavorite(id));
   if (!favorite) return;
   std::wstring title = favorite->GetTitle();
-  RECT rc = ScreenRectOf(L"favor_btn");
-  std::wstring renamed = ShowRenameWnd(m_hWnd, title, POINT{rc.right, rc.bottom + 10});
+  std::wstring renamed = ShowRenameWnd(
+      m_hWnd, title, DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10));
   if (renamed == title) return;
   favorite->SetTitle(renamed.c_str());
   Database::Instance()->SaveFavorite(favorite.get());

@@ -5,6 +5,7 @@
 #include "base/mainwndmsg.h"
 #include "base/messagebus.h"
 #include "base/strconv.h"
+#include "base/urlutils.h"
 #include "base/windowmessages.h"
 #include "core/pages.h"
 #include "net/accountsession.h"
@@ -41,9 +42,7 @@ void ShowMainMenu(HWND mainWnd, POINT topLeft) {
   MenuWnd wnd;
   if (!wnd.Create(nullptr, L"option_dialog", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
   wnd.SetParentHwnd(mainWnd);
-  RECT rc = {};
-  ::GetWindowRect(wnd.GetHWND(), &rc);
-  ::MoveWindow(wnd.GetHWND(), topLeft.x, topLeft.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  PlaceDialog(wnd.GetHWND(), topLeft, DialogCorner::kTopLeft);
   RunDialog(&wnd);
   wnd.RunPendingSave();
 }
@@ -169,7 +168,7 @@ void MenuWnd::OnLogin() {
   // The token is encoded, so no character of it can end the parameter.
   Pages* pages = Pages::GetInstance();
   if (pages) {
-    std::string token = WebApiFormEncode(WideToUtf8(session->GetToken()));
+    std::string token = UrlEncodeKeepingUnreserved(WideToUtf8(session->GetToken()));
     pages->Open(Config::Instance()->Get(L"usercenter/http") +
                 L"usercenter/personal-center/common/auth?token=" + Utf8ToWide(token) + L"&language=" +
                 LanguageManager::Instance()->LocaleCode());

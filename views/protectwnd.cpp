@@ -37,10 +37,7 @@ std::wstring Text(const wchar_t* key) {
 void ShowProtectWnd(HWND mainWnd, POINT rightTop) {
   ProtectWnd wnd;
   if (!wnd.Create(mainWnd, L"protect_dialog", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
-  RECT rc = {};
-  ::GetWindowRect(wnd.GetHWND(), &rc);
-  int width = rc.right - rc.left, height = rc.bottom - rc.top;
-  ::MoveWindow(wnd.GetHWND(), rightTop.x - width, rightTop.y, width, height, TRUE);
+  PlaceDialog(wnd.GetHWND(), rightTop, DialogCorner::kTopRight);
   RunDialog(&wnd);
 }
 

@@ -7,10 +7,7 @@ std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightT
   RenameWnd wnd;
   wnd.SetFavoriteTitle(title);
   if (!wnd.Create(mainWnd, L"rename_favor", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return title;
-  RECT rc = {};
-  ::GetWindowRect(wnd.GetHWND(), &rc);
-  int width = rc.right - rc.left, height = rc.bottom - rc.top;
-  ::MoveWindow(wnd.GetHWND(), rightTop.x - width, rightTop.y, width, height, TRUE);
+  PlaceDialog(wnd.GetHWND(), rightTop, DialogCorner::kTopRight);
   RunDialog(&wnd);
   std::wstring renamed = wnd.GetFavoriteTitle();
   // An empty name is no name: the favourite keeps the one it has.

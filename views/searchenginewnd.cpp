@@ -15,9 +15,7 @@ const wchar_t* const kEngineLabels[] = {L"search/baidu", L"search/360", L"search
 int ShowSearchEngineWnd(POINT leftTop) {
   SearchEngineWnd wnd;
   if (!wnd.Create(nullptr, L"search_engine", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return -1;
-  RECT rc = {};
-  ::GetWindowRect(wnd.GetHWND(), &rc);
-  ::MoveWindow(wnd.GetHWND(), leftTop.x, leftTop.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  PlaceDialog(wnd.GetHWND(), leftTop, DialogCorner::kTopLeft);
   RunDialog(&wnd);
   // Only a click chooses: the loop's own result also comes from Escape or a
   // WM_QUIT.

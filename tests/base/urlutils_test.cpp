@@ -167,6 +167,44 @@ TEST(UrlEncodeTest, EncodesEveryByteOutsideTheKeptSet) {
   EXPECT_EQ("a+b+c%26%3D%C3%A9%2D", UrlEncodeW(WideToUtf8(L"a b\tc&=é-")));
 }
 
+// What each encoder makes of the texts its callers hand it: file and page
+// addresses (UrlEncode), search texts (UrlEncode), form fields and the
+// user-centre token (UrlEncodeKeepingUnreserved), form text (UrlEncodeW).
+TEST(UrlEncodeTest, EachEncoderKeepsItsOwnSetOfBytes) {
+  struct Case {
+    std::wstring in;
+    std::string url, form, unreserved;
+  } cases[] = {
+      {L"维洛浏览器 搜索", "%E7%BB%B4%E6%B4%9B%E6%B5%8F%E8%A7%88%E5%99%A8%20%E6%90%9C%E7%B4%A2",
+       "%E7%BB%B4%E6%B4%9B%E6%B5%8F%E8%A7%88%E5%99%A8+%E6%90%9C%E7%B4%A2",
+       "%E7%BB%B4%E6%B4%9B%E6%B5%8F%E8%A7%88%E5%99%A8%20%E6%90%9C%E7%B4%A2"},
+      {L"a b+c&d=e%f", "a%20b%2Bc%26d%3De%25f", "a+b%2Bc%26d%3De%25f", "a%20b%2Bc%26d%3De%25f"},
+      {L"file:///C:/Program Files/ZR/home.html", "file:///C:/Program%20Files/ZR/home.html",
+       "file%3A%2F%2F%2FC%3A%2FProgram+Files%2FZR%2Fhome%2Ehtml",
+       "file%3A%2F%2F%2FC%3A%2FProgram%20Files%2FZR%2Fhome.html"},
+      {L"http://news.example.com:8080/a/b?q=1&r=%E4#top",
+       "http://news.example.com:8080/a/b%3Fq%3D1%26r%3D%25E4%23top",
+       "http%3A%2F%2Fnews%2Eexample%2Ecom%3A8080%2Fa%2Fb%3Fq%3D1%26r%3D%25E4%23top",
+       "http%3A%2F%2Fnews.example.com%3A8080%2Fa%2Fb%3Fq%3D1%26r%3D%25E4%23top"},
+      {L"~user/-_.()", "%7Euser/%2D_.()", "%7Euser%2F%2D%5F%2E%28%29", "~user%2F-_.%28%29"},
+      {L"\U0001F600 ok", "%F0%9F%98%80%20ok", "%F0%9F%98%80+ok", "%F0%9F%98%80%20ok"},
+      {L"\t\r\n", "%09%0D%0A", "+++", "%09%0D%0A"},
+      {L"eyJhbGci.OiJI-UzI1_NiJ9~+/=", "eyJhbGci.OiJI%2DUzI1_NiJ9%7E%2B/%3D",
+       "eyJhbGci%2EOiJI%2DUzI1%5FNiJ9%7E%2B%2F%3D", "eyJhbGci.OiJI-UzI1_NiJ9~%2B%2F%3D"},
+      {L"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.in));
+    std::string utf8 = WideToUtf8(c.in);
+    EXPECT_EQ(c.url, UrlEncode(utf8));
+    EXPECT_EQ(c.form, UrlEncodeW(utf8));
+    EXPECT_EQ(c.unreserved, UrlEncodeKeepingUnreserved(utf8));
+    // Every encoding reads back as the text it came from.
+    EXPECT_EQ(utf8, UrlDecode(c.url));
+    EXPECT_EQ(utf8, UrlDecode(c.unreserved));
+  }
+}
+
 TEST(UrlEncodeTest, DecodeUndoesEncodingAndCopiesBrokenEscapes) {
   std::string text = WideToUtf8(L"file:///C:/测试 文件夹/a&b=c%d+e");
   EXPECT_EQ(text, UrlDecode(UrlEncode(text)));

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include "base/config.h"
+#include "base/urlutils.h"
 #include "tests/net/local_service_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST(WebApiFormTest, EncodesChineseAndReservedCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(c.encoded, WebApiFormEncode(c.utf8));
+    EXPECT_EQ(c.encoded, UrlEncodeKeepingUnreserved(c.utf8));
   }
   const ApiFields fields = {{L"username", L"维洛 user"}, {L"password", L"p&ss=w0rd+%"}, {L"type", L"PC"}};
   const std::string body = "username=%E7%BB%B4%E6%B4%9B%20user&password=p%26ss%3Dw0rd%2B%25&type=PC";

@@ -139,6 +139,11 @@ class DownloadWndTest : public ::testing::Test {
       // manager, the focus is never lost again.
       ::ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
       ::UpdateWindow(window.Handle());
+      // Its top-right corner lies at the point it was opened at.
+      RECT placed = {};
+      ::GetWindowRect(window.Handle(), &placed);
+      EXPECT_EQ(700, placed.right);
+      EXPECT_EQ(80, placed.top);
       drive(window);
       ran = true;
       return 0;
