@@ -349,18 +349,11 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
 bool WebClient::GetAuthCredentials(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, bool isProxy,
                                    const CefString& host, int port, const CefString&, const CefString&,
                                    CefRefPtr<CefAuthCallback> callback) {
-  AccountSession* session = AccountSession::Instance();
-  if (!isProxy || !callback || !session->IsConnected()) return false;
-  // The proxy token belongs to the connected node alone: a challenge from any
-  // other proxy (or a web server) is never answered with it.
-  std::wstring nodeIp = session->GetNodeIp();
-  std::wstring nodePort = session->GetNodePort();
-  if (nodeIp.empty() || _wcsicmp(host.ToWString().c_str(), nodeIp.c_str()) != 0) return false;
-  if (nodePort.empty() || _wtoi(nodePort.c_str()) != port) return false;
-
-  std::wstring user = L"nobody";
-  if (session->RestoreLogin()) user = session->GetUsername();
-  callback->Continue(user, session->GetProxyToken());
+  if (!isProxy || !callback) return false;
+  std::wstring user, password;
+  if (!AccountSession::Instance()->NodeProxyAnswer(host.ToWString(), port, &user, &password)) return false;
+  callback->Continue(user, password);
+  SecureZeroMemory(&password[0], password.size() * sizeof(wchar_t));
   return true;
 }
 

@@ -111,6 +111,11 @@ class AccountSession {
   // "nobody", with the proxy token; false otherwise.
   bool NodeProxyFor(const std::wstring& url, std::wstring* server, std::wstring* user,
                     std::wstring* password);
+  // While a connection is up and a proxy challenge comes from the node's
+  // proxy itself (|host| compared case-insensitively, |port| as a number):
+  // the same answer; false for any other challenger, so the proxy token goes
+  // to the node alone.
+  bool NodeProxyAnswer(const std::wstring& host, int port, std::wstring* user, std::wstring* password);
   std::wstring GetConnectedNodeId();
   // Measures the echo round trip to every node now known (blocking: up to
   // two seconds per silent node). Fetching a list starts it on a thread of
@@ -141,6 +146,9 @@ class AccountSession {
   int Connect(const std::wstring& nodeId, bool anonymous);
   int Cancel(bool anonymous);
   void StartPingMeasurement();
+  // The answer to the node's proxy challenge: the account's name while its
+  // saved sign-in restores, else "nobody", with the proxy token.
+  void NodeProxyCredentials(std::wstring* user, std::wstring* password);
 
   std::mutex m_lock;
   std::wstring m_username;

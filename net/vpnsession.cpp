@@ -1,6 +1,7 @@
 #include "net/accountsession.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "base/aescipher.h"
 #include "base/config.h"
@@ -365,9 +366,23 @@ bool AccountSession::NodeProxyFor(const std::wstring& url, std::wstring* server,
   std::wstring ip = GetNodeIp(), port = GetNodePort();
   if (ip.empty() || port.empty()) return false;
   *server = ip + L":" + port;
+  NodeProxyCredentials(user, password);
+  return true;
+}
+
+bool AccountSession::NodeProxyAnswer(const std::wstring& host, int port, std::wstring* user,
+                                     std::wstring* password) {
+  if (!IsConnected()) return false;
+  std::wstring nodeIp = GetNodeIp(), nodePort = GetNodePort();
+  if (nodeIp.empty() || _wcsicmp(host.c_str(), nodeIp.c_str()) != 0) return false;
+  if (nodePort.empty() || _wtoi(nodePort.c_str()) != port) return false;
+  NodeProxyCredentials(user, password);
+  return true;
+}
+
+void AccountSession::NodeProxyCredentials(std::wstring* user, std::wstring* password) {
   *user = RestoreLogin() ? GetUsername() : L"nobody";
   *password = GetProxyToken();
-  return true;
 }
 
 std::wstring AccountSession::GetConnectedNodeId() {

@@ -8,6 +8,8 @@
 #include <string>
 
 class CWindowWnd;
+class MainDuiWnd;
+class Pages;
 
 // The windows the browser opens, one function each; each is defined in its
 // window's own file, so callers never depend on a window's class. Points are
@@ -31,9 +33,9 @@ void ShowDownloadWnd(POINT rightTop, bool autoClose);
 void ShowHistoryWnd(HWND mainWnd, POINT rightTop);
 // The login and registration window, owned by |mainWnd|, centred on it.
 void ShowLoginWnd(HWND mainWnd);
-// The main menu, no parent but told |mainWnd|, its top-left corner at
-// |topLeft|.
-void ShowMainMenu(HWND mainWnd, POINT topLeft);
+// The main menu, no parent but told |main|'s window, its top-left corner at
+// |topLeft|; it acts on |main| and on its page collection |pages|.
+void ShowMainMenu(MainDuiWnd& main, Pages& pages, POINT topLeft);
 // The protection panel, owned by |mainWnd|, placed as the downloads window.
 void ShowProtectWnd(HWND mainWnd, POINT rightTop);
 // The node list drop-down of the protection panel, no owner, placed as the

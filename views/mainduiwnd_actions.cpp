@@ -271,7 +271,7 @@ void MainDuiWnd::ShowLoginWnd() {
 void MainDuiWnd::ShowMainMenu() {
   POINT origin = {0, 0};
   ClientToScreen(m_hWnd, &origin);
-  ::ShowMainMenu(m_hWnd, origin);
+  ::ShowMainMenu(*this, *m_pages, origin);
   UpdateProtectButton();
 }
 

@@ -38,10 +38,10 @@ std::wstring Text(const wchar_t* key) {
 
 }  // namespace
 
-void ShowMainMenu(HWND mainWnd, POINT topLeft) {
-  MenuWnd wnd;
+void ShowMainMenu(MainDuiWnd& main, Pages& pages, POINT topLeft) {
+  MenuWnd wnd(main, pages);
   if (!wnd.Create(nullptr, L"option_dialog", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
-  wnd.SetParentHwnd(mainWnd);
+  wnd.SetParentHwnd(main.GetHWND());
   PlaceDialog(wnd.GetHWND(), topLeft, DialogCorner::kTopLeft);
   RunDialog(&wnd);
   wnd.RunPendingSave();
@@ -166,14 +166,11 @@ void MenuWnd::OnLogin() {
   // The user centre signs the user in with the token; the page records its
   // address without it.
   // The token is encoded, so no character of it can end the parameter.
-  Pages* pages = Pages::GetInstance();
-  if (pages) {
-    std::string token = UrlEncodeKeepingUnreserved(WideToUtf8(session->GetToken()));
-    pages->Open(Config::Instance()->Get(L"usercenter/http") +
-                L"usercenter/personal-center/common/auth?token=" + Utf8ToWide(token) + L"&language=" +
-                LanguageManager::Instance()->LocaleCode());
-    WipeText(&token);
-  }
+  std::string token = UrlEncodeKeepingUnreserved(WideToUtf8(session->GetToken()));
+  m_pages.Open(Config::Instance()->Get(L"usercenter/http") +
+               L"usercenter/personal-center/common/auth?token=" + Utf8ToWide(token) + L"&language=" +
+               LanguageManager::Instance()->LocaleCode());
+  WipeText(&token);
   Close(1);
 }
 
@@ -187,9 +184,7 @@ void MenuWnd::OnLogout() {
 }
 
 void MenuWnd::OnFavorites() {
-  MainDuiWnd* main = MainDuiWnd::GetInstance();
-  bool shown = main && main->IsFavorBarShown();
-  CloseAndPost(shown ? ID_HIDE_FAVOR_BAR : ID_SHOW_FAVOR_BAR, true);
+  CloseAndPost(m_main.IsFavorBarShown() ? ID_HIDE_FAVOR_BAR : ID_SHOW_FAVOR_BAR, true);
 }
 
 void MenuWnd::OnUpgrade() {

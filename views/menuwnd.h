@@ -21,13 +21,17 @@
 #include "platform/duilib/UIlib.h"
 
 class CMenuUI;
+class MainDuiWnd;
+class Pages;
 
 class MenuWnd : public WindowImplBase {
  public:
-  MenuWnd() = default;
+  // A menu acting on |main| and its page collection |pages|, both of which
+  // outlive it.
+  MenuWnd(MainDuiWnd& main, Pages& pages) : m_main(main), m_pages(pages) {}
   ~MenuWnd() override;
 
-  // The main window: where the menu's work goes.
+  // The main window's handle: where the menu's work goes.
   void SetParentHwnd(HWND mainWnd) { m_mainWnd = mainWnd; }
   // Once the menu's loop has ended: the page save the user asked for, if
   // any.
@@ -65,6 +69,8 @@ class MenuWnd : public WindowImplBase {
   void SavePageAsHtml();
   void SavePageAsPicture();
 
+  MainDuiWnd& m_main;
+  Pages& m_pages;
   HWND m_mainWnd = nullptr;
   // A newer version's installer is ready, until the update button is
   // clicked.

@@ -70,6 +70,5 @@ void MenuWnd::ShowLanguageMenu() {
   // "null" (nothing chosen) names no language and changes nothing.
   LanguageManager::Instance()->SetLanguage(chosen);
   Close(1);
-  MainDuiWnd* main = MainDuiWnd::GetInstance();
-  if (main) main->ApplyTooltips();
+  m_main.ApplyTooltips();
 }

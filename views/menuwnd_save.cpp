@@ -30,11 +30,6 @@ namespace {
 const wchar_t kHtmlFilter[] = L"Html Files(.html)\0*.html\0All Files\0*.*\0";
 const wchar_t kPngFilter[] = L"Png Files(.png)\0*.png\0All Files\0*.*\0";
 
-Page* ActivePage() {
-  Pages* pages = Pages::GetInstance();
-  return pages ? pages->GetActive() : nullptr;
-}
-
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -175,7 +170,7 @@ HBITMAP CopyClientArea(HWND window) {
 }  // namespace
 
 void MenuWnd::SavePageAsHtml() {
-  Page* page = ActivePage();
+  Page* page = m_pages.GetActive();
   if (!page) return;
   // What the tab loaded: the mirror when the page came through one.
   std::wstring url = page->GetCurrentRealUrl();
@@ -192,13 +187,13 @@ void MenuWnd::SavePageAsHtml() {
 }
 
 void MenuWnd::SavePageAsPicture() {
-  if (!ActivePage()) return;
+  if (!m_pages.GetActive()) return;
   std::wstring chosen = AskFileName(m_mainWnd, kPngFilter, L"png");
   if (chosen.empty()) return;
   std::wstring path = FinalName(m_mainWnd, chosen, L".png");
   if (path.empty()) return;
   // The dialogs have gone: the body is on show as the user sees it.
-  Page* page = ActivePage();
+  Page* page = m_pages.GetActive();
   HWND body = page ? page->GetBodyHwnd() : nullptr;
   bool saved = WriteThroughTemporary(path, [body](const std::wstring& temp) {
     CImage picture;
