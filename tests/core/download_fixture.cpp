@@ -270,3 +270,18 @@ void DownloadManagerTest::Settle() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
+
+// The stored row of |url|; false when there is none.
+bool StoredRow(const std::wstring& url, DownloadItem* out) {
+  std::vector<DownloadItem*> rows;
+  Database::Instance()->LoadDownloads(&rows);
+  bool found = false;
+  for (DownloadItem* row : rows) {
+    if (row->url == url && !found) {
+      *out = *row;
+      found = true;
+    }
+    delete row;
+  }
+  return found;
+}

@@ -139,6 +139,9 @@ class DownloadManagerTest : public ::testing::Test {
   std::function<void()> m_whileAsked;
 };
 
+// The stored row of |url|; false when there is none.
+bool StoredRow(const std::wstring& url, DownloadItem* out);
+
 // The message box the tests install: every call is recorded; each is
 // answered with the next of |answers| (true when they run out).
 std::vector<MessageBoxCall>& MessageBoxCalls();

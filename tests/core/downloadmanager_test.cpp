@@ -23,21 +23,6 @@ std::wstring Text(const wchar_t* key) {
   return LanguageManager::Instance()->GetString(key);
 }
 
-// The stored row of |url|; false when there is none.
-bool StoredRow(const std::wstring& url, DownloadItem* out) {
-  std::vector<DownloadItem*> rows;
-  Database::Instance()->LoadDownloads(&rows);
-  bool found = false;
-  for (DownloadItem* row : rows) {
-    if (row->url == url && !found) {
-      *out = *row;
-      found = true;
-    }
-    delete row;
-  }
-  return found;
-}
-
 // The files in |folder|, without their streams (the zone mark).
 std::vector<std::wstring> FilesOnly(const std::wstring& folder) {
   std::vector<std::wstring> files;

@@ -25,21 +25,6 @@ const size_t kFull = 300000;
 const size_t kCut = 100000;
 const char kOldBytes[] = "the file the user agreed to replace";
 
-// The stored row of |url|; false when there is none.
-bool StoredRow(const std::wstring& url, DownloadItem* out) {
-  std::vector<DownloadItem*> rows;
-  Database::Instance()->LoadDownloads(&rows);
-  bool found = false;
-  for (DownloadItem* row : rows) {
-    if (row->url == url && !found) {
-      *out = *row;
-      found = true;
-    }
-    delete row;
-  }
-  return found;
-}
-
 // An attachment's head, then the fields of its body's framing.
 std::string Head(const std::string& status, const std::string& fields) {
   return "HTTP/1.1 " + status +
