@@ -24,8 +24,8 @@ struct sqlite3_stmt;
 // operation names), never a message, and no statement text is ever logged.
 //
 // The implementation is split by table: database.cpp (connection, Exec,
-// Query), schema.cpp (versions and migrations), tableops.cpp (info, search,
-// history, download, domain_type), favorites.cpp and picturestore.cpp.
+// Query), database_schema.cpp (versions and migrations), database_tableops.cpp (info, search,
+// history, download, domain_type), database_favorites.cpp and database_picturestore.cpp.
 class Database {
  public:
   // Receives a whole result of Query: the ncol column names first, then
@@ -46,7 +46,7 @@ class Database {
   int Open();
   int Open(const std::wstring& path);
 
-  // ---- Schema (schema.cpp) ----
+  // ---- Schema (database_schema.cpp) ----
   static int LatestVersion();
   // The stored schema version; 0 for a new file and on any failure.
   int CurrentVersion();
@@ -76,7 +76,7 @@ class Database {
   // watched.
   int64_t TableVersion(const char* table);
 
-  // ---- info (tableops.cpp) ----
+  // ---- info (database_tableops.cpp) ----
   // 0 and |value| set; -2 and |value| cleared when the key has no row; -1 on
   // an error with |value| untouched.
   int GetInfo(std::wstring key, std::wstring* value);
@@ -140,7 +140,7 @@ class Database {
   // held in memory that follows the table (SiteTypes).
   int GetDomainType(const wchar_t* host);
 
-  // ---- favority (favorites.cpp) ----
+  // ---- favority (database_favorites.cpp) ----
   // A new tree (the caller deletes it through the root): the root folder with
   // id 0, then under every folder its sub-folders and then its favourites,
   // each in ascending id order. Rows cut off from the top level are left out.
@@ -170,7 +170,7 @@ class Database {
   int DeleteFavorite(int id);
   int ClearFavorites();
 
-  // ---- picture (picturestore.cpp) ----
+  // ---- picture (database_picturestore.cpp) ----
   // Stores the bytes once under their MD5 hex digest and returns it; "" on
   // an error.
   std::wstring SavePicture(const void* bytes, int len, std::wstring url);

@@ -23,7 +23,7 @@ class VpnProxySwitch;
 // -3 no VPN access (its code 403).
 //
 // The implementation is split by job: accountsession.cpp (the object and the
-// account), vpnsession.cpp (node lists and the connection), whitelist.cpp
+// account), accountsession_vpn.cpp (node lists and the connection), accountsession_whitelist.cpp
 // (the white list).
 class AccountSession {
  public:
@@ -72,7 +72,7 @@ class AccountSession {
   // The profile of the last FetchUserInfo.
   std::wstring GetProfileName();
 
-  // ---- VPN nodes and connection (vpnsession.cpp) ----
+  // ---- VPN nodes and connection (accountsession_vpn.cpp) ----
   int FetchNodeList();
   int FetchAnonymousNodeList();
   std::vector<NodeRecord> GetNodeList();
@@ -122,7 +122,7 @@ class AccountSession {
   // its own.
   void MeasureNodePings();
 
-  // ---- White list (whitelist.cpp) ----
+  // ---- White list (accountsession_whitelist.cpp) ----
   void SetWhiteListEnabled(bool enabled);
   bool IsWhiteListEnabled();
   int LoadWhiteList();

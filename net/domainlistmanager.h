@@ -16,8 +16,8 @@
 // the same and may be used from any thread (the connection is serialized).
 //
 // The implementation is split by job: domainlistmanager.cpp (switch and
-// lookups), domainlistsync.cpp (synchronisation with the web service),
-// domainlistmeasure.cpp (the echo measurement of the mirrors).
+// lookups), domainlistmanager_sync.cpp (synchronisation with the web service),
+// domainlistmanager_measure.cpp (the echo measurement of the mirrors).
 class DomainListManager {
  public:
   // The plain address the web service uses for the user-centre pages; rows
@@ -43,7 +43,7 @@ class DomainListManager {
   // The same lookup from a mirror address back to its source.
   bool FindOriginal(std::wstring* source, std::wstring url);
 
-  // ---- Synchronisation (domainlistsync.cpp) ----
+  // ---- Synchronisation (domainlistmanager_sync.cpp) ----
   // Asks the web service for the changes after the stored latest time and
   // applies them together with the new latest time in one transaction.
   // 0 on success; -1 on any failure, with the list and the time unchanged.
@@ -59,7 +59,7 @@ class DomainListManager {
   // type; then |items| is left empty.
   static bool ParseAnswer(const std::string& reply, std::vector<CDomainListItem>* items, int64_t* maxTime);
 
-  // ---- Measurement (domainlistmeasure.cpp) ----
+  // ---- Measurement (domainlistmanager_measure.cpp) ----
   // One echo to every usable mirror; each row's `ttl` becomes the reply's
   // time-to-live, 0 when none came within 2 s, 65535 when the mirror's host
   // does not resolve. Returns 0.

@@ -90,7 +90,9 @@ TEST_F(ManyTabsTest, FiftyTabsOpenedWithTheAddButtonStayUsable) {
   EXPECT_FALSE(OptionOf(first)->IsVisible());
   Page* last = pages->GetActive();
   EXPECT_TRUE(Run([&] { return !last->IsLoading(); }));
-  EXPECT_LT(DarkShareOfAddressBar(), 0.2);
+  // On a loaded machine the display may show what the window painted a
+  // moment later.
+  EXPECT_TRUE(Run([&] { return DarkShareOfAddressBar() < 0.2; })) << DarkShareOfAddressBar();
 
   // The wheel over the strip brings the first tab back; a click selects it.
   POINT over = PointIn(OptionOf(last));
@@ -106,7 +108,7 @@ TEST_F(ManyTabsTest, FiftyTabsOpenedWithTheAddButtonStayUsable) {
   EXPECT_TRUE(OptionOf(first)->IsSelected());
   EXPECT_TRUE(Reachable(OptionOf(first)));
   EXPECT_TRUE(Reachable(add));
-  EXPECT_LT(DarkShareOfAddressBar(), 0.2);
+  EXPECT_TRUE(Run([&] { return DarkShareOfAddressBar() < 0.2; })) << DarkShareOfAddressBar();
 }
 
 }  // namespace
