@@ -5,6 +5,7 @@
 
 #include "base/config.h"
 #include "base/debuglog.h"
+#include "base/systemcalls.h"
 #include "base/sysutils.h"
 #include "base/urlutils.h"
 #include "core/settingsfile.h"
@@ -12,13 +13,8 @@
 
 namespace {
 
-InitConfigReporter g_reporter = nullptr;
 std::wstring g_appDataRoot;
 std::wstring g_settingsFile;
-
-int Report(LPCWSTR text, LPCWSTR caption, UINT style) {
-  return (g_reporter ? g_reporter : MessageBoxW)(nullptr, text, caption, style);
-}
 
 std::wstring Lookup(const std::map<std::wstring, std::wstring>& settings, const wchar_t* key) {
   auto it = settings.find(key);
@@ -27,13 +23,10 @@ std::wstring Lookup(const std::map<std::wstring, std::wstring>& settings, const 
 
 }  // namespace
 
-void SetInitConfigReporterForTesting(InitConfigReporter reporter) {
-  g_reporter = reporter;
-}
 void SetInitConfigAppDataRoot(const std::wstring& root) {
   g_appDataRoot = root;
 }
-void SetInitConfigSettingsFile(const std::wstring& path) {
+void SetInitConfigSettingsFileForTesting(const std::wstring& path) {
   g_settingsFile = path;
 }
 
@@ -66,7 +59,7 @@ bool InitConfig() {
   const std::vector<std::wstring> folders = {data, data + L"Cookie\\", data + L"Cache\\", data + L"Log\\",
                                              data + L"Picture\\"};
   if (root.empty() || CreateFolders(folders) < 0) {
-    Report(L"Can't create browser data, please reinstall!", L"Error", MB_HELP);
+    System().ShowMessage(nullptr, L"Can't create browser data, please reinstall!", L"Error", MB_HELP);
     return false;
   }
 

@@ -14,13 +14,8 @@
 // file leaves them empty, so the calls that need them fail.
 bool InitConfig();
 
-// Replaces what shows InitConfig's error (MessageBoxW); nullptr restores
-// MessageBoxW.
-using InitConfigReporter = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style);
-void SetInitConfigReporterForTesting(InitConfigReporter reporter);
-
 // Where InitConfig looks: the folder that holds the data folder (default: the
 // user's roaming application-data folder) and the settings file (default:
 // settings.json beside the executable). Empty restores the default.
 void SetInitConfigAppDataRoot(const std::wstring& root);
-void SetInitConfigSettingsFile(const std::wstring& path);
+void SetInitConfigSettingsFileForTesting(const std::wstring& path);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/browserurl.h"
-#include "core/exitclean.h"
 #include "core/page.h"
 #include "core/processend.h"
 #include "core/tabstrip.h"
@@ -211,8 +210,7 @@ int Pages::CloseAll() {
   // The engine holds its cookie, cache and log files until it has shut
   // down, so the clean-up the user asked for runs after that.
   WebClient::GetInstance()->ShutdownAndWait(kEngineShutdownWaitMs);
-  CancelVpnConnection();
-  RunExitClean();
+  RunEndSteps();
   TerminateBrowserProcess();
   return 0;
 }

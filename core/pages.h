@@ -78,9 +78,10 @@ class Pages {
   int Close(Page* page);
   int CloseAt(int i);
   // The main window closes: closes every page, shuts the engine down (once
-  // its browsers have closed), ends an open VPN connection, clears the
-  // browsing data the user asked to clear at exit and ends the process. 0
-  // when the process goes on (SetProcessEndForTesting).
+  // its browsers have closed), runs the end steps (RunEndSteps: the VPN
+  // connection ends, the task queue stops, the browsing data the user asked
+  // to clear at exit goes) and ends the process. 0 when the process goes on
+  // (a system-call table for testing returns from the end).
   int CloseAll();
 
   // The window every engine view is a child of; null without a tab strip.

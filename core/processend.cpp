@@ -1,16 +1,9 @@
 #include "core/processend.h"
 
-#include <windows.h>
-
-#include <atomic>
-
+#include "base/systemcalls.h"
+#include "base/taskqueue.h"
+#include "core/exitclean.h"
 #include "net/accountsession.h"
-
-namespace {
-
-std::atomic<void (*)()> g_end{nullptr};
-
-}  // namespace
 
 void CancelVpnConnection() {
   AccountSession* session = AccountSession::Instance();
@@ -22,22 +15,16 @@ void CancelVpnConnection() {
   }
 }
 
+void RunEndSteps() {
+  CancelVpnConnection();
+  TaskQueue::Instance()->Stop();
+  RunExitClean();
+}
+
 void ExitBrowserProcess() {
-  if (void (*end)() = g_end.load()) {
-    end();
-    return;
-  }
-  ExitProcess(0);
+  System().ExitCurrentProcess(0);
 }
 
 void TerminateBrowserProcess() {
-  if (void (*end)() = g_end.load()) {
-    end();
-    return;
-  }
-  TerminateProcess(GetCurrentProcess(), 0);
-}
-
-void SetProcessEndForTesting(void (*end)()) {
-  g_end.store(end);
+  System().TerminateCurrentProcess(0);
 }

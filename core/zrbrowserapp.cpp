@@ -4,16 +4,14 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
-#include <atomic>
-
 #include "base/config.h"
 #include "base/languagemanager.h"
 #include "base/messagebus.h"
+#include "base/systemcalls.h"
 #include "base/taskqueue.h"
 #include "base/windowmessages.h"
 #include "core/commandline.h"
 #include "core/enginesettings.h"
-#include "core/exitclean.h"
 #include "core/initconfig.h"
 #include "core/processend.h"
 #include "core/proxytasks.h"
@@ -24,28 +22,12 @@
 #include "net/updater.h"
 #include "platform/duilib/uimanager.h"
 
-namespace {
-
-std::atomic<CZRBrowserApp::MessageBoxFunction> g_messageBox{nullptr};
-std::atomic<void (*)()> g_openDefaultApps{nullptr};
-
-}  // namespace
-
 CZRBrowserApp::CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd) : m_mainWnd(std::move(mainWnd)) {}
 
 CZRBrowserApp::~CZRBrowserApp() = default;
 
-void CZRBrowserApp::SetMessageBoxForTesting(MessageBoxFunction messageBox) {
-  g_messageBox.store(messageBox);
-}
-
-void CZRBrowserApp::SetDefaultAppsOpenerForTesting(void (*open)()) {
-  g_openDefaultApps.store(open);
-}
-
 void CZRBrowserApp::ShowStartupError(const wchar_t* text) {
-  MessageBoxFunction show = g_messageBox.load();
-  (show ? show : MessageBoxW)(nullptr, text, L"Error", MB_OK);
+  System().ShowMessage(nullptr, text, L"Error", MB_OK);
 }
 
 int CZRBrowserApp::Run() {
@@ -112,12 +94,7 @@ bool CZRBrowserApp::HandleCommandLine(const std::wstring& commandLine) {
   StartupCommandLine args = ParseStartupCommandLine(commandLine.c_str());
   for (const std::wstring& url : args.startUrls) m_mainWnd->AddStartUrl(url);
   if (args.openDefaultApps) {
-    void (*open)() = g_openDefaultApps.load();
-    if (open) {
-      open();
-    } else {
-      Updater().OpenDefaultAppsSettings();
-    }
+    Updater().OpenDefaultAppsSettings();
     ExitBrowserProcess();
     return false;
   }
@@ -156,8 +133,6 @@ void CZRBrowserApp::RunMainWindow() {
 }
 
 int CZRBrowserApp::Shutdown() {
-  CancelVpnConnection();
-  TaskQueue::Instance()->Stop();
-  RunExitClean();
+  RunEndSteps();
   return 0;
 }

@@ -27,23 +27,18 @@ class CZRBrowserApp {
   // the database or the languages cannot be set up; 1 once the main window's
   // loop has ended.
   virtual int Run();
-  // Ends an open VPN connection, stops the task queue and, when the user
-  // asked for it, clears browsing data. Always 0.
+  // The end steps (RunEndSteps): ends an open VPN connection, stops the
+  // task queue and, when the user asked for it, clears browsing data.
+  // Always 0.
   virtual int Shutdown();
 
   void SetInstance(HINSTANCE instance) { m_instance = instance; }
   HINSTANCE GetInstance() const { return m_instance; }
 
-  // The start-up failures the user sees, in a message box captioned "Error".
+  // The start-up failures the user sees, in the system's message box
+  // (System().ShowMessage) captioned "Error".
   static constexpr const wchar_t* kDataFailedText = L"Init browser data failed, please restart!";
   static constexpr const wchar_t* kLanguageFailedText = L"Init browser language data failed, please restart!";
-
-  // Replace what shows those failures (MessageBoxW) and what opens the
-  // system's default-apps settings for "-setasdefault" (the updater's
-  // OpenDefaultAppsSettings); null restores them.
-  using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-  static void SetMessageBoxForTesting(MessageBoxFunction messageBox);
-  static void SetDefaultAppsOpenerForTesting(void (*open)());
 
  protected:
   // ---- The stages of Run, in order ----

@@ -93,7 +93,7 @@ time_t AccountSession::Now() {
   return clock ? clock() : time(nullptr);
 }
 
-void AccountSession::SetClock(Clock clock) {
+void AccountSession::SetClockForTesting(Clock clock) {
   Lock hold(m_lock);
   m_clock = clock;
 }

@@ -132,10 +132,10 @@ class AccountSession {
   // ---- Seams ----
   // The engine's proxy switch (not owned; null: none).
   void SetProxySwitch(VpnProxySwitch* proxySwitch);
-  // The clock of the saved sign-in (tests); null restores time().
-  void SetClock(Clock clock);
+  // The clock of the saved sign-in; null restores time().
+  void SetClockForTesting(Clock clock);
   // Whether a fetched list starts the ping measurement by itself.
-  void SetAutoMeasurePings(bool on);
+  void SetAutoMeasurePingsForTesting(bool on);
 
  private:
   time_t Now();

@@ -395,7 +395,7 @@ void AccountSession::SetProxySwitch(VpnProxySwitch* proxySwitch) {
   m_proxySwitch = proxySwitch;
 }
 
-void AccountSession::SetAutoMeasurePings(bool on) {
+void AccountSession::SetAutoMeasurePingsForTesting(bool on) {
   Lock hold(m_lock);
   m_autoMeasurePings = on;
 }

@@ -67,10 +67,10 @@ class DomainListManager {
   // The row callback of the measurement query (id, source_url, target_url).
   static void MeasureTtlRow(int nrow, int ncol, char** table, void* user);
 
-  // Replaces the host-name resolver of the measurement (tests: names that
-  // must not reach a name server). Null restores the system resolver.
+  // Replaces the host-name resolver of the measurement; null restores the
+  // system resolver.
   using HostResolver = std::string (*)(std::string host);
-  static void SetHostResolver(HostResolver resolver);
+  static void SetHostResolverForTesting(HostResolver resolver);
 
  private:
   bool Find(std::wstring* out, const std::wstring& url, bool toMirror);

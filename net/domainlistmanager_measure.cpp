@@ -26,7 +26,7 @@ std::string Resolve(const std::string& host) {
 
 }  // namespace
 
-void DomainListManager::SetHostResolver(HostResolver resolver) {
+void DomainListManager::SetHostResolverForTesting(HostResolver resolver) {
   g_resolver = resolver;
 }
 

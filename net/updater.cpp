@@ -4,7 +4,6 @@
 // Needs the base types first.
 #include <shlwapi.h>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -12,14 +11,13 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/systemcalls.h"
 #include "base/sysutils.h"
 #include "net/httprequest.h"
 #include "net/installersignature.h"
 #include "net/webapi.h"
 
 namespace {
-
-std::atomic<Updater::CommandRunner> g_commandRunner{nullptr};
 
 bool IsVersionChar(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'.' ||
@@ -274,10 +272,5 @@ int Updater::OpenDefaultAppsSettings() {
   const char* command = IsWin8OrLater()
                             ? "cmd /c start ms-settings:defaultapps"
                             : "cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram";
-  CommandRunner run = g_commandRunner.load();
-  return static_cast<int>(run ? run(command, SW_HIDE) : WinExec(command, SW_HIDE));
-}
-
-void Updater::SetCommandRunnerForTesting(CommandRunner run) {
-  g_commandRunner.store(run);
+  return static_cast<int>(System().RunCommand(command, SW_HIDE));
 }

@@ -49,13 +49,9 @@ class Updater {
   // Reports this launch to the web service; 0 or -1.
   int LaunchLog();
   // Opens the system's default-apps settings through a hidden command
-  // interpreter; the launch's result (above 31 when it ran).
+  // interpreter (System().RunCommand); the launch's result (above 31 when it
+  // ran).
   int OpenDefaultAppsSettings();
-  // Every command OpenDefaultAppsSettings runs goes to |run| (the command
-  // line and the show state) instead of the system; null restores the
-  // system.
-  using CommandRunner = unsigned (*)(const char* commandLine, unsigned show);
-  static void SetCommandRunnerForTesting(CommandRunner run);
 
   // Not empty and nothing but letters, digits, '.', '-' and '_': a version
   // that can safely become a file name.

@@ -1,13 +1,11 @@
 #include "views/addresshandoff.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstring>
-#include <utility>
 
 #include "base/strconv.h"
+#include "base/systemcalls.h"
 
 namespace {
 
@@ -27,11 +25,6 @@ HGLOBAL BlockOf(const void* data, size_t size) {
 
 void FreeBlock(HGLOBAL block) {
   if (block) ::GlobalFree(block);
-}
-
-std::function<bool(const std::wstring&)>& Starter() {
-  static std::function<bool(const std::wstring&)> starter;
-  return starter;
 }
 
 }  // namespace
@@ -101,15 +94,7 @@ std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls) {
 }
 
 bool StartNewInstance(const std::wstring& parameters) {
-  if (Starter()) return Starter()(parameters);
   wchar_t path[MAX_PATH] = {};
   if (!::GetModuleFileNameW(nullptr, path, MAX_PATH)) return false;
-  HINSTANCE started = ::ShellExecuteW(nullptr, L"open", path,
-                                      parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOW);
-  // Values above 32 mean success.
-  return reinterpret_cast<INT_PTR>(started) > 32;
-}
-
-void SetNewInstanceStarterForTesting(std::function<bool(const std::wstring& parameters)> starter) {
-  Starter() = std::move(starter);
+  return System().OpenWithShell(nullptr, L"open", path, parameters, SW_SHOW);
 }

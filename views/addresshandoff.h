@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,7 @@ std::wstring NewInstanceParameter(const std::wstring& url);
 // address's parameter followed by a space.
 std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls);
 
-// Starts the browser's own executable with |parameters| (may be empty): the
-// addresses are its arguments, never a command. False when it could not be
-// started.
+// Starts the browser's own executable with |parameters| (may be empty)
+// through the shell's "open" (System().OpenWithShell): the addresses are its
+// arguments, never a command. False when it could not be started.
 bool StartNewInstance(const std::wstring& parameters);
-// Every StartNewInstance goes to |starter| instead of the system; null
-// restores the system.
-void SetNewInstanceStarterForTesting(std::function<bool(const std::wstring& parameters)> starter);

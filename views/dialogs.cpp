@@ -11,11 +11,6 @@ std::function<UINT(CWindowWnd*)>& Runner() {
   return runner;
 }
 
-std::function<bool(OPENFILENAMEW*)>& SaveFileDialog() {
-  static std::function<bool(OPENFILENAMEW*)> dialog;
-  return dialog;
-}
-
 }  // namespace
 
 POINT DialogCornerBelow(const RECT& anchor, DialogCorner corner, int gap) {
@@ -38,14 +33,4 @@ UINT RunDialog(CWindowWnd* dialog) {
 
 void SetDialogRunnerForTesting(std::function<UINT(CWindowWnd*)> runner) {
   Runner() = std::move(runner);
-}
-
-bool RunSaveFileDialog(OPENFILENAMEW* request) {
-  if (!request) return false;
-  if (SaveFileDialog()) return SaveFileDialog()(request);
-  return ::GetSaveFileNameW(request) != FALSE;
-}
-
-void SetSaveFileDialogForTesting(std::function<bool(OPENFILENAMEW*)> dialog) {
-  SaveFileDialog() = std::move(dialog);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <windows.h>
-// Needs the base types first.
-#include <commdlg.h>
 
 #include <functional>
 #include <string>
@@ -65,13 +63,6 @@ void SetFirstWndCloseFlag();
 // driven by its WM_TIPBOX_* messages (base/windowmessages.h), and a click on
 // a row posts WM_NAVIGATE_URL or WM_DO_SEARCH to the main window.
 HWND GetSuggestionPopup();
-
-// The system's Save dialog for |request|; true when the user chose a name
-// (in its lpstrFile).
-bool RunSaveFileDialog(OPENFILENAMEW* request);
-// Every RunSaveFileDialog goes to |dialog| instead of the system's; null
-// restores the system's.
-void SetSaveFileDialogForTesting(std::function<bool(OPENFILENAMEW*)> dialog);
 
 // Runs |dialog|'s modal loop (ShowModal, taking the focus) and returns its
 // result.

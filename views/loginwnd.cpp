@@ -2,6 +2,7 @@
 
 #include "base/languagemanager.h"
 #include "base/mainwndmsg.h"
+#include "base/systemcalls.h"
 #include "base/windowmessages.h"
 #include "net/accountsession.h"
 #include "net/webapi.h"
@@ -188,7 +189,7 @@ void LoginWnd::OnRegister(const RegisterForm& form) {
 }
 
 void LoginWnd::Tell(const wchar_t* key) {
-  ::MessageBoxW(m_hWnd, Text(key).c_str(), Text(L"login/tip_title").c_str(), MB_OK);
+  System().ShowMessage(m_hWnd, Text(key), Text(L"login/tip_title"), MB_OK);
 }
 
 std::wstring LoginWnd::TextOf(const wchar_t* name) {

@@ -7,7 +7,8 @@
 // the one it would have replaced.
 
 #include <windows.h>
-// Needs the base types first.
+// Need the base types first.
+#include <commdlg.h>
 #include <gdiplus.h>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "base/languagemanager.h"
+#include "base/savefiledialog.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "include/cef_cookie.h"
@@ -42,19 +44,12 @@ bool FileExists(const std::wstring& path) {
 // before it replaces a file and leaves the current folder as it is; empty
 // when cancelled. A name typed without an extension gets |extension|.
 std::wstring AskFileName(HWND owner, const wchar_t* filter, const wchar_t* extension) {
-  wchar_t name[MAX_PATH] = {};
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = owner;
-  request.lpstrFilter = filter;
-  request.nFilterIndex = 1;
-  request.lpstrFile = name;
-  request.nMaxFile = MAX_PATH;
-  request.lpstrDefExt = extension;
-  request.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!RunSaveFileDialog(&request)) return std::wstring();
-  name[MAX_PATH - 1] = L'\0';
-  return name;
+  SaveFileRequest request;
+  request.owner = owner;
+  request.filter = filter;
+  request.defaultExtension = extension;
+  request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  return ChooseSaveFile(request);
 }
 
 // |chosen| ending with |extension| (compared exactly), which is appended

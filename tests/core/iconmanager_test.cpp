@@ -562,7 +562,7 @@ TEST_F(IconManagerTest, PageClosedBeforeItsIconArrivesIsNotTold) {
 
 TEST_F(IconManagerTest, WhileAVpnConnectionIsUpOnlyCachedIconsAreShown) {
   AccountSession* session = AccountSession::Instance();
-  session->SetAutoMeasurePings(false);
+  session->SetAutoMeasurePingsForTesting(false);
   ASSERT_EQ(0, session->ConnectAnonymous());
   ASSERT_TRUE(session->IsConnected());
   std::wstring url = Url("/favicon.ico");

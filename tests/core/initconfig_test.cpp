@@ -13,21 +13,10 @@
 #include "base/urlutils.h"
 #include "core/settingsfile.h"
 #include "net/accountsession.h"
+#include "tests/support/base/fake_system.h"
 #include "tests/support/platform/temp_dir.h"
 
 namespace {
-
-struct Report {
-  HWND owner;
-  std::wstring text, caption;
-  UINT style;
-};
-std::vector<Report> g_reports;
-
-int WINAPI RecordReport(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
-  g_reports.push_back({owner, text, caption, style});
-  return IDOK;
-}
 
 const char kSettings[] =
     "\xEF\xBB\xBF{\n"
@@ -44,12 +33,10 @@ const char kSettings[] =
 class InitConfigTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_reports.clear();
-    SetInitConfigReporterForTesting(RecordReport);
     SetInitConfigAppDataRoot(temp_.Path());
     settings_ = temp_.File(L"settings.json");
     ASSERT_TRUE(WriteFileBytes(settings_, kSettings));
-    SetInitConfigSettingsFile(settings_);
+    SetInitConfigSettingsFileForTesting(settings_);
     data_ = temp_.Path() + L"VexloBrowser\\";
     // Leftovers of an earlier case must not pass for this one's results.
     for (const wchar_t* key :
@@ -59,9 +46,8 @@ class InitConfigTest : public testing::Test {
     AccountSession::Instance()->SetWhiteListEnabled(true);
   }
   void TearDown() override {
-    SetInitConfigReporterForTesting(nullptr);
     SetInitConfigAppDataRoot(L"");
-    SetInitConfigSettingsFile(L"");
+    SetInitConfigSettingsFileForTesting(L"");
   }
 
   static std::wstring Get(const wchar_t* key) { return Config::Instance()->Get(key); }
@@ -92,9 +78,11 @@ class InitConfigTest : public testing::Test {
     EXPECT_FALSE(AccountSession::Instance()->IsWhiteListEnabled());
     for (const wchar_t* folder : {L"", L"Cookie", L"Cache", L"Log", L"Picture"})
       EXPECT_TRUE(PathIsDirectoryW((data_ + folder).c_str())) << folder;
-    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(system_.Messages().empty());
   }
 
+  // The error message is recorded instead of shown.
+  FakeSystem system_;
   TempDir temp_;
   std::wstring settings_;
   std::wstring data_;
@@ -128,15 +116,16 @@ TEST_F(InitConfigTest, FileInTheWayOfTheDataFolders) {
       ASSERT_TRUE(CreateDirectoryW((root.Path() + L"VexloBrowser").c_str(), nullptr));
     }
     ASSERT_TRUE(WriteFileBytes(root.Path() + blocked, "in the way"));
-    g_reports.clear();
+    system_.Clear();
 
     EXPECT_FALSE(InitConfig());
 
-    ASSERT_EQ(1u, g_reports.size());
-    EXPECT_EQ(nullptr, g_reports[0].owner);
-    EXPECT_EQ(L"Can't create browser data, please reinstall!", g_reports[0].text);
-    EXPECT_EQ(L"Error", g_reports[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_HELP), g_reports[0].style);
+    std::vector<FakeSystem::Message> reports = system_.Messages();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(nullptr, reports[0].owner);
+    EXPECT_EQ(L"Can't create browser data, please reinstall!", reports[0].text);
+    EXPECT_EQ(L"Error", reports[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_HELP), reports[0].style);
     for (const wchar_t* key :
          {L"appdata/path", L"appdata/cache", L"appdata/cookie", L"appdata/picture", L"appdata/log",
           L"appdata/log/cef.file", L"appdata/db", L"newpage", L"homepage"})
@@ -167,17 +156,17 @@ TEST_F(InitConfigTest, MissingOrMalformedSettingsLeaveThoseValuesEmpty) {
       EXPECT_EQ(L"", Get(key)) << WideToUtf8(key);
     EXPECT_EQ(data_ + L"zr.dat", Get(L"appdata/db"));
   }
-  SetInitConfigSettingsFile(temp_.File(L"missing.json"));
+  SetInitConfigSettingsFileForTesting(temp_.File(L"missing.json"));
   EXPECT_TRUE(InitConfig());
   EXPECT_EQ(L"", Get(L"app/apiurl"));
   EXPECT_EQ(data_ + L"zr.dat", Get(L"appdata/db"));
-  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(system_.Messages().empty());
 }
 
 // The build writes settings.json beside the program; by default that is the
 // file read.
 TEST_F(InitConfigTest, ReadsTheSettingsFileBesideTheProgramByDefault) {
-  SetInitConfigSettingsFile(L"");
+  SetInitConfigSettingsFileForTesting(L"");
   std::map<std::wstring, std::wstring> shipped;
   ASSERT_TRUE(ReadSettingsFile(GetExeFolder() + L"settings.json", &shipped));
   EXPECT_TRUE(InitConfig());

@@ -11,22 +11,17 @@
 
 #include "base/config.h"
 #include "base/strconv.h"
+#include "base/taskqueue.h"
 #include "core/browserurl.h"
-#include "core/processend.h"
 #include "data/database.h"
 #include "include/cef_cookie.h"
 #include "net/accountsession.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/core/webclient_fixture.h"
+#include "tests/support/base/fake_system.h"
 #include "tests/support/net/local_service.h"
 
 namespace {
-
-int g_processEnds = 0;
-
-void RecordProcessEnd() {
-  ++g_processEnds;
-}
 
 class NothingTask : public CefTask {
  public:
@@ -152,8 +147,6 @@ class PagesCloseAllTest : public PagesEngineTest, public ::testing::WithParamInt
   void SetUp() override {
     PagesEngineTest::SetUp();
     if (HasFatalFailure()) return;
-    g_processEnds = 0;
-    SetProcessEndForTesting(&RecordProcessEnd);
     UseWebService(&m_service);
     if (HasFatalFailure()) return;
     // As the start-up keeps the engine's cookies.
@@ -161,7 +154,6 @@ class PagesCloseAllTest : public PagesEngineTest, public ::testing::WithParamInt
                                                                 true, nullptr);
   }
   void TearDown() override {
-    SetProcessEndForTesting(nullptr);
     PagesEngineTest::TearDown();
     m_service.Stop();
   }
@@ -169,6 +161,8 @@ class PagesCloseAllTest : public PagesEngineTest, public ::testing::WithParamInt
   std::vector<std::wstring> FilesIn(const wchar_t* name) { return ::FilesIn(dir.File(name) + L"\\"); }
 
   LocalService m_service;
+  // The process's end returns.
+  FakeSystem m_system;
 };
 
 TEST_P(PagesCloseAllTest, TheEngineShutsDownThenTheVpnEndsTheDataGoesAndTheProcessEnds) {
@@ -190,13 +184,15 @@ TEST_P(PagesCloseAllTest, TheEngineShutsDownThenTheVpnEndsTheDataGoesAndTheProce
 
   EXPECT_EQ(0, m_pages.CloseAll());
 
-  EXPECT_EQ(1, g_processEnds);
+  EXPECT_EQ(1, m_system.Terminations());
+  EXPECT_EQ(0, m_system.Exits());
   EXPECT_EQ(0, m_pages.Count());
   // The engine had closed its browsers and shut down before the end.
   EXPECT_EQ(EngineFaultCount(), 0) << EngineLastFault();
   EXPECT_EQ(2u, m_strip->closedWindows.size());
   EXPECT_FALSE(CefPostTask(TID_UI, new NothingTask()));
   EXPECT_FALSE(session->IsConnected());
+  EXPECT_TRUE(TaskQueue::Instance()->IsStopped());
   Json::Value cancels = m_service.RequestsTo("/app/v1.0/no_login_cancel_connection");
   ASSERT_EQ(1u, cancels.size());
   EXPECT_NE(cancels[0].toStyledString().find(token), std::string::npos);

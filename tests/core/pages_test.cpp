@@ -5,16 +5,10 @@
 #include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "core/processend.h"
 #include "tests/core/pages_fixture.h"
+#include "tests/support/base/fake_system.h"
 
 namespace {
-
-int g_processEnds = 0;
-
-void RecordProcessEnd() {
-  ++g_processEnds;
-}
 
 // Takes a quit message out of this thread's queue: true when there was one.
 bool QuitPosted() {
@@ -251,15 +245,18 @@ TEST_F(PagesTest, MoveAfterADragFindsTheTabByIdentity) {
 TEST_F(PagesTest, CloseAllClosesEveryPageAndEndsTheProcess) {
   OpenPages(L"abc");
   StripCalls();
-  SetProcessEndForTesting(&RecordProcessEnd);
-  EXPECT_EQ(0, pages.CloseAll());
-  SetProcessEndForTesting(nullptr);
+  {
+    FakeSystem system;
+    EXPECT_EQ(0, pages.CloseAll());
+    // The end that runs nothing more of the process.
+    EXPECT_EQ(1, system.Terminations());
+    EXPECT_EQ(0, system.Exits());
+  }
   EXPECT_EQ(0, pages.Count());
   EXPECT_EQ(nullptr, pages.GetActive());
   // No page is selected on the way.
   EXPECT_EQ(L"-a-b-c", StripCalls());
   for (auto& body : bodies) EXPECT_EQ(nullptr, body->GetPage());
-  EXPECT_EQ(1, g_processEnds);
   // The process ends instead of the main loop.
   EXPECT_FALSE(QuitPosted());
   EXPECT_EQ(L"-", Followed());

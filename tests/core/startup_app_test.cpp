@@ -33,6 +33,7 @@
 #include "net/accountsession.h"
 #include "net/updater.h"
 #include "tests/net/code_signing.h"
+#include "tests/support/base/fake_system.h"
 #include "tests/support/net/local_service.h"
 #include "tests/support/platform/temp_dir.h"
 
@@ -48,24 +49,6 @@ struct Message {
     return text == other.text && caption == other.caption && type == other.type;
   }
 };
-
-std::vector<Message> g_messages;
-int g_processEnds = 0;
-int g_defaultApps = 0;
-
-int WINAPI RecordMessage(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  EXPECT_EQ(owner, nullptr);
-  g_messages.push_back({text, caption, type});
-  return IDOK;
-}
-
-void RecordProcessEnd() {
-  ++g_processEnds;
-}
-
-void RecordDefaultApps() {
-  ++g_defaultApps;
-}
 
 class RecordingFrame : public IMainFrame {
  public:
@@ -162,13 +145,6 @@ bool WaitFor(const std::function<bool()>& done) {
 class StartupAppTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_messages.clear();
-    g_processEnds = 0;
-    g_defaultApps = 0;
-    CZRBrowserApp::SetMessageBoxForTesting(&RecordMessage);
-    SetInitConfigReporterForTesting(&RecordMessage);
-    CZRBrowserApp::SetDefaultAppsOpenerForTesting(&RecordDefaultApps);
-    SetProcessEndForTesting(&RecordProcessEnd);
     // The registry values the browser reads and writes (language, update)
     // land in a key of this process's own, beside (not below) the keys of
     // the tests that let the browser create "Software\\ZRBrowserTest" as a
@@ -186,18 +162,14 @@ class StartupAppTest : public testing::Test {
     settings["update/publisher"] = "Vexlo Software";
     ASSERT_TRUE(WriteFileBytes(m_settings.File(L"settings.json"),
                                Json::writeString(Json::StreamWriterBuilder(), settings)));
-    SetInitConfigSettingsFile(m_settings.File(L"settings.json"));
+    SetInitConfigSettingsFileForTesting(m_settings.File(L"settings.json"));
     UseAppData(m_appData);
   }
 
   void TearDown() override {
     Database::Instance()->Open(L":memory:");
-    SetInitConfigSettingsFile(L"");
+    SetInitConfigSettingsFileForTesting(L"");
     SetInitConfigAppDataRoot(L"");
-    SetInitConfigReporterForTesting(nullptr);
-    CZRBrowserApp::SetMessageBoxForTesting(nullptr);
-    CZRBrowserApp::SetDefaultAppsOpenerForTesting(nullptr);
-    SetProcessEndForTesting(nullptr);
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     if (m_registry) RegCloseKey(m_registry);
     RegDeleteTreeW(HKEY_CURRENT_USER, m_registryKey.c_str());
@@ -208,11 +180,23 @@ class StartupAppTest : public testing::Test {
   static void UseAppData(const TempDir& dir) { SetEnvironmentVariableW(L"APPDATA", dir.Path().c_str()); }
   static std::wstring DataFolder(const TempDir& dir) { return dir.Path() + L"VexloBrowser\\"; }
 
+  // The message boxes shown, each without an owner.
+  std::vector<Message> Messages() {
+    std::vector<Message> shown;
+    for (const FakeSystem::Message& message : m_system.Messages()) {
+      EXPECT_EQ(message.owner, nullptr);
+      shown.push_back({message.text, message.caption, message.style});
+    }
+    return shown;
+  }
+
   std::unique_ptr<TestApp> MakeApp(Log* log) {
     m_frame = std::make_shared<RecordingFrame>(log);
     return std::make_unique<TestApp>(m_frame, log);
   }
 
+  // What would take the screen or end the process.
+  FakeSystem m_system;
   TempDir m_appData;
   TempDir m_settings;
   LocalService m_service;
@@ -229,7 +213,7 @@ TEST_F(StartupAppTest, StartsTheBrowserWithTheCommandLineAddresses) {
   EXPECT_EQ(app->Run(), 1);
 
   EXPECT_EQ(log, kBrowser);
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(m_frame->urls, (std::vector<std::wstring>{L"http://a.example/", L"b.example"}));
   // The table of the program's resources reaches the window.
   EXPECT_NE(m_frame->accel, nullptr);
@@ -268,7 +252,7 @@ TEST_F(StartupAppTest, AnEngineSubProcessEndsWithTheEnginesResult) {
     // Nothing of the browser ran, and the shutdown found no data to clear.
     EXPECT_EQ(log, Steps({L"engine-process"}));
     EXPECT_TRUE(m_frame->urls.empty());
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(PathFileExistsW(DataFolder(m_appData).c_str()));
   }
 }
@@ -319,7 +303,7 @@ TEST_F(StartupAppTest, EachStartupFailureShowsItsMessageAndEndsTheStart) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
-    g_messages.clear();
+    m_system.Clear();
     TempDir appData;
     TempDir emptyLanguages;
     UseAppData(appData);
@@ -330,7 +314,7 @@ TEST_F(StartupAppTest, EachStartupFailureShowsItsMessageAndEndsTheStart) {
     EXPECT_EQ(app->Run(), 0);
     EXPECT_EQ(app->Shutdown(), 0);
     EXPECT_EQ(log, c.stages);
-    EXPECT_EQ(g_messages, std::vector<Message>{c.message});
+    EXPECT_EQ(Messages(), std::vector<Message>{c.message});
     if (c.noLanguages) {
       // The database was opened and migrated before the languages failed.
       EXPECT_EQ(Database::Instance()->CurrentVersion(), Database::LatestVersion());
@@ -345,8 +329,13 @@ TEST_F(StartupAppTest, SetAsDefaultEndsBeforeAnyThreadOrWindow) {
   app->commandLine = L"zrbrowser.exe http://a.example/ -setasdefault -noupdate";
   EXPECT_EQ(app->Run(), 0);
   EXPECT_EQ(log, kStart);
-  EXPECT_EQ(g_defaultApps, 1);
-  EXPECT_EQ(g_processEnds, 1);
+  // The updater's command for the system's default-apps settings, then the
+  // end that runs the DLLs' detach code.
+  std::vector<std::string> commands = m_system.Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].find("cmd /c "), 0u) << commands[0];
+  EXPECT_EQ(m_system.Exits(), 1);
+  EXPECT_EQ(m_system.Terminations(), 0);
   EXPECT_EQ(m_frame->urls, std::vector<std::wstring>{L"http://a.example/"});
 }
 
@@ -375,7 +364,7 @@ TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllow
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(std::string(c.commandLine, c.commandLine + wcslen(c.commandLine)));
-    g_processEnds = 0;
+    m_system.Clear();
     Log log;
     std::unique_ptr<TestApp> app = MakeApp(&log);
     app->commandLine = c.commandLine;
@@ -385,13 +374,13 @@ TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllow
       // A running installer of that name would keep the next start from
       // installing.
       EXPECT_TRUE(WaitFor([]() { return FindProcessId(L"5.6.0.exe") == 0; }));
-      EXPECT_EQ(g_processEnds, 1);
+      EXPECT_EQ(m_system.Exits(), 1);
       EXPECT_EQ(result, 0);
       EXPECT_EQ(log, kStart);
     } else {
       // Otherwise the browser starts as usual.
       EXPECT_FALSE(FileExists(ran));
-      EXPECT_EQ(g_processEnds, 0);
+      EXPECT_EQ(m_system.Exits(), 0);
       EXPECT_EQ(result, 1);
       EXPECT_EQ(log, kBrowser);
     }
@@ -440,7 +429,7 @@ TEST_F(StartupAppTest, ShutdownEndsTheVpnConnectionAndClearsDataOnlyWhenAsked) {
     std::wstring outside = DataFolder(appData) + L"zr_keep.txt";
     ASSERT_TRUE(WriteFileBytes(outside, "kept"));
     AccountSession* session = AccountSession::Instance();
-    session->SetAutoMeasurePings(false);
+    session->SetAutoMeasurePingsForTesting(false);
     if (c.signedIn) {
       session->SetUsername(L"tester");
       session->SetPassword(L"secret123");

@@ -191,7 +191,7 @@ void WebClientTest::UseWebService(LocalService* service) {
   config->Set(L"appdata/path", dir.Path());
   ASSERT_TRUE(service->Start()) << service->Error();
   config->Set(L"app/apiurl", service->Url());
-  AccountSession::Instance()->SetAutoMeasurePings(false);
+  AccountSession::Instance()->SetAutoMeasurePingsForTesting(false);
 }
 
 std::vector<std::wstring> WebClientTest::IeUrls() {

@@ -39,7 +39,7 @@ void MainWindowTest::SetUp() {
 
   // The start-up's settings, with the data folder in the test's own.
   ASSERT_TRUE(WriteProgramSettings(dir.Path() + L"settings.json", service.Url()));
-  SetInitConfigSettingsFile(dir.Path() + L"settings.json");
+  SetInitConfigSettingsFileForTesting(dir.Path() + L"settings.json");
   SetInitConfigAppDataRoot(dir.Path() + L"AppData");
   CreateDirectoryW((dir.Path() + L"AppData").c_str(), nullptr);
   ASSERT_TRUE(InitConfig());
@@ -73,7 +73,7 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
   if (wnd && IsWindow(wnd->GetHWND())) DestroyWindow(wnd->GetHWND());
   Database::Instance()->Open(L":memory:");
-  SetInitConfigSettingsFile(L"");
+  SetInitConfigSettingsFileForTesting(L"");
   SetInitConfigAppDataRoot(L"");
 }
 

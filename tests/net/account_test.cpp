@@ -23,7 +23,7 @@ class AccountTest : public ProtectionServiceTest {
   void SetUp() override {
     ProtectionServiceTest::SetUp();
     g_now = 1700000000;
-    session.SetClock(TestClock);
+    session.SetClockForTesting(TestClock);
   }
   int SignIn(const wchar_t* user = L"tester", const wchar_t* password = L"secret123") {
     session.SetUsername(user);
@@ -33,7 +33,7 @@ class AccountTest : public ProtectionServiceTest {
   // A second object reads only what was saved, as the next start would.
   bool RestoreInFreshSession() {
     AccountSession fresh;
-    fresh.SetClock(TestClock);
+    fresh.SetClockForTesting(TestClock);
     return fresh.RestoreLogin();
   }
 
@@ -64,7 +64,7 @@ TEST_F(AccountTest, SignInSavesAProtectedTokenAndRestores) {
   EXPECT_EQ("PC", Field(login[0], "type"));
 
   AccountSession fresh;
-  fresh.SetClock(TestClock);
+  fresh.SetClockForTesting(TestClock);
   ASSERT_TRUE(fresh.RestoreLogin());
   EXPECT_EQ(token, fresh.GetToken());
   EXPECT_EQ(L"tester", fresh.GetUsername());

@@ -22,11 +22,11 @@ class MirrorMeasureTest : public ProtectionDatabaseTest, public ::testing::WithP
  protected:
   void SetUp() override {
     ProtectionDatabaseTest::SetUp();
-    DomainListManager::SetHostResolver(LoopbackOnlyResolver);
+    DomainListManager::SetHostResolverForTesting(LoopbackOnlyResolver);
     IcmpPinger::UseSystemEchoForTesting(GetParam());
   }
   void TearDown() override {
-    DomainListManager::SetHostResolver(nullptr);
+    DomainListManager::SetHostResolverForTesting(nullptr);
     IcmpPinger::UseSystemEchoForTesting(false);
     IcmpPinger::DropRepliesForTesting(false);
   }

@@ -8,6 +8,7 @@
 #include "net/updater.h"
 #include "tests/net/code_signing.h"
 #include "tests/net/protection_fixture.h"
+#include "tests/support/base/fake_system.h"
 
 namespace {
 
@@ -320,23 +321,20 @@ TEST_F(UpdaterTest, LaunchIsReported) {
   EXPECT_EQ(-1, updater->LaunchLog());
 }
 
-std::vector<std::string> g_commands;
-
-unsigned RecordCommand(const char* commandLine, unsigned show) {
-  g_commands.push_back(std::string(commandLine) + (show == SW_HIDE ? " (hidden)" : " (shown)"));
-  return 33;
-}
-
 TEST(UpdaterDefaultAppsTest, TheSettingsOpenThroughAHiddenCommandInterpreter) {
-  g_commands.clear();
-  Updater::SetCommandRunnerForTesting(&RecordCommand);
+  std::vector<std::string> commands;
+  FakeSystem system;
+  system.onCommand = [&commands](const std::string& commandLine, UINT show) -> UINT {
+    commands.push_back(commandLine + (show == SW_HIDE ? " (hidden)" : " (shown)"));
+    return 33;
+  };
   EXPECT_EQ(33, Updater().OpenDefaultAppsSettings());
-  Updater::SetCommandRunnerForTesting(nullptr);
   std::string expected =
       IsWin8OrLater()
           ? "cmd /c start ms-settings:defaultapps (hidden)"
           : "cmd /c control.exe /name Microsoft.DefaultPrograms /page pageDefaultProgram (hidden)";
-  EXPECT_EQ(g_commands, std::vector<std::string>{expected});
+  EXPECT_EQ(commands, std::vector<std::string>{expected});
+  EXPECT_EQ(system.Commands().size(), 1u);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class VpnTest : public ProtectionServiceTest {
   void SetUp() override {
     ProtectionServiceTest::SetUp();
     session.SetProxySwitch(&engine);
-    session.SetAutoMeasurePings(false);
+    session.SetAutoMeasurePingsForTesting(false);
   }
   void SignIn() {
     session.SetUsername(L"tester");
@@ -117,7 +117,7 @@ TEST_F(VpnTest, AreaPingIsAMeasurementOrNothing) {
 }
 
 TEST_F(VpnTest, FetchedListMeasuresItsNodesOnItsOwn) {
-  session.SetAutoMeasurePings(true);
+  session.SetAutoMeasurePingsForTesting(true);
   SignIn();
   ASSERT_EQ(0, session.FetchNodeList());
   std::wregex measured(L"Ping\uFF1A[0-9]+ms");

@@ -38,7 +38,7 @@ void AccountDialogTest::SetUp() {
   config->Set(L"appdata/path", m_dir.Path());
   config->Set(L"app/apiurl", m_service.Url());
   AccountSession* session = AccountSession::Instance();
-  session->SetAutoMeasurePings(false);
+  session->SetAutoMeasurePingsForTesting(false);
   session->SetWhiteListEnabled(false);
   session->SetProxySwitch(&m_engine);
   m_systemBoxes =

@@ -68,7 +68,7 @@ class LoginWndTest : public AccountDialogTest {
   void TearDown() override {
     SetMainWindowProvider(nullptr);
     g_mainWnd = nullptr;
-    AccountSession::Instance()->SetClock(nullptr);
+    AccountSession::Instance()->SetClockForTesting(nullptr);
     AccountDialogTest::TearDown();
   }
 
@@ -355,7 +355,7 @@ TEST_F(LoginWndTest, AnotherAccountSignsTheFirstOneOut) {
 TEST_F(LoginWndTest, ASignInLastsTwelveHours) {
   AccountSession* session = AccountSession::Instance();
   g_now = 1700000000;
-  session->SetClock(&Now);
+  session->SetClockForTesting(&Now);
   RunLogin(Then(Then(Then(GoTo(0), Fill(L"p1_acct", L"tester")), Fill(L"p1_pwd", L"secret123")),
                 {[this] { return Click(L"login/loginbtn"); }}));
   struct RestoreCase {

@@ -25,7 +25,6 @@
 #include "tests/support/components/loop_script.h"
 #include "tests/support/core/browser_process.h"
 #include "tests/support/platform/private_desktop.h"
-#include "views/addresshandoff.h"
 #include "views/dialogs.h"
 
 namespace {
@@ -146,7 +145,7 @@ void MainWndTest::SetUp() {
   ASSERT_EQ(db->SetSearchEngine(L"local"), 0);
 
   AccountSession* session = AccountSession::Instance();
-  session->SetAutoMeasurePings(false);
+  session->SetAutoMeasurePingsForTesting(false);
   session->SetWhiteListEnabled(false);
 
   EngineResetFaults();
@@ -176,10 +175,25 @@ void MainWndTest::SetUp() {
     m_dialogs.push_back(seen);
   });
   ASSERT_TRUE(m_systemBoxes->IsActive());
-  SetNewInstanceStarterForTesting([this](const std::wstring& parameters) {
-    m_newInstances.push_back(parameters);
+  // A new instance is the browser's own program, opened by the shell.
+  m_system.onShell = [this](const FakeSystem::ShellCall& call) {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    EXPECT_EQ(call.owner, nullptr);
+    EXPECT_EQ(call.verb, L"open");
+    EXPECT_EQ(call.file, program);
+    EXPECT_EQ(call.show, SW_SHOW);
+    m_newInstances.push_back(call.parameters);
     return true;
-  });
+  };
+  m_system.onMessage = [this](const FakeSystem::Message& message) {
+    DialogSeen seen;
+    seen.type = "MessageBox";
+    seen.owner = message.owner;
+    seen.text = message.text;
+    m_dialogs.push_back(seen);
+    return IDOK;
+  };
 
   m_wnd = std::make_unique<TestMainWnd>();
 }
@@ -191,7 +205,6 @@ void MainWndTest::TearDown() {
   EXPECT_EQ(EngineFaultCount(), 0) << EngineLastFault();
   m_systemBoxes.reset();
   SetDialogRunnerForTesting(nullptr);
-  SetNewInstanceStarterForTesting(nullptr);
   Database::Instance()->Open(L":memory:");
 }
 

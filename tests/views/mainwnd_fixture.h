@@ -4,9 +4,11 @@
 // parts behind it: the pages on the minimal engine, loading what the local
 // web service serves; the account session and the mirror list against the
 // same service; a database file in a temporary folder and the shipped
-// language files. New browser instances are recorded instead of started;
-// dialogs are recorded and closed, or run in their real modal loops
-// (MainWndDialogTest).
+// language files. The system calls that reach past the browser go to a
+// FakeSystem: new browser instances are recorded instead of started, the
+// process's end returns, and the system's message boxes are recorded as
+// dialogs; dialogs are recorded and closed, or run in their real modal
+// loops (MainWndDialogTest).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/base/fake_system.h"
 #include "tests/support/data/stored_favorites.h"
 #include "tests/support/net/local_service.h"
 #include "tests/support/platform/system_box_watch.h"
@@ -100,7 +103,10 @@ class MainWndTest : public testing::Test {
   // The dialogs run their real modal loops, driven through |m_dialog|.
   bool m_runDialogs = false;
   DialogDriver m_dialog;
+  // The parameters of every new browser instance started.
   std::vector<std::wstring> m_newInstances;
+  // Answers the system calls from construction to destruction.
+  FakeSystem m_system;
 
  private:
   std::unique_ptr<SystemBoxWatch> m_systemBoxes;

@@ -10,7 +10,6 @@
 #include "components/cbodybarui.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "core/processend.h"
 #include "data/database.h"
 #include "tests/views/mainwnd_fixture.h"
 #include "views/tabwnd.h"
@@ -130,17 +129,6 @@ TEST_F(MainWndFrameTest, EscapeAndEnterDoNotCloseTheWindow) {
 // end returns) after the data the user asked to clear has gone.
 class MainWndCloseTest : public MainWndTest {
  protected:
-  void SetUp() override {
-    MainWndTest::SetUp();
-    if (HasFatalFailure()) return;
-    s_ends = 0;
-    SetProcessEndForTesting([] { ++s_ends; });
-  }
-  void TearDown() override {
-    SetProcessEndForTesting(nullptr);
-    MainWndTest::TearDown();
-  }
-
   void CloseWith(bool exitClean) {
     CreateWindowAndWait();
     Database* db = Database::Instance();
@@ -156,16 +144,13 @@ class MainWndCloseTest : public MainWndTest {
     m_wnd->Notify(click);
     ASSERT_TRUE(PumpUntil([this] { return !IsWindow(Hwnd()); }));
 
-    EXPECT_EQ(s_ends, 1);
+    EXPECT_EQ(m_system.Terminations(), 1);
+    EXPECT_EQ(m_system.Exits(), 0);
     EXPECT_EQ(AllPages()->Count(), 0);
     EXPECT_EQ(db->CountHistory(), exitClean ? 0 : 2);
     EXPECT_EQ(FileExists(cookie), !exitClean);
   }
-
-  static int s_ends;
 };
-
-int MainWndCloseTest::s_ends = 0;
 
 TEST_F(MainWndCloseTest, ClosingTheWindowKeepsTheDataWithoutTheExitCleanUp) {
   CloseWith(false);

@@ -8,10 +8,6 @@
 #include "components/menuui.h"
 #include "net/accountsession.h"
 #include "net/domainlistmanager.h"
-#include "net/updater.h"
-#include "views/dialogs.h"
-
-std::vector<std::string> MenuWndTest::s_commands;
 
 namespace {
 
@@ -43,12 +39,6 @@ std::string PostedName(const MSG& msg) {
 }
 
 }  // namespace
-
-unsigned MenuWndTest::RecordCommand(const char* commandLine, unsigned show) {
-  s_commands.push_back(std::string(commandLine) + (show == SW_HIDE ? " (hidden)" : " (shown)"));
-  // What a started program gives.
-  return 33;
-}
 
 void MenuWndTest::SetUp() {
   m_registryKey = L"Software\\ZRBrowserTest-menu" + std::to_wstring(GetCurrentProcessId());
@@ -84,9 +74,13 @@ void MenuWndTest::SetUp() {
   ASSERT_EQ(0, DomainListManager().Sync());
   ASSERT_EQ(0, DomainListManager::Instance()->SetEnabled(true));
 
-  s_commands.clear();
-  Updater::SetCommandRunnerForTesting(&RecordCommand);
-  SetSaveFileDialogForTesting([this](OPENFILENAMEW* request) {
+  m_commands.clear();
+  m_system.onCommand = [this](const std::string& commandLine, UINT show) -> UINT {
+    m_commands.push_back(commandLine + (show == SW_HIDE ? " (hidden)" : " (shown)"));
+    // What a started program gives.
+    return 33;
+  };
+  m_system.onSaveDialog = [this](OPENFILENAMEW* request) {
     SaveAsked asked;
     asked.owner = request->hwndOwner;
     asked.flags = request->Flags;
@@ -99,13 +93,11 @@ void MenuWndTest::SetUp() {
     std::copy(m_saveAnswer.begin(), m_saveAnswer.end(), request->lpstrFile);
     request->lpstrFile[m_saveAnswer.size()] = L'\0';
     return true;
-  });
+  };
 }
 
 void MenuWndTest::TearDown() {
   MainWndDialogTest::TearDown();
-  SetSaveFileDialogForTesting(nullptr);
-  Updater::SetCommandRunnerForTesting(nullptr);
   if (m_registry) {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegCloseKey(m_registry);

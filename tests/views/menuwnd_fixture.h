@@ -69,8 +69,7 @@ class MenuWndTest : public MainWndDialogTest {
   std::wstring m_saveAnswer;
   // The commands that opened the default-apps settings, with their show
   // state.
-  static std::vector<std::string> s_commands;
-  static unsigned RecordCommand(const char* commandLine, unsigned show);
+  std::vector<std::string> m_commands;
 
  private:
   std::wstring m_registryKey;

@@ -118,7 +118,7 @@ TEST_F(MainMenuTest, EachItemDoesItsPartAndTheMenuClosesForWhatTheMainWindowDoes
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.what);
     m_newInstances.clear();
-    s_commands.clear();
+    m_commands.clear();
     bool clicked = false, enabled = false, stayedOpen = false;
     RunMenu({[this, &c] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(c.item) != nullptr; },
              [this, &c, &clicked, &enabled] {
@@ -137,8 +137,8 @@ TEST_F(MainMenuTest, EachItemDoesItsPartAndTheMenuClosesForWhatTheMainWindowDoes
     EXPECT_EQ(RunningClass(), L"");
     EXPECT_EQ(TakePosted(), c.posted);
     EXPECT_EQ(m_newInstances, std::vector<std::wstring>(c.newInstances, L""));
-    ASSERT_EQ(s_commands.size(), c.settingsOpened);
-    for (const std::string& command : s_commands) {
+    ASSERT_EQ(m_commands.size(), c.settingsOpened);
+    for (const std::string& command : m_commands) {
       EXPECT_EQ(command.find("cmd /c "), 0u) << command;
       EXPECT_NE(command.find(" (hidden)"), std::string::npos) << command;
     }
@@ -485,8 +485,8 @@ TEST_F(MainMenuSaveTest, AsHtmlTheAddressIsFetchedAgainIntoTheChosenNameWithItsE
     ASSERT_EQ(m_saveAsked.size(), 1u);
     const SaveAsked& asked = m_saveAsked[0];
     EXPECT_EQ(asked.owner, Hwnd());
-    EXPECT_EQ(asked.flags & (OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR),
-              DWORD(OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR));
+    EXPECT_EQ(asked.flags,
+              DWORD(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST));
     EXPECT_EQ(asked.filter, L"Html Files(.html)|*.html|All Files|*.*");
     EXPECT_EQ(asked.extension, L"html");
     EXPECT_FALSE(asked.menuOpen) << "the dialog runs once the menu has closed";
@@ -711,6 +711,8 @@ TEST_F(MainMenuSaveTest, AsAPictureTheBodyWindowBecomesAPngOfItsClientArea) {
   EXPECT_TRUE(Save(L"savepic_btn", L"shot").empty());
   ASSERT_EQ(m_saveAsked.size(), 1u);
   EXPECT_EQ(m_saveAsked[0].owner, Hwnd());
+  EXPECT_EQ(m_saveAsked[0].flags,
+            DWORD(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST));
   EXPECT_EQ(m_saveAsked[0].filter, L"Png Files(.png)|*.png|All Files|*.*");
   EXPECT_EQ(m_saveAsked[0].extension, L"png");
   EXPECT_FALSE(m_saveAsked[0].menuOpen);

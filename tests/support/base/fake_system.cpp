@@ -87,10 +87,12 @@ bool FakeSystem::OpenWithShell(HWND owner, const std::wstring& verb, const std::
   return onShell ? onShell(call) : shellAnswer;
 }
 
-UINT FakeSystem::RunCommand(const std::string& commandLine, UINT) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_commands.push_back(commandLine);
-  return commandAnswer;
+UINT FakeSystem::RunCommand(const std::string& commandLine, UINT show) {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_commands.push_back(commandLine);
+  }
+  return onCommand ? onCommand(commandLine, show) : commandAnswer;
 }
 
 void FakeSystem::ExitCurrentProcess(UINT code) {

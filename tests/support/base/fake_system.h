@@ -54,6 +54,7 @@ class FakeSystem : public SystemCalls {
   std::function<int(const Message&)> onMessage;
   std::function<bool(OPENFILENAMEW*)> onSaveDialog;
   std::function<bool(const ShellCall&)> onShell;
+  std::function<UINT(const std::string& commandLine, UINT show)> onCommand;
   std::function<void(UINT code)> onEnd;
 
   // ---- What was called, in order ----
