@@ -39,3 +39,42 @@ StartupCommandLine ParseStartupCommandLine(const wchar_t* commandLine) {
   }
   return ParseStartupArguments(args);
 }
+
+std::wstring QuoteCommandLineArgument(const std::wstring& arg) {
+  // Backslashes count only in front of a quote: there they are doubled, and
+  // the quote itself escaped; at the end they are doubled so that the closing
+  // quote stays a quote.
+  std::wstring out = L"\"";
+  size_t i = 0;
+  while (true) {
+    size_t backslashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') {
+      ++backslashes;
+      ++i;
+    }
+    if (i == arg.size()) {
+      out.append(backslashes * 2, L'\\');
+      break;
+    }
+    if (arg[i] == L'"') {
+      out.append(backslashes * 2 + 1, L'\\');
+    } else {
+      out.append(backslashes, L'\\');
+    }
+    out.push_back(arg[i]);
+    ++i;
+  }
+  out.push_back(L'"');
+  return out;
+}
+
+std::wstring NewInstanceParameter(const std::wstring& url) {
+  const bool looksLikeASwitch = !url.empty() && url[0] == L'-';
+  return (looksLikeASwitch ? L"-url " : L"") + QuoteCommandLineArgument(url);
+}
+
+std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls) {
+  std::wstring parameters = L" ";
+  for (const std::wstring& url : urls) parameters += NewInstanceParameter(url) + L" ";
+  return parameters;
+}

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+// The browser's own command line: what it asks of a start, and how the
+// browser writes one for a new instance of itself.
+
 // What the browser's own command line asks of a start. Engine sub-processes
 // never get here: their switches are read by the engine.
 struct StartupCommandLine {
@@ -23,3 +26,16 @@ StartupCommandLine ParseStartupArguments(const std::vector<std::wstring>& args);
 // Splits a whole command line the way the system does (the first element is
 // the program) and parses what follows the program name.
 StartupCommandLine ParseStartupCommandLine(const wchar_t* commandLine);
+
+// |arg| quoted so that the system's command-line splitting gives back exactly
+// |arg| as one argument, whatever quotes, backslashes or spaces it holds.
+std::wstring QuoteCommandLineArgument(const std::wstring& arg);
+
+// The parameter that gives a new browser instance |url| as its start address:
+// the address quoted. An address that looks like a switch is preceded by
+// "-url", so that no address is ever taken for one.
+std::wstring NewInstanceParameter(const std::wstring& url);
+
+// The parameters for several start addresses, in order: a space, then each
+// address's parameter followed by a space.
+std::wstring NewInstanceParameters(const std::vector<std::wstring>& urls);

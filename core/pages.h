@@ -80,8 +80,7 @@ class Pages {
   // The main window closes: closes every page, shuts the engine down (once
   // its browsers have closed), runs the end steps (RunEndSteps: the VPN
   // connection ends, the task queue stops, the browsing data the user asked
-  // to clear at exit goes) and ends the process. 0 when the process goes on
-  // (a system-call table for testing returns from the end).
+  // to clear at exit goes) and ends the process. 0 when the process goes on.
   int CloseAll();
 
   // The window every engine view is a child of; null without a tab strip.

@@ -9,6 +9,7 @@
 #include "base/strconv.h"
 #include "base/taskqueue.h"
 #include "base/wstrbuf.h"
+#include "core/commandline.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"

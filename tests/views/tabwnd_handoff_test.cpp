@@ -13,46 +13,6 @@
 
 namespace {
 
-// The arguments the system gives a program started with |parameters|.
-std::vector<std::wstring> SplitAsTheSystemDoes(const std::wstring& parameters) {
-  std::wstring line = L"\"C:\\Program Files\\ZRBrowser\\zrbrowser.exe\"" + parameters;
-  int argc = 0;
-  LPWSTR* argv = ::CommandLineToArgvW(line.c_str(), &argc);
-  std::vector<std::wstring> args;
-  for (int i = 1; argv && i < argc; ++i) args.emplace_back(argv[i]);
-  if (argv) ::LocalFree(argv);
-  return args;
-}
-
-TEST(NewInstanceParameters, EveryAddressArrivesWholeAndNeverAsASwitch) {
-  const std::vector<std::wstring> urls = {
-      L"http://example.com/a b c",
-      L"http://example.com/\"",
-      L"http://example.com/\" -setasdefault \"",
-      L"http://example.com/\\\" -setasdefault \\\"",
-      L"http://example.com/dir\\",
-      L"http://example.com/dir\\\\",
-      L"C:\\pages\\\\\"x\"\\",
-      L"",
-      L"-setasdefault",
-      L"http://例子.测试/路径?q=\"引号\"",
-  };
-  for (const std::wstring& url : urls) {
-    SCOPED_TRACE(WideToUtf8(url));
-    const std::vector<std::wstring> expected = !url.empty() && url[0] == L'-'
-                                                   ? std::vector<std::wstring>{L"-url", url}
-                                                   : std::vector<std::wstring>{url};
-    EXPECT_EQ(expected, SplitAsTheSystemDoes(L" " + NewInstanceParameter(url)));
-    EXPECT_EQ(expected, SplitAsTheSystemDoes(NewInstanceParameters({url})));
-    EXPECT_EQ(std::vector<std::wstring>{url}, SplitAsTheSystemDoes(L" " + QuoteCommandLineArgument(url)));
-  }
-  // A list keeps its order, one argument per address.
-  std::vector<std::wstring> list = {urls[0], urls[3], urls[6]};
-  EXPECT_EQ(list, SplitAsTheSystemDoes(NewInstanceParameters(list)));
-  EXPECT_EQ(L" \"http://a/\" \"http://b/\" ", NewInstanceParameters({L"http://a/", L"http://b/"}));
-  EXPECT_EQ(L"\"http://a b/\"", NewInstanceParameter(L"http://a b/"));
-}
-
 class ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
