@@ -12,6 +12,7 @@
 #include "base/taskqueue.h"
 #include "base/windowmessages.h"
 #include "core/commandline.h"
+#include "core/downloadmanager.h"
 #include "core/enginesettings.h"
 #include "core/exitclean.h"
 #include "core/initconfig.h"
@@ -31,7 +32,8 @@ std::atomic<void (*)()> g_openDefaultApps{nullptr};
 
 }  // namespace
 
-CZRBrowserApp::CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd) : m_mainWnd(std::move(mainWnd)) {}
+CZRBrowserApp::CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd, DownloadDelegate* downloads)
+    : m_mainWnd(std::move(mainWnd)), m_downloads(downloads) {}
 
 CZRBrowserApp::~CZRBrowserApp() = default;
 
@@ -132,6 +134,8 @@ bool CZRBrowserApp::HandleCommandLine(const std::wstring& commandLine) {
 
 void CZRBrowserApp::StartEngineAndThreads() {
   StartServiceThread();
+  // Before the engine can offer a download.
+  DownloadManager::GetInstance()->SetDelegate(m_downloads);
 
   CefSettings settings;
   FillEngineCefSettings(&settings);
