@@ -7,8 +7,10 @@
 #include "views/mainduiwnd.h"
 
 // The application object, built before the entry point together with the
-// main window object (which has no window until start-up creates it).
-static CZRBrowserApp g_app(std::make_shared<MainDuiWnd>());
+// main window object (which has no window until start-up creates it), which
+// also asks the downloads' questions.
+static std::shared_ptr<MainDuiWnd> g_mainWnd = std::make_shared<MainDuiWnd>();
+static CZRBrowserApp g_app(g_mainWnd, g_mainWnd.get());
 
 // The browser's entry point, and every engine sub-process's. Run's result is
 // not the exit code: a sub-process ends with 0 as well.

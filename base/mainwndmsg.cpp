@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <utility>
 
 #include "base/windowmessages.h"
 
@@ -82,6 +83,16 @@ bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT SendToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = GetMainWindowHandle();
   return window ? SendMessageW(window, message, wParam, lParam) : 0;
+}
+
+bool PostToMainThread(std::function<void()> work) {
+  return PostObjectInLParamToMainWindow(WM_RUN_POSTED_WORK, 0,
+                                        std::make_unique<std::function<void()>>(std::move(work)));
+}
+
+void RunPostedWork(LPARAM lParam) {
+  std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lParam));
+  if (work && *work) (*work)();
 }
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 // Free functions through which code on any thread reaches the main window,
@@ -41,6 +42,16 @@ bool PostObjectInWParamToMainWindow(UINT message, std::unique_ptr<T> object, LPA
   object.release();
   return true;
 }
+
+// The one way for work that must run on the main thread: posts
+// WM_RUN_POSTED_WORK carrying |work| to the main window, whose handler passes
+// it to RunPostedWork. False, and |work| dropped unrun, when there is no main
+// window. Modal loops on the main thread (message boxes, the Save dialog)
+// dispatch the post too, so the work also runs while one of them is open.
+bool PostToMainThread(std::function<void()> work);
+// The main window's handling of WM_RUN_POSTED_WORK: takes the work its
+// |lParam| carries (0: none), runs it once and deletes it.
+void RunPostedWork(LPARAM lParam);
 
 // A WH_GETMESSAGE hook for the threads of the engine's browser windows. On a
 // key release it posts Ctrl+W, Ctrl+H, Alt+H, F11 and F5 as commands (lParam:

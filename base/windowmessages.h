@@ -24,6 +24,8 @@
 #define WM_DOWNLOAD_STARTED (WM_USER + 26)
 #define WM_SHOW_MAIN_MENU (WM_USER + 27)
 #define WM_CEF_BODY_CLOSED (WM_USER + 28)  // wParam: the closed browser's HWND, lParam: 0
+// lParam: new std::function<void()>, run once by RunPostedWork (base/mainwndmsg.h).
+#define WM_RUN_POSTED_WORK (WM_USER + 31)
 
 // Messages of the suggestion popup's own window (GetSuggestionPopup), not
 // the main window's.

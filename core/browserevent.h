@@ -30,8 +30,6 @@ struct BrowserEvent {
     kLoading,     // the loading state (flag)
     kClosed,      // the engine is closing the browser; its body goes (window)
     kEngineIdle,  // every browser has closed: a pending shutdown may run
-    // Downloads wait for the user's answer (no browser).
-    kDownloadOffered,
     // A favicon is cached (texts: its address, the PNG path; no browser).
     kIconReady,
   };

@@ -5,7 +5,6 @@
 #include "core/downloadmanager.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "data/database.h"
 
@@ -24,16 +23,8 @@ DownloadManager::~DownloadManager() {
   for (DownloadItem* item : m_items) delete item;
 }
 
-void DownloadManager::SetMessageBox(MessageBoxFunction show) {
-  m_messageBox = show;
-}
-
-void DownloadManager::SetSaveDialogForTesting(SaveDialogFunction dialog) {
-  m_saveDialog = std::move(dialog);
-}
-
-void DownloadManager::SetShellForTesting(ShellFunction shell) {
-  m_shell = std::move(shell);
+void DownloadManager::SetDelegate(DownloadDelegate* delegate) {
+  m_delegate = delegate;
 }
 
 int DownloadManager::LoadAll() {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,38 +24,45 @@ class DownloadListener {
   ~DownloadListener() = default;
 };
 
+// What the download manager cannot do itself: ask the user. The main window
+// answers, on the main thread, in boxes it owns.
+class DownloadDelegate {
+ public:
+  // The file to save a download suggested as |suggestedName| to, the user
+  // having agreed to replace it when it exists; empty when cancelled.
+  virtual std::wstring ChooseTarget(const std::wstring& suggestedName) = 0;
+  // Shows |text|, with a cancel button when |showCancel|; true only for the
+  // confirm button.
+  virtual bool Confirm(const std::wstring& text, bool showCancel) = 0;
+
+ protected:
+  ~DownloadDelegate() = default;
+};
+
 // The downloads of this run and of earlier ones: the list the downloads
 // window shows, kept in the `download` table.
 //
 // The engine's download handler hands its two calls to OnBeforeDownload and
 // OnDownloadUpdated (engine UI thread). Where a download goes is asked on the
-// main thread: OnBeforeDownload queues the offer and posts a
-// BrowserEvent::kDownloadOffered, whose handling calls AskOfferedDownloads.
-// The save dialog offers the engine's suggested name made safe
-// (SuggestedDownloadName); the engine writes a new file of its own,
-// "<chosen>.tmp", or "<chosen> (n).tmp" with the first n free when that
-// name is taken. Pause, resume and cancel reach the engine at once through
-// the callback of the download's last report; completion is the engine's
-// word, and the finished file is moved from its temporary name to the
-// chosen one (never over an existing file the user did not agree to
-// replace) and marked as coming from the Internet zone. A download that
-// ends (complete, cancelled, or ended by the engine) lets go of the
-// engine's objects at once, while its entry stays listed.
+// main thread: OnBeforeDownload queues the offer and makes one
+// PostToMainThread, whose work asks about the queued offers in the order the
+// engine offered them, through the delegate. The delegate's Save dialog
+// offers the engine's suggested name made safe (SuggestedDownloadName); the
+// engine writes a new file of its own, "<chosen>.tmp", or "<chosen> (n).tmp"
+// with the first n free when that name is taken. Pause, resume and cancel
+// reach the engine at once through the callback of the download's last
+// report; completion is the engine's word, and the finished file is moved
+// from its temporary name to the chosen one (never over an existing file the
+// user did not agree to replace) and marked as coming from the Internet zone.
+// A download that ends (complete, cancelled, or ended by the engine) lets go
+// of the engine's objects at once, while its entry stays listed. Opening a
+// downloaded file or its folder goes through the shell (System()).
 //
 // One lock guards the list, the offers and the engine callbacks; it is held
 // briefly (database writes and file renames included) and never while a
-// dialog runs or the engine is called.
+// question is open or the engine is called.
 class DownloadManager {
  public:
-  // The skinned message box: true only for its confirm button.
-  using MessageBoxFunction = bool (*)(HWND parent, const std::wstring& text, bool showCancel);
-  // The file the user chose for a download suggested as |suggestedName|,
-  // having agreed to replace it when it exists; empty when cancelled.
-  using SaveDialogFunction = std::function<std::wstring(HWND owner, const std::wstring& suggestedName)>;
-  // Opens |file| with the shell's |verb| and |parameters|; true on success.
-  using ShellFunction =
-      std::function<bool(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters)>;
-
   // The process-wide manager; the first call loads the stored rows.
   static DownloadManager* GetInstance();
 
@@ -65,22 +71,16 @@ class DownloadManager {
   DownloadManager(const DownloadManager&) = delete;
   DownloadManager& operator=(const DownloadManager&) = delete;
 
-  // The message box the questions and the file-missing message use, owned
-  // by the main window; without one nothing is shown and every question is
+  // Who asks the questions and shows the file-missing message (not owned;
+  // alive while downloads may be offered), given once at start-up before the
+  // engine starts. Without one nothing is shown and every question is
   // answered no.
-  void SetMessageBox(MessageBoxFunction show);
-  void SetSaveDialogForTesting(SaveDialogFunction dialog);
-  void SetShellForTesting(ShellFunction shell);
+  void SetDelegate(DownloadDelegate* delegate);
 
   // ---- The engine's download handler (engine UI thread) ----
   void OnBeforeDownload(CefRefPtr<CefDownloadItem> item, const CefString& suggestedName,
                         CefRefPtr<CefBeforeDownloadCallback> callback);
   void OnDownloadUpdated(CefRefPtr<CefDownloadItem> item, CefRefPtr<CefDownloadItemCallback> callback);
-  // Main thread: asks about each queued offer in turn (an older entry of
-  // the same address, then the file to save to) and lets the engine go on
-  // for those the user accepted. A call made while the questions of an
-  // earlier one are open returns at once; the earlier one takes the rest.
-  void AskOfferedDownloads();
 
   // ---- The list ----
   // Appends the stored rows, newest first, with ids 2147483647, 2147483646
@@ -155,9 +155,16 @@ class DownloadManager {
   bool FinishFileLocked(DownloadItem* item);
 
   // ---- Main thread, without m_lock ----
+  // Asks about each queued offer in turn (an older entry of the same
+  // address, then the file to save to) and lets the engine go on for those
+  // the user accepted. A call made while the questions of an earlier one are
+  // open (their boxes run modal loops, which run posted work) returns at
+  // once; the earlier one takes the rest.
+  void AskOfferedDownloads();
   void Ask(const Offer& offer);
-  bool ShowMessage(const std::wstring& text, bool showCancel);
-  std::wstring ChooseSavePath(const std::wstring& suggestedName);
+  // The delegate's answers; no without a delegate.
+  bool Confirm(const std::wstring& text, bool showCancel);
+  std::wstring ChooseTarget(const std::wstring& suggestedName);
   // The temporary file of a download to |chosen|: "<chosen>.tmp", or the
   // first "<chosen> (n).tmp" no file has; empty when none is free.
   static std::wstring FreeTemporaryPath(const std::wstring& chosen);
@@ -171,8 +178,6 @@ class DownloadManager {
   std::map<int64_t, EngineDownload> m_engine;
   std::deque<Offer> m_offers;
   DownloadListener* m_listener = nullptr;
-  MessageBoxFunction m_messageBox = nullptr;
-  SaveDialogFunction m_saveDialog;
-  ShellFunction m_shell;
+  DownloadDelegate* m_delegate = nullptr;
   bool m_asking = false;  // main thread only
 };

@@ -2,13 +2,9 @@
 // questions asked on the main thread before a download goes on, and the
 // user's pause, resume and cancel carried to the engine.
 
-#include <memory>
-#include <utility>
-
 #include "base/languagemanager.h"
 #include "base/mainwndmsg.h"
 #include "base/windowmessages.h"
-#include "core/browserevent.h"
 #include "core/downloadmanager.h"
 #include "data/database.h"
 #include "platform/cef/suggested_download_name.h"
@@ -25,11 +21,10 @@ void DownloadManager::OnBeforeDownload(CefRefPtr<CefDownloadItem> item, const Ce
     std::lock_guard<std::mutex> hold(m_lock);
     m_offers.push_back(offer);
   }
-  // The questions belong to the main window. Without one to ask them the
-  // offer is dropped, and the engine, never told to go on, drops the
-  // download.
-  if (!PostObjectInLParamToMainWindow(WM_CEF_BROWSER_EVENT, 0,
-                                      std::make_unique<BrowserEvent>(BrowserEvent::kDownloadOffered, 0))) {
+  // The questions are asked on the main thread. Without a main window to
+  // run them the offer is dropped, and the engine, never told to go on,
+  // drops the download.
+  if (!PostToMainThread([this] { AskOfferedDownloads(); })) {
     std::lock_guard<std::mutex> hold(m_lock);
     for (auto it = m_offers.begin(); it != m_offers.end(); ++it) {
       if (it->id == offer.id) {
@@ -41,8 +36,8 @@ void DownloadManager::OnBeforeDownload(CefRefPtr<CefDownloadItem> item, const Ce
 }
 
 void DownloadManager::AskOfferedDownloads() {
-  // The questions run modal loops, in which the next offer's event may
-  // arrive: the loop that is already asking takes it.
+  // The questions run modal loops, in which the next offer's post may run:
+  // the call that is already asking takes its offer.
   if (m_asking) return;
   m_asking = true;
   for (;;) {
@@ -74,14 +69,14 @@ void DownloadManager::Ask(const Offer& offer) {
   }
   LanguageManager* texts = LanguageManager::Instance();
   if (older && olderStatus == DOWNLOAD_COMPLETE) {
-    if (!ShowMessage(texts->GetString(L"download/file_exists_cover"), true)) return;
+    if (!Confirm(texts->GetString(L"download/file_exists_cover"), true)) return;
   } else if (older && olderStatus == DOWNLOAD_RUNNING) {
-    ShowMessage(texts->GetString(L"download/file_downloading"), false);
+    Confirm(texts->GetString(L"download/file_downloading"), false);
     return;
   }
   if (older) RemoveById(olderId);
 
-  std::wstring chosen = ChooseSavePath(SuggestedDownloadName(offer.suggestedName));
+  std::wstring chosen = ChooseTarget(SuggestedDownloadName(offer.suggestedName));
   if (chosen.empty()) return;
   // Never a file that is already there: the engine creates this one.
   std::wstring tempPath = FreeTemporaryPath(chosen);

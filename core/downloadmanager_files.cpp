@@ -1,17 +1,14 @@
-// DownloadManager and the files: the save dialog, the finished file's move
-// and zone mark, and opening, showing and deleting downloaded files.
+// DownloadManager and the files: the finished file's move and zone mark, the
+// temporary name, the delegate's questions, and opening, showing and
+// deleting downloaded files.
 
 #include <windows.h>
-// After windows.h, which they need.
-#include <commdlg.h>
-#include <shellapi.h>
 
 #include <string>
-#include <vector>
 
 #include "base/debuglog.h"
 #include "base/languagemanager.h"
-#include "base/mainwndmsg.h"
+#include "base/systemcalls.h"
 #include "core/downloadmanager.h"
 
 namespace {
@@ -57,8 +54,12 @@ bool DownloadManager::FinishFileLocked(DownloadItem* item) {
   return true;
 }
 
-bool DownloadManager::ShowMessage(const std::wstring& text, bool showCancel) {
-  return m_messageBox && m_messageBox(GetMainWindowHandle(), text, showCancel);
+bool DownloadManager::Confirm(const std::wstring& text, bool showCancel) {
+  return m_delegate && m_delegate->Confirm(text, showCancel);
+}
+
+std::wstring DownloadManager::ChooseTarget(const std::wstring& suggestedName) {
+  return m_delegate ? m_delegate->ChooseTarget(suggestedName) : std::wstring();
 }
 
 std::wstring DownloadManager::FreeTemporaryPath(const std::wstring& chosen) {
@@ -77,29 +78,9 @@ std::wstring DownloadManager::FreeTemporaryPath(const std::wstring& chosen) {
   return path;
 }
 
-std::wstring DownloadManager::ChooseSavePath(const std::wstring& suggestedName) {
-  HWND owner = GetMainWindowHandle();
-  if (m_saveDialog) return m_saveDialog(owner, suggestedName);
-  std::vector<wchar_t> buffer(MAX_PATH, L'\0');
-  suggestedName.copy(buffer.data(), MAX_PATH - 1);
-  OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = L"All Files\0*.*\0";
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = MAX_PATH;
-  ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-  if (!GetSaveFileNameW(&ofn)) return std::wstring();
-  return std::wstring(buffer.data());
-}
-
 bool DownloadManager::Shell(const std::wstring& verb, const std::wstring& file,
                             const std::wstring& parameters) {
-  if (m_shell) return m_shell(verb, file, parameters);
-  HINSTANCE result = ShellExecuteW(nullptr, verb.c_str(), file.c_str(),
-                                   parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  return System().OpenWithShell(nullptr, verb, file, parameters, SW_SHOWNORMAL);
 }
 
 std::wstring DownloadManager::ExistingFile(int64_t id) {
@@ -115,7 +96,7 @@ std::wstring DownloadManager::ExistingFile(int64_t id) {
   if (!found) return std::wstring();
   if (!path.empty() && FileIsThere(path)) return path;
   LanguageManager* texts = LanguageManager::Instance();
-  ShowMessage(texts->GetString(L"download/file_") + path + texts->GetString(L"download/_notexists"), false);
+  Confirm(texts->GetString(L"download/file_") + path + texts->GetString(L"download/_notexists"), false);
   return std::wstring();
 }
 

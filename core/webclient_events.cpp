@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/browserevent.h"
-#include "core/downloadmanager.h"
 #include "core/iconmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
@@ -103,9 +102,6 @@ void WebClient::OnEvent(BrowserEvent* event) {
     }
     case BrowserEvent::kEngineIdle:
       RunShutdown();
-      return;
-    case BrowserEvent::kDownloadOffered:
-      DownloadManager::GetInstance()->AskOfferedDownloads();
       return;
     case BrowserEvent::kIconReady:
       if (event->texts.size() == 2)

@@ -11,6 +11,7 @@
 #include "base/taskqueue.h"
 #include "base/windowmessages.h"
 #include "core/commandline.h"
+#include "core/downloadmanager.h"
 #include "core/enginesettings.h"
 #include "core/initconfig.h"
 #include "core/processend.h"
@@ -22,7 +23,8 @@
 #include "net/updater.h"
 #include "platform/duilib/uimanager.h"
 
-CZRBrowserApp::CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd) : m_mainWnd(std::move(mainWnd)) {}
+CZRBrowserApp::CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd, DownloadDelegate* downloads)
+    : m_mainWnd(std::move(mainWnd)), m_downloads(downloads) {}
 
 CZRBrowserApp::~CZRBrowserApp() = default;
 
@@ -109,6 +111,8 @@ bool CZRBrowserApp::HandleCommandLine(const std::wstring& commandLine) {
 
 void CZRBrowserApp::StartEngineAndThreads() {
   StartServiceThread();
+  // Before the engine can offer a download.
+  DownloadManager::GetInstance()->SetDelegate(m_downloads);
 
   CefSettings settings;
   FillEngineCefSettings(&settings);

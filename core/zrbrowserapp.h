@@ -8,6 +8,8 @@
 #include "core/mainframe.h"
 #include "include/cef_app.h"
 
+class DownloadDelegate;
+
 // The application: the browser's whole start-up, ending in the main window's
 // modal loop (Run), and the clean-up after that loop (Shutdown). One object
 // per process, built before the entry point runs.
@@ -17,8 +19,10 @@
 class CZRBrowserApp {
  public:
   // |mainWnd| is the main window object (no window yet); it lives as long as
-  // the application.
-  explicit CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd);
+  // the application. |downloads| asks the download manager's questions (the
+  // main window object too; not owned, alive as long as the application);
+  // without one every download question is answered no.
+  explicit CZRBrowserApp(std::shared_ptr<IMainFrame> mainWnd, DownloadDelegate* downloads = nullptr);
   virtual ~CZRBrowserApp();
   CZRBrowserApp(const CZRBrowserApp&) = delete;
   CZRBrowserApp& operator=(const CZRBrowserApp&) = delete;
@@ -58,8 +62,9 @@ class CZRBrowserApp {
   // settings and a pending update installer starts, each ending the
   // process. False when the process ends.
   virtual bool HandleCommandLine(const std::wstring& commandLine);
-  // The service thread, the engine (settings, cookie storage, the VPN proxy
-  // switch), the task-queue worker and the topic bus.
+  // The service thread, the download manager's delegate, the engine
+  // (settings, cookie storage, the VPN proxy switch), the task-queue worker
+  // and the topic bus.
   virtual void StartEngineAndThreads();
   // The main window with its accelerators and start pages, and its modal
   // loop until it ends.
@@ -69,6 +74,7 @@ class CZRBrowserApp {
   void ShowStartupError(const wchar_t* text);
 
   std::shared_ptr<IMainFrame> m_mainWnd;
+  DownloadDelegate* m_downloads;
   HINSTANCE m_instance = nullptr;
   // The engine's arguments and application object, from the sub-process
   // check to CefInitialize.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/downloadmanager.h"
 #include "core/mainframe.h"
 #include "platform/duilib/UIlib.h"
 
@@ -23,13 +24,14 @@ class TabWnd;
 // of its controls, the topics of the message bus (drained every 200 ms) and
 // the completions of the task queue (one per idle pass of its modal loop).
 // A button, a command id and a private message that ask for the same thing
-// reach one action through one table (mainduiwnd_actions.cpp).
+// reach one action through one table (mainduiwnd_actions.cpp). It also asks
+// the download manager's questions, in boxes it owns.
 //
 // The implementation is split by job: mainduiwnd.cpp (frame, messages,
 // full screen, favourites bar), mainduiwnd_actions.cpp (the action table and
 // the actions with their dialogs), mainduiwnd_topics.cpp (topic drain, idle
 // hook, start pages) and mainduiwnd_protect.cpp (the protection button).
-class MainDuiWnd : public WindowImplBase, public IMainFrame {
+class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDelegate {
  public:
   // Creates the page collection and takes the process-wide tab strip
   // controller; the window itself comes with CreateFrame. The object becomes
@@ -55,6 +57,13 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame {
   const std::vector<std::wstring>& GetStartUrls() const { return m_startUrls; }
   bool IsFavorBarShown() const { return m_favorBar != nullptr; }
   bool IsFullScreen() const { return m_fullScreen; }
+
+  // ---- The download manager's questions (DownloadDelegate) ----
+  // The system's Save dialog, owned by this window, for any file type,
+  // asking before an existing file is replaced.
+  std::wstring ChooseTarget(const std::wstring& suggestedName) override;
+  // The skinned message box, owned by this window.
+  bool Confirm(const std::wstring& text, bool showCancel) override;
 
   // ---- Window states ----
   // Full screen: the active page's body covers the monitor; again: back to

@@ -7,9 +7,10 @@
 
 #include "base/config.h"
 #include "base/debuglog.h"
+#include "base/mainwndmsg.h"
+#include "base/savefiledialog.h"
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
-#include "core/downloadmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/wb2base.h"
@@ -50,6 +51,8 @@ const std::vector<MainDuiWnd::Action>& MainDuiWnd::Actions() {
       // What the engine client's handlers did on the engine's thread; the
       // event is ours and the client deletes it.
       {nullptr, nullptr,             0,                        WM_CEF_BROWSER_EVENT,     [](W&, R r) { WebClient::HandleBrowserEvent(r.wParam, r.lParam); }},
+      // Work handed to the main thread (PostToMainThread), run and deleted.
+      {nullptr, nullptr,             0,                        WM_RUN_POSTED_WORK,       [](W&, R r) { RunPostedWork(r.lParam); }},
       {nullptr, nullptr,             ID_TOGGLE_FULLSCREEN,     0,                        [](W& w, R) { w.ToggleFullScreen(); }},
       {nullptr, nullptr,             ID_SHOW_FAVOR_BAR,        0,                        [](W& w, R) { w.ShowFavorBar(); }},
       {nullptr, nullptr,             ID_HIDE_FAVOR_BAR,        0,                        [](W& w, R) { w.HideFavorBar(); }},
@@ -119,8 +122,6 @@ void MainDuiWnd::OnWindowInit() {
     auto* logo = static_cast<CButtonUI*>(m_PaintManager.FindControl(L"logo_btn"));
     if (logo && logo->GetInterface(L"Button")) logo->SetNormalImage(L"Toolbar\\logo_dev.png");
   }
-  // The downloads' questions and messages are the main window's boxes.
-  DownloadManager::GetInstance()->SetMessageBox(&ShowMessageBox);
   ::SetTimer(m_hWnd, kTopicTimerId, kTopicTimerMs, nullptr);
   SetFirstWndCloseFlag();
 }
@@ -257,6 +258,19 @@ void MainDuiWnd::ShowDownloadWnd(bool autoClose) {
 
 void MainDuiWnd::OnDownloadStarted() {
   ShowDownloadWnd(true);
+}
+
+std::wstring MainDuiWnd::ChooseTarget(const std::wstring& suggestedName) {
+  SaveFileRequest request;
+  request.owner = m_hWnd;
+  request.suggestedName = suggestedName;
+  request.filter = L"All Files\0*.*\0";
+  request.flags = OFN_OVERWRITEPROMPT;
+  return ChooseSaveFile(request);
+}
+
+bool MainDuiWnd::Confirm(const std::wstring& text, bool showCancel) {
+  return ShowMessageBox(m_hWnd, text, showCancel);
 }
 
 void MainDuiWnd::ShowHistoryWnd() {

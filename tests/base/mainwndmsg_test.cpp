@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/windowmessages.h"
@@ -19,6 +20,10 @@ HWND TestMainWindow() {
 
 UINT g_lastSent = 0;
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_RUN_POSTED_WORK) {
+    RunPostedWork(lParam);
+    return 0;
+  }
   if (message == WM_REMOVE_IE_ACCELERATOR) {
     g_lastSent = message;
     return static_cast<LRESULT>(wParam) + 1;
@@ -85,6 +90,18 @@ class MainWindowMessagingTest : public ::testing::Test {
     while (posted.size() < 16 && PeekMessageW(&msg, window, 0, 0, PM_REMOVE))
       posted.push_back({msg.message, msg.wParam, msg.lParam});
     return posted;
+  }
+
+  // Dispatches what waits for the main window, as its loop does; how many
+  // messages that was.
+  int DispatchMain() {
+    int dispatched = 0;
+    MSG msg;
+    while (dispatched < 16 && PeekMessageW(&msg, m_main, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+      ++dispatched;
+    }
+    return dispatched;
   }
 
   HWND m_main = nullptr;
@@ -166,6 +183,65 @@ TEST_F(MainWindowMessagingTest, PostedHeapObjectsAreOwnedByTheReceiverOrFreedOnF
     EXPECT_FALSE(PostObjectInWParamToMainWindow(WM_OPEN_IE_URL, std::make_unique<Tracked>(&deleted), 0));
     EXPECT_TRUE(deleted);
   }
+}
+
+TEST_F(MainWindowMessagingTest, PostedWorkRunsOnceOnTheMainThreadOrIsDroppedUnrun) {
+  const DWORD mainThread = GetCurrentThreadId();
+  struct Run {
+    int tag;
+    DWORD thread;
+  };
+  std::vector<Run> runs;
+  bool deleted = false;
+  auto tracked = std::make_shared<Tracked>(&deleted);
+
+  // Posted from another thread, in order; nothing runs before the main
+  // window's loop takes the posts.
+  bool posted[2] = {false, false};
+  std::thread poster([&] {
+    for (int tag = 0; tag < 2; ++tag)
+      posted[tag] = PostToMainThread([&runs, tag, tracked] { runs.push_back({tag, GetCurrentThreadId()}); });
+  });
+  poster.join();
+  tracked.reset();
+  EXPECT_TRUE(posted[0]);
+  EXPECT_TRUE(posted[1]);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(2, DispatchMain());
+  ASSERT_EQ(2u, runs.size());
+  for (int tag = 0; tag < 2; ++tag) {
+    EXPECT_EQ(tag, runs[tag].tag);
+    EXPECT_EQ(mainThread, runs[tag].thread);
+  }
+  // Run once, then deleted with what it held.
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(0, DispatchMain());
+  EXPECT_EQ(2u, runs.size());
+
+  // A post without work does nothing.
+  ASSERT_TRUE(PostToMainWindow(WM_RUN_POSTED_WORK, 0, 0));
+  EXPECT_EQ(1, DispatchMain());
+  RunPostedWork(0);
+
+  // A window that is gone, and no window at all: false, and the work is
+  // deleted here without running.
+  HWND gone = CreateMessageWindow(DefWindowProcW, L"ZRTestGoneWindow");
+  DestroyWindow(gone);
+  for (HWND target : {gone, static_cast<HWND>(nullptr)}) {
+    g_mainWindow = target;
+    deleted = false;
+    tracked = std::make_shared<Tracked>(&deleted);
+    bool ran = false;
+    EXPECT_FALSE(PostToMainThread([&ran, tracked] { ran = true; }));
+    tracked.reset();
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(Drain(reinterpret_cast<HWND>(-1)).empty());
+  }
+  g_mainWindow = m_main;
+  EXPECT_EQ(0, DispatchMain());
+  EXPECT_EQ(2u, runs.size());
 }
 
 TEST_F(MainWindowMessagingTest, KeyboardHookPostsOneCommandPerKeyRelease) {

@@ -46,6 +46,7 @@ void ManagerClient::ForgetCallbacks() {
 void ManagerClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
                                      const CefString& suggestedName,
                                      CefRefPtr<CefBeforeDownloadCallback> callback) {
+  ++offers;
   if (!continueTo.empty()) {
     callback->Continue(continueTo, false);
     return;
@@ -62,26 +63,6 @@ void ManagerClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownlo
     m_callbacks[item->GetId()] = callback;
   }
   DownloadManager::GetInstance()->OnDownloadUpdated(item, callback);
-}
-
-// ---- The message box --------------------------------------------------------
-
-std::vector<MessageBoxCall>& MessageBoxCalls() {
-  static std::vector<MessageBoxCall> calls;
-  return calls;
-}
-
-std::vector<bool>& MessageBoxAnswers() {
-  static std::vector<bool> answers;
-  return answers;
-}
-
-bool RecordingMessageBox(HWND parent, const std::wstring& text, bool showCancel) {
-  MessageBoxCalls().push_back(MessageBoxCall{text, showCancel, parent, GetCurrentThreadId()});
-  if (MessageBoxAnswers().empty()) return true;
-  bool answer = MessageBoxAnswers().front();
-  MessageBoxAnswers().erase(MessageBoxAnswers().begin());
-  return answer;
 }
 
 // ---- DownloadManagerTest ----------------------------------------------------
@@ -105,8 +86,6 @@ int64_t DownloadManagerTest::FileSize(const std::wstring& path) {
 
 void DownloadManagerTest::SetUp() {
   EngineResetFaults();
-  MessageBoxCalls().clear();
-  MessageBoxAnswers().clear();
   Config::Instance()->Set(L"appdata/db", m_dir.File(L"zr.dat"));
   Config::Instance()->Set(L"appdata/cache", m_dir.Path() + L"Cache\\");
   if (Config::Instance()->Get(L"app/lang").empty()) Config::Instance()->Set(L"app/lang", L".\\lang\\");
@@ -177,23 +156,13 @@ void DownloadManagerTest::TearDown() {
   if (m_parent) DestroyWindow(m_parent);
   m_client = nullptr;
   m_server->Stop();
+  DownloadManager::GetInstance()->SetDelegate(nullptr);
   Database::Instance()->Open(L":memory:");
 }
 
 DownloadManager* DownloadManagerTest::Manager() {
   DownloadManager* manager = DownloadManager::GetInstance();
-  manager->SetMessageBox(&RecordingMessageBox);
-  manager->SetSaveDialogForTesting([this](HWND owner, const std::wstring& suggested) {
-    m_dialogOwners.push_back(owner);
-    m_dialogThreads.push_back(GetCurrentThreadId());
-    m_suggested.push_back(suggested);
-    if (m_whileAsked) m_whileAsked();
-    if (m_choices.empty()) return std::wstring();
-    std::wstring choice = m_choices.front();
-    m_choices.erase(m_choices.begin());
-    if (!choice.empty() && choice.back() == L'\\') choice += suggested;
-    return choice;
-  });
+  manager->SetDelegate(&m_questions);
   return manager;
 }
 
@@ -226,7 +195,7 @@ void DownloadManagerTest::Route(const std::string& path, const MiniHttpServer::H
 
 bool DownloadManagerTest::StartHalfway(const std::string& path, const std::wstring& chosen,
                                        DownloadItem* item) {
-  m_choices.push_back(chosen);
+  m_questions.targets.push_back(chosen);
   StartDownload(path);
   return WaitItem(Url(path), [](const DownloadItem& i) { return i.received == kHalf; }) &&
          ItemOf(Url(path), item);

@@ -17,14 +17,15 @@
 #include "include/cef_client.h"
 #include "tests/core/event_window.h"
 #include "tests/core/webclient_fixture.h"  // PumpUntil
+#include "tests/support/core/recording_download_delegate.h"
 #include "tests/support/platform/download_answers.h"
 #include "tests/support/platform/mini_http_server.h"
 #include "tests/support/platform/temp_dir.h"
 
 // The browser's download handler for the tests: hands both calls to the
 // process-wide DownloadManager, as the engine client does, and counts the
-// reports. With |continueTo| set it lets downloads go on into that file
-// itself, so that the manager hears of downloads it never accepted.
+// offers and reports. With |continueTo| set it lets downloads go on into that
+// file itself, so that the manager hears of downloads it never accepted.
 class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDownloadHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
@@ -48,6 +49,7 @@ class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDow
 
   std::wstring continueTo;
   std::atomic<bool> keepCallbacks{false};
+  std::atomic<int> offers{0};
   std::atomic<int> reports{0};
   std::atomic<bool> lastCanceled{false};
 
@@ -59,19 +61,11 @@ class ManagerClient : public CefClient, public CefLifeSpanHandler, public CefDow
   IMPLEMENT_REFCOUNTING(ManagerClient);
 };
 
-// What the message box was asked, and how the test answers.
-struct MessageBoxCall {
-  std::wstring text;
-  bool showCancel;
-  HWND parent;
-  DWORD thread;
-};
-
 // A database of its own, the engine with one browser of the client above,
 // the main window (an EventWindow), a local server of downloads, the
-// shipped language texts, and the message box and save dialog answered by
-// the test. The process-wide manager is first used by the test itself, so a
-// test may store rows before it loads them.
+// shipped language texts, and the manager's questions (the message box and
+// the save dialog) answered by the test through |m_questions|. The process-wide manager is first used by the
+// test itself, so a test may store rows before it loads them.
 //
 // The server's paths: /file.bin (kSize bytes), /held.bin (the same bytes,
 // stopping after kHalf until m_gate opens), /gated/<k> (the same, until
@@ -93,8 +87,7 @@ class DownloadManagerTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The process-wide manager, answering through the test's message box
-  // and save dialog.
+  // The process-wide manager, asking its questions of |m_questions|.
   DownloadManager* Manager();
   // Starts a download of |path| from the browser, as "save link as" does.
   void StartDownload(const std::string& path);
@@ -128,22 +121,9 @@ class DownloadManagerTest : public ::testing::Test {
   std::mutex m_routesLock;
   std::map<std::string, MiniHttpServer::Handler> m_routes;
 
-  // The save dialog: each call is recorded and answered with the next of
-  // |m_choices| (empty: cancelled); a choice that ends in a backslash is a
-  // folder, in which the suggested name is taken as it stands.
-  std::vector<std::wstring> m_choices;
-  std::vector<std::wstring> m_suggested;
-  std::vector<HWND> m_dialogOwners;
-  std::vector<DWORD> m_dialogThreads;
-  // When set, runs while the save dialog is open, before it is answered.
-  std::function<void()> m_whileAsked;
+  // The manager's questions, recorded and answered by the test.
+  RecordingDownloadDelegate m_questions;
 };
 
 // The stored row of |url|; false when there is none.
 bool StoredRow(const std::wstring& url, DownloadItem* out);
-
-// The message box the tests install: every call is recorded; each is
-// answered with the next of |answers| (true when they run out).
-std::vector<MessageBoxCall>& MessageBoxCalls();
-std::vector<bool>& MessageBoxAnswers();
-bool RecordingMessageBox(HWND parent, const std::wstring& text, bool showCancel);

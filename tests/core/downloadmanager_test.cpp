@@ -81,23 +81,22 @@ TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
         manager->Cancel(olderId);
       }
     }
-    MessageBoxCalls().clear();
-    MessageBoxAnswers() = c.answers;
-    m_suggested.clear();
-    m_choices.clear();
-    if (c.choose) m_choices.push_back(chosen);
+    m_questions.ClearAsked();
+    m_questions.confirmAnswers = c.answers;
+    m_questions.targets.clear();
+    if (c.choose) m_questions.targets.push_back(chosen);
     int started = m_main->Count(WM_DOWNLOAD_STARTED);
+    int posts = m_main->Count(WM_RUN_POSTED_WORK);
     int reports = m_client->reports;
 
     StartDownload(path);
     if (c.asked) {
-      ASSERT_TRUE(PumpUntil([&]() { return !m_suggested.empty(); }));
-      EXPECT_EQ(m_suggested[0], L"file.bin");
-      // Asked on the main thread, in the main window.
-      EXPECT_EQ(m_dialogOwners.back(), m_main->Handle());
-      EXPECT_EQ(m_dialogThreads.back(), GetCurrentThreadId());
+      ASSERT_TRUE(PumpUntil([&]() { return !m_questions.TargetQuestions().empty(); }));
+      EXPECT_EQ(m_questions.SuggestedNames()[0], L"file.bin");
+      // Asked of the delegate, on the main thread.
+      EXPECT_EQ(m_questions.TargetQuestions().back().thread, GetCurrentThreadId());
     } else {
-      ASSERT_TRUE(PumpUntil([&]() { return MessageBoxCalls().size() == c.messages.size(); }));
+      ASSERT_TRUE(PumpUntil([&]() { return m_questions.Confirmations().size() == c.messages.size(); }));
     }
     if (c.runs) {
       ASSERT_TRUE(WaitItem(url, IsComplete));
@@ -112,13 +111,15 @@ TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
       // The engine, never told to go on, dropped the download.
       EXPECT_EQ(m_client->reports, reports);
     }
-    EXPECT_TRUE(m_suggested.empty() != c.asked);
-    ASSERT_EQ(MessageBoxCalls().size(), c.messages.size());
+    EXPECT_TRUE(m_questions.TargetQuestions().empty() != c.asked);
+    // The offer reached its questions through one post to the main thread.
+    EXPECT_EQ(m_main->Count(WM_RUN_POSTED_WORK), posts + 1);
+    std::vector<RecordingDownloadDelegate::Confirmation> messages = m_questions.Confirmations();
+    ASSERT_EQ(messages.size(), c.messages.size());
     for (size_t m = 0; m < c.messages.size(); ++m) {
-      EXPECT_EQ(MessageBoxCalls()[m].text, Text(c.messages[m]));
-      EXPECT_EQ(MessageBoxCalls()[m].showCancel, c.older == DOWNLOAD_COMPLETE);
-      EXPECT_EQ(MessageBoxCalls()[m].parent, m_main->Handle());
-      EXPECT_EQ(MessageBoxCalls()[m].thread, GetCurrentThreadId());
+      EXPECT_EQ(messages[m].text, Text(c.messages[m]));
+      EXPECT_EQ(messages[m].showCancel, c.older == DOWNLOAD_COMPLETE);
+      EXPECT_EQ(messages[m].thread, GetCurrentThreadId());
     }
     bool olderListed = false;
     for (const DownloadItem& item : manager->Items()) olderListed = olderListed || item.id == olderId;
@@ -129,12 +130,38 @@ TEST_F(DownloadsTest, WhatIsAskedBeforeADownloadGoesOn) {
   }
 }
 
+TEST_F(DownloadsTest, AnOfferWithoutAMainWindowIsDroppedUnasked) {
+  Manager();
+  m_main.reset();
+  m_questions.targets.push_back(m_dir.File(L"unasked.bin"));
+  StartDownload("/file.bin?unasked");
+  ASSERT_TRUE(PumpUntil([&]() { return m_client->offers == 1; }));
+  Settle();
+  // Nothing asks: the engine, never told to go on, drops the download.
+  EXPECT_TRUE(m_questions.TargetQuestions().empty());
+  EXPECT_TRUE(m_questions.Confirmations().empty());
+  EXPECT_EQ(m_client->reports, 0);
+  EXPECT_TRUE(Manager()->Items().empty());
+  EXPECT_FALSE(FileExists(m_dir.File(L"unasked.bin")));
+
+  // With a main window again, the next offer is the only one asked about.
+  m_main.reset(new EventWindow());
+  std::wstring chosen = m_dir.File(L"asked.bin");
+  m_questions.targets = {chosen};
+  StartDownload("/file.bin");
+  ASSERT_TRUE(WaitItem(Url("/file.bin"), IsComplete));
+  EXPECT_EQ(m_questions.SuggestedNames(), std::vector<std::wstring>{L"file.bin"});
+  EXPECT_EQ(m_main->Count(WM_RUN_POSTED_WORK), 1);
+  EXPECT_TRUE(HoldsBody(chosen));
+  EXPECT_EQ(Manager()->Items().size(), 1u);
+}
+
 TEST_F(DownloadsTest, ProgressIsStoredAndTheFinishedFileTakesItsNameAndZoneMark) {
   std::wstring chosen = m_dir.File(L"saved.bin");
   std::wstring url = Url("/held.bin");
   DownloadItem item;
   ASSERT_TRUE(StartHalfway("/held.bin", chosen, &item));
-  EXPECT_EQ(m_suggested, std::vector<std::wstring>{L"held.bin"});
+  EXPECT_EQ(m_questions.SuggestedNames(), std::vector<std::wstring>{L"held.bin"});
   EXPECT_EQ(item.status, DOWNLOAD_RUNNING);
   EXPECT_EQ(item.total, static_cast<int64_t>(kSize));
   EXPECT_EQ(item.path, chosen + L".tmp");
@@ -268,10 +295,10 @@ TEST_F(DownloadsTest, RowsOfAnEarlierRunComeBackAndRunningOnesAsCancelled) {
   // The row that was running blocks nothing: a new download of its address
   // asks no question and replaces it.
   std::wstring chosen = m_dir.File(L"again.bin");
-  m_choices.push_back(chosen);
+  m_questions.targets.push_back(chosen);
   StartDownload("/file.bin");
   ASSERT_TRUE(WaitItem(Url("/file.bin"), IsComplete));
-  EXPECT_TRUE(MessageBoxCalls().empty());
+  EXPECT_TRUE(m_questions.Confirmations().empty());
   EXPECT_TRUE(HoldsBody(chosen));
   items = Manager()->Items();
   EXPECT_EQ(items.size(), rows.size());
@@ -300,7 +327,7 @@ TEST_F(DownloadsTest, FinishedFileReplacesAnExistingOneOnlyWithConsent) {
     if (c.existsWhenChosen) {
       ASSERT_TRUE(WriteFileBytes(chosen, "mine"));
     }
-    m_choices.push_back(chosen);
+    m_questions.targets.push_back(chosen);
     StartDownload(c.path);
     std::wstring url = Url(c.path);
     if (!c.existsWhenChosen) {
@@ -392,15 +419,15 @@ TEST_F(DownloadsTest, ServerNamesAreOfferedSafeAndTypedNamesKeptAsTyped) {
     m_dispositions.push_back(c.disposition);
     std::wstring folder = m_dir.File(L"named" + std::to_wstring(k) + L"\\");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    m_choices.push_back(c.typed.empty() ? folder : folder + c.typed);
+    m_questions.targets.push_back(c.typed.empty() ? folder : folder + c.typed);
     std::wstring name = c.typed.empty() ? c.suggested : c.typed;
-    m_suggested.clear();
+    m_questions.ClearAsked();
     Manager();
     // The page goes to the address; the server's answer names the file.
     std::wstring url = Url("/named/" + std::to_string(k));
     m_client->Browser()->GetMainFrame()->LoadURL(url);
     ASSERT_TRUE(WaitItem(url, IsComplete));
-    EXPECT_EQ(m_suggested, std::vector<std::wstring>{c.suggested});
+    EXPECT_EQ(m_questions.SuggestedNames(), std::vector<std::wstring>{c.suggested});
     DownloadItem item;
     ASSERT_TRUE(ItemOf(url, &item));
     EXPECT_EQ(item.name, name);
@@ -495,7 +522,7 @@ TEST_F(DownloadsTest, AFileThatComesToTheTemporaryNameIsLeftAlone) {
   FileAtStart listener(chosen + L".tmp");
   Manager()->SetListener(&listener);
   listener.Arm();
-  m_choices.push_back(chosen);
+  m_questions.targets.push_back(chosen);
   StartDownload("/file.bin");
   ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.status != DOWNLOAD_RUNNING; }));
   Manager()->ClearListener(&listener);
@@ -533,7 +560,7 @@ TEST_F(DownloadsTest, DownloadsThatEndAreStoredAndLetGoOfTheEngine) {
       ASSERT_TRUE(StartHalfway(c.path, chosen, &item));
       ASSERT_EQ(0, Manager()->Cancel(item.id));
     } else {
-      m_choices.push_back(chosen);
+      m_questions.targets.push_back(chosen);
       StartDownload(c.path);
     }
     ASSERT_TRUE(WaitItem(url, [&](const DownloadItem& i) { return i.status == c.status; }));

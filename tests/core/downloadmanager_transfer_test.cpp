@@ -146,7 +146,7 @@ TEST_F(DownloadTransferTest, DownloadCompletesOnlyWhenItsBodyEndedAsHttpSays) {
       std::string path = "/ending/" + std::to_string(i) + "/" + std::to_string(way);
       Answer(path, Raw(c.raw));
       std::wstring chosen = Chosen("ending" + std::to_string(i) + "_" + std::to_string(way));
-      m_choices.push_back(chosen);
+      m_questions.targets.push_back(chosen);
       Begin(way, path);
       ExpectEnded(Url(path), chosen, c.complete, static_cast<int64_t>(c.received), body);
       // One request: a clicked file is not fetched a second time.
@@ -188,7 +188,7 @@ TEST_F(DownloadTransferTest, DownloadCarriesThePageCookiesRefererAndFollowsRedir
       std::wstring url = Url(way == kStarted ? start : "/signed.bin" + query);
       int before = m_server->CountPath("/signed.bin");
       std::wstring chosen = Chosen("signed" + std::to_string(n));
-      m_choices.push_back(chosen);
+      m_questions.targets.push_back(chosen);
       Begin(way, start);
       ExpectEnded(url, chosen, true, kSize, Body());
       std::vector<MiniHttpRequest> seen = m_server->Requests();
@@ -218,8 +218,8 @@ TEST_F(DownloadTransferTest, ServerThatGivesUpWhileTheUserIsAskedEndsTheDownload
     std::wstring chosen = Chosen("gives-up" + std::to_string(way));
     int reportsWhileAsked = -1;
     int reportsBefore = m_client->reports;
-    m_choices.push_back(chosen);
-    m_whileAsked = [&]() {
+    m_questions.targets.push_back(chosen);
+    m_questions.whileChoosing = [&]() {
       // The user answers only once the server has given up.
       EXPECT_EQ(WaitForSingleObject(sent, 60000), WAIT_OBJECT_0);
       reportsWhileAsked = m_client->reports - reportsBefore;
@@ -229,7 +229,7 @@ TEST_F(DownloadTransferTest, ServerThatGivesUpWhileTheUserIsAskedEndsTheDownload
     // Nothing was reported before the user had answered.
     EXPECT_EQ(reportsWhileAsked, 0);
     EXPECT_EQ(m_server->CountPath(path), 1);
-    m_whileAsked = nullptr;
+    m_questions.whileChoosing = nullptr;
     CloseHandle(sent);
   }
 }
@@ -240,9 +240,9 @@ TEST_F(DownloadTransferTest, DeclinedQuestionStoresNothingAndReportsNothing) {
     std::string path = "/declined/" + std::to_string(way);
     Answer(path, Raw(Head("200 OK", "Content-Length: 300000\r\n") + DownloadBody(kFull)));
     int reports = m_client->reports;
-    m_suggested.clear();
+    m_questions.ClearAsked();
     Begin(way, path);  // no choice: the dialog is cancelled
-    ASSERT_TRUE(PumpUntil([&]() { return !m_suggested.empty(); }));
+    ASSERT_TRUE(PumpUntil([&]() { return !m_questions.TargetQuestions().empty(); }));
     Settle();
     EXPECT_EQ(m_client->reports, reports);
     DownloadItem row;

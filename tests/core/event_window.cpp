@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/mainwndmsg.h"
+#include "base/windowmessages.h"
 #include "core/browserevent.h"
 #include "core/webclient.h"
 
@@ -33,10 +34,11 @@ EventWindow::EventWindow() {
 EventWindow::~EventWindow() {
   SetMainWindowProvider(nullptr);
   g_window = nullptr;
-  // Events still queued are run, so that nothing they carry leaks.
+  // Events and work still queued are run, so that nothing they carry leaks.
   MSG msg;
-  while (PeekMessageW(&msg, m_window, WM_CEF_BROWSER_EVENT, WM_CEF_BROWSER_EVENT, PM_REMOVE))
-    DispatchMessageW(&msg);
+  for (UINT carrier : {static_cast<UINT>(WM_CEF_BROWSER_EVENT), static_cast<UINT>(WM_RUN_POSTED_WORK)}) {
+    while (PeekMessageW(&msg, m_window, carrier, carrier, PM_REMOVE)) DispatchMessageW(&msg);
+  }
   DestroyWindow(m_window);
 }
 
@@ -52,6 +54,7 @@ LRESULT CALLBACK EventWindow::Proc(HWND window, UINT message, WPARAM wParam, LPA
   if (message >= WM_USER && message < WM_APP) {
     auto* self = reinterpret_cast<EventWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self) self->m_messages.push_back(message);
+    if (message == WM_RUN_POSTED_WORK) RunPostedWork(lParam);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

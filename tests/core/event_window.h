@@ -5,9 +5,9 @@
 #include <vector>
 
 // A real window on the test's thread that stands as the browser's main
-// window: engine and favicon events posted to it run as the main window
-// runs them (WebClient::HandleBrowserEvent), and the other private messages
-// it gets are kept. Created by the constructor, registered as the main
+// window: engine and favicon events and work posted to it run as the main
+// window runs them (WebClient::HandleBrowserEvent, RunPostedWork), and the
+// other private messages it gets are kept. Created by the constructor, registered as the main
 // window until the destructor.
 class EventWindow {
  public:
@@ -18,7 +18,7 @@ class EventWindow {
 
   HWND Handle() const { return m_window; }
   // The private messages (WM_USER and up, other than the browser events)
-  // that reached the window, in order.
+  // that reached the window, in order; posted work among them.
   std::vector<UINT> Messages() const { return m_messages; }
   int Count(UINT message) const;
 

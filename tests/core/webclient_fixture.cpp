@@ -63,6 +63,9 @@ LRESULT CALLBACK WebClientTest::MainProc(HWND window, UINT message, WPARAM wPara
       // The main window's part: the event runs here, on the main thread.
       WebClient::HandleBrowserEvent(wParam, lParam);
       return 0;
+    case WM_RUN_POSTED_WORK:
+      RunPostedWork(lParam);
+      return 0;
     case WM_OPEN_IE_URL: {
       std::unique_ptr<std::wstring> url(reinterpret_cast<std::wstring*>(wParam));
       if (self && url) self->m_ieUrls.push_back(*url);

@@ -27,11 +27,11 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 20000, bool
 // started with the browser's settings and application, the process-wide
 // Pages with a recording tab strip whose body bar is a child of a real main
 // window on the test's thread (the messaging functions post to it, so the
-// engine's events, IE addresses and commands arrive there), the topic bus,
-// a SQLite file and a local web server. TearDown closes every page as a user
-// would, waits for the engine to shut down, and fails the test on any engine
-// fault (such as a shutdown with browsers still open, or a handler on the
-// wrong thread).
+// engine's events, posted work, IE addresses and commands arrive there),
+// the topic bus, a SQLite file and a local web server. TearDown closes every
+// page as a user would, waits for the engine to shut down, and fails the
+// test on any engine fault (such as a shutdown with browsers still open, or
+// a handler on the wrong thread).
 class WebClientTest : public PageModelTest {
  protected:
   void SetUp() override;

@@ -1,12 +1,12 @@
 // The page's right-click menu as the browser builds it, its commands, and the
 // scripts it runs with an image address inside.
 
-#include <mutex>
 #include <utility>
 
 #include "core/downloadmanager.h"
 #include "core/jsliteral.h"
 #include "tests/core/webclient_fixture.h"
+#include "tests/support/core/recording_download_delegate.h"
 #include "tests/support/platform/download_answers.h"
 
 namespace {
@@ -285,25 +285,19 @@ class WebClientMenuCommandTest : public WebClientTest {
  protected:
   void SetUp() override {
     WebClientTest::SetUp();
-    DownloadManager::GetInstance()->SetSaveDialogForTesting([this](HWND, const std::wstring& name) {
-      std::lock_guard<std::mutex> hold(m_suggestedLock);
-      m_suggested.push_back(name);
-      return dir.File(name);
-    });
+    m_questions.targets = {dir.Path(), dir.Path()};
+    DownloadManager::GetInstance()->SetDelegate(&m_questions);
   }
   void TearDown() override {
     WebClientTest::TearDown();
-    DownloadManager::GetInstance()->SetSaveDialogForTesting(nullptr);
+    DownloadManager::GetInstance()->SetDelegate(nullptr);
   }
   MiniHttpResponse Serve(const MiniHttpRequest& request) override {
     if (request.Path() == "/linked.zip") return DownloadAnswer(DownloadBody(kLinkedSize), true);
     if (request.Path() == "/pic.png") return DownloadAnswer(DownloadBody(kPictureSize), true);
     return WebClientTest::Serve(request);
   }
-  std::vector<std::wstring> Suggested() {
-    std::lock_guard<std::mutex> hold(m_suggestedLock);
-    return m_suggested;
-  }
+  std::vector<std::wstring> Suggested() { return m_questions.SuggestedNames(); }
   // Whether the manager's entry named |name| is complete.
   static bool Complete(const std::wstring& name) {
     for (const DownloadItem& item : DownloadManager::GetInstance()->Items())
@@ -315,8 +309,7 @@ class WebClientMenuCommandTest : public WebClientTest {
   static const size_t kPictureSize = 3000;
 
  private:
-  std::mutex m_suggestedLock;
-  std::vector<std::wstring> m_suggested;
+  RecordingDownloadDelegate m_questions;
 };
 
 TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsAndScripts) {

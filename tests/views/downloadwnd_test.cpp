@@ -16,6 +16,8 @@
 #include "core/downloadmanager.h"
 #include "data/database.h"
 #include "platform/duilib/UIlib.h"
+#include "tests/support/base/fake_system.h"
+#include "tests/support/core/recording_download_delegate.h"
 #include "tests/support/platform/temp_dir.h"
 #include "views/dialogs.h"
 
@@ -46,16 +48,6 @@ bool Pump(const std::function<bool()>& done) {
 // Dispatches what is queued now.
 void PumpPending() {
   Pump([]() { return true; });
-}
-
-struct ShellCall {
-  std::wstring verb, file, parameters;
-};
-std::vector<std::wstring> g_messages;
-
-bool RecordMessage(HWND, const std::wstring& text, bool) {
-  g_messages.push_back(text);
-  return true;
 }
 
 // The open window as a test drives it.
@@ -111,22 +103,26 @@ class DownloadWndTest : public ::testing::Test {
     Config::Instance()->Set(L"appdata/cache", m_dir.Path());
     ASSERT_EQ(0, Database::Instance()->Open(m_dir.File(L"zr.dat")));
     ASSERT_EQ(0, Database::Instance()->Migrate());
-    g_messages.clear();
   }
   void TearDown() override {
     SetDialogRunnerForTesting(nullptr);
+    DownloadManager::GetInstance()->SetDelegate(nullptr);
     Database::Instance()->Open(L":memory:");
   }
 
+  // The process-wide manager, asking its questions of |m_questions|; the
+  // shell it opens files with is |m_system|'s.
   DownloadManager* Downloads() {
     DownloadManager* manager = DownloadManager::GetInstance();
-    manager->SetMessageBox(&RecordMessage);
-    manager->SetShellForTesting(
-        [this](const std::wstring& verb, const std::wstring& file, const std::wstring& parameters) {
-          m_shell.push_back(ShellCall{verb, file, parameters});
-          return true;
-        });
+    manager->SetDelegate(&m_questions);
     return manager;
+  }
+  // The texts of the messages the manager showed.
+  std::vector<std::wstring> Messages() {
+    std::vector<std::wstring> texts;
+    for (const RecordingDownloadDelegate::Confirmation& shown : m_questions.Confirmations())
+      texts.push_back(shown.text);
+    return texts;
   }
 
   // Opens the window as the main window does and hands it to |drive| once
@@ -174,7 +170,8 @@ class DownloadWndTest : public ::testing::Test {
   static std::wstring Address(int64_t id) { return L"http://127.0.0.1:9/files/" + std::to_wstring(id); }
 
   TempDir m_dir;
-  std::vector<ShellCall> m_shell;
+  RecordingDownloadDelegate m_questions;
+  FakeSystem m_system;
 };
 
 TEST_F(DownloadWndTest, RowsFollowTheDownloadsByIdWhileTheWindowIsOpen) {
@@ -302,23 +299,29 @@ TEST_F(DownloadWndTest, FinishedRowsButtonsActOnTheirFile) {
     EXPECT_EQ(idle->GetFixedWidth(), 1);
     window.Click(idle);
     EXPECT_TRUE(window.IsOpen());
-    EXPECT_TRUE(m_shell.empty());
+    EXPECT_TRUE(m_system.ShellCalls().empty());
 
     window.Click(window.In(done, L"dlopendir_btn"));
     ASSERT_TRUE(Pump([&]() { return !window.IsOpen(); }));
   });
-  ASSERT_EQ(m_shell.size(), 1u);
-  EXPECT_EQ(m_shell[0].verb, L"open");
-  EXPECT_EQ(m_shell[0].file, L"explorer.exe");
-  EXPECT_EQ(m_shell[0].parameters, L"/select,\"" + path + L"\"");
+  std::vector<FakeSystem::ShellCall> shell = m_system.ShellCalls();
+  ASSERT_EQ(shell.size(), 1u);
+  EXPECT_EQ(shell[0].verb, L"open");
+  EXPECT_EQ(shell[0].file, L"explorer.exe");
+  EXPECT_EQ(shell[0].parameters, L"/select,\"" + path + L"\"");
+  EXPECT_EQ(shell[0].owner, nullptr);
+  EXPECT_EQ(shell[0].show, SW_SHOWNORMAL);
 
   Open(false, [&](OpenWindow& window) {
     window.Click(window.In(done, L"dlexecfile_btn"));
     ASSERT_TRUE(Pump([&]() { return !window.IsOpen(); }));
   });
-  ASSERT_EQ(m_shell.size(), 2u);
-  EXPECT_EQ(m_shell[1].file, path);
-  EXPECT_EQ(m_shell[1].parameters, L"");
+  shell = m_system.ShellCalls();
+  ASSERT_EQ(shell.size(), 2u);
+  EXPECT_EQ(shell[1].verb, L"open");
+  EXPECT_EQ(shell[1].file, path);
+  EXPECT_EQ(shell[1].parameters, L"");
+  EXPECT_EQ(shell[1].show, SW_SHOWNORMAL);
 
   // The file is gone: the message says so, and nothing is opened.
   ASSERT_TRUE(DeleteFileW(path.c_str()));
@@ -326,9 +329,11 @@ TEST_F(DownloadWndTest, FinishedRowsButtonsActOnTheirFile) {
     window.Click(window.In(done, L"dlexecfile_btn"));
     ASSERT_TRUE(Pump([&]() { return !window.IsOpen(); }));
   });
-  EXPECT_EQ(m_shell.size(), 2u);
-  EXPECT_EQ(g_messages,
+  EXPECT_EQ(m_system.ShellCalls().size(), 2u);
+  EXPECT_EQ(Messages(),
             std::vector<std::wstring>{Text(L"download/file_") + path + Text(L"download/_notexists")});
+  for (const RecordingDownloadDelegate::Confirmation& shown : m_questions.Confirmations())
+    EXPECT_FALSE(shown.showCancel);
 
   // Delete: the file and the entry go.
   Open(false, [&](OpenWindow& window) {

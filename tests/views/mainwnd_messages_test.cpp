@@ -62,6 +62,7 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
       {"main menu",                            WM_SHOW_MAIN_MENU,       0, 0, L"b *a", "MenuWnd"},
       {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", "LoginWnd"},
       {"the body bar's own message",           WM_USER + 29,            0, 0, L"b *a", nullptr},
+      {"posted work without work",             WM_RUN_POSTED_WORK,      0, 0, L"b *a", nullptr},
   };
   // clang-format on
   for (const MessageCase& c : cases) {
