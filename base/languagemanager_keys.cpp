@@ -1,7 +1,7 @@
 #include "base/languagemanager.h"
 
 // The one list of the keys the program looks up, by the windows that show
-// them; the tests check every shipped language file against it. A new
+// them; every shipped language file holds each of them. A new
 // GetString key goes here and into every file under lang/.
 const std::vector<std::wstring>& LanguageManager::KnownKeys() {
   static const std::vector<std::wstring>* keys = new std::vector<std::wstring>{

@@ -30,7 +30,7 @@ class SystemCalls {
   virtual void TerminateCurrentProcess(UINT code);
 };
 
-// The table in use: the real system's unless one was set for testing.
+// The table in use: the real system's, unless SetSystemForTesting replaced it.
 SystemCalls& System();
 
 // Every call above goes to |calls| instead (owned by the caller, alive until

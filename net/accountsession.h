@@ -178,6 +178,6 @@ class AccountSession {
   VpnProxySwitch* m_proxySwitch = nullptr;
   Clock m_clock = nullptr;
   bool m_autoMeasurePings = true;
-  // Shared with the measuring threads, which may outlive a test's object.
+  // Shared with the measuring threads, which may outlive the session object.
   std::shared_ptr<NodePingTable> m_pings;
 };
