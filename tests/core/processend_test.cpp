@@ -26,21 +26,12 @@
 #include "net/accountsession.h"
 #include "tests/core/pages_fixture.h"
 #include "tests/support/base/fake_system.h"
+#include "tests/support/core/no_frame.h"
 #include "tests/support/net/local_service.h"
 
 namespace {
 
 const char kCancelPath[] = "/app/v1.0/no_login_cancel_connection";
-
-// A main window that is never made: the shutdown needs none.
-class NoFrame : public IMainFrame {
- public:
-  int AddStartUrl(std::wstring) override { return 0; }
-  void CreateFrame() override {}
-  void SetAccelerator(HACCEL) override {}
-  void OpenStartPages() override {}
-  UINT ShowModal(bool) override { return 0; }
-};
 
 // One end of the browser.
 struct End {

@@ -21,6 +21,7 @@
 #include "data/database.h"
 #include "include/cef_cookie.h"
 #include "tests/support/components/window_capture.h"
+#include "tests/support/core/no_frame.h"
 #include "tests/views/dialog_fixture.h"
 #include "tests/views/timer_ticks.h"
 #include "views/dialogs.h"
@@ -43,16 +44,6 @@ class CookieCounter : public CefCookieVisitor {
     return true;
   }
   IMPLEMENT_REFCOUNTING(CookieCounter);
-};
-
-// The start-up's part of the main window, for the real shutdown.
-class NoFrame : public IMainFrame {
- public:
-  int AddStartUrl(std::wstring) override { return 0; }
-  void CreateFrame() override {}
-  void SetAccelerator(HACCEL) override {}
-  void OpenStartPages() override {}
-  UINT ShowModal(bool) override { return 0; }
 };
 
 // What the profile holds of each kind of browsing data.
