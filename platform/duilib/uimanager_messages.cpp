@@ -15,13 +15,16 @@
 #include "platform/duilib/uirender.h"
 #include "platform/duilib/uiutil.h"
 
-bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  std::vector<IMessageFilterUI*> filters = m_aPreMessageFilters;
-  for (IMessageFilterUI* f : filters) {
-    if (std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), f) ==
-        m_aPreMessageFilters.end()) {
-      continue;
-    }
+namespace {
+
+// Offers the message to each filter of |filters| in order, until one handles
+// it (its answer goes to |lRes|). A filter may add or remove filters while it
+// runs: the walk goes over a copy, and skips those removed meanwhile.
+bool OfferToFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                    LRESULT& lRes) {
+  const std::vector<IMessageFilterUI*> snapshot = filters;
+  for (IMessageFilterUI* f : snapshot) {
+    if (std::find(filters.begin(), filters.end(), f) == filters.end()) continue;
     bool handled = false;
     LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
     if (handled) {
@@ -30,6 +33,12 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  return OfferToFilters(m_aPreMessageFilters, uMsg, wParam, lParam, lRes);
 }
 
 void CPaintManagerUI::SendEvent(CControlUI* pControl, int type, POINT pt, WPARAM wParam, LPARAM lParam) {
@@ -86,19 +95,7 @@ void CPaintManagerUI::HideToolTip() {
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (!m_hWndPaint) return false;
   duidispatch::Scope scope;
-  {
-    std::vector<IMessageFilterUI*> filters = m_aMessageFilters;
-    for (IMessageFilterUI* f : filters) {
-      if (std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), f) == m_aMessageFilters.end())
-        continue;
-      bool handled = false;
-      LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
-      if (handled) {
-        lRes = r;
-        return true;
-      }
-    }
-  }
+  if (OfferToFilters(m_aMessageFilters, uMsg, wParam, lParam, lRes)) return true;
   switch (uMsg) {
     case WM_DUI_ASYNCNOTIFY:
       ProcessAsyncNotify();
