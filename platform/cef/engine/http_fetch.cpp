@@ -345,18 +345,7 @@ void SetStepError(Step step, DWORD error, const std::shared_ptr<HttpFetch::Cance
 }  // namespace
 
 std::wstring EscapeRequestTarget(const std::wstring& target) {
-  std::wstring out;
-  std::string bytes = text_util::ToUtf8(target);
-  for (unsigned char c : bytes) {
-    if (c >= 0x80 || c <= 0x20) {
-      wchar_t buf[4];
-      swprintf(buf, 4, L"%%%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-  }
-  return out;
+  return PercentEncodeUtf8(target, [](unsigned char c) { return c >= 0x80 || c <= 0x20; });
 }
 
 std::wstring FetchResponse::Header(const std::wstring& lower_name) const {

@@ -1,5 +1,6 @@
 #include "platform/cef/engine/url_util.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <vector>
 
@@ -259,13 +260,11 @@ std::wstring FileUrlToPath(const Url& url) {
   return path;
 }
 
-std::wstring PathToFileUrl(const std::wstring& path) {
-  std::wstring out = L"file:///";
-  std::string bytes = text_util::ToUtf8(path);
+std::wstring PercentEncodeUtf8(const std::wstring& text, bool (*escape)(unsigned char byte)) {
+  std::wstring out;
+  std::string bytes = text_util::ToUtf8(text);
   for (unsigned char c : bytes) {
-    if (c == '\\') {
-      out += L'/';
-    } else if (c <= 0x20 || c == '%' || c == '#' || c == '?' || c >= 0x80) {
+    if (escape(c)) {
       wchar_t buf[4];
       swprintf(buf, 4, L"%%%02X", c);
       out += buf;
@@ -274,4 +273,12 @@ std::wstring PathToFileUrl(const std::wstring& path) {
     }
   }
   return out;
+}
+
+std::wstring PathToFileUrl(const std::wstring& path) {
+  std::wstring slashed = path;
+  std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+  return L"file:///" + PercentEncodeUtf8(slashed, [](unsigned char c) {
+           return c <= 0x20 || c == '%' || c == '#' || c == '?' || c >= 0x80;
+         });
 }

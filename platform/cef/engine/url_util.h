@@ -38,3 +38,6 @@ std::wstring FileUrlToPath(const Url& url);
 // "C:\dir\a b.html" -> "file:///C:/dir/a%20b.html".
 std::wstring PathToFileUrl(const std::wstring& path);
 std::wstring PercentDecode(const std::wstring& text);
+// |text| as UTF-8, each byte for which |escape| is true written as "%XX"
+// (capital hex digits), every other byte as the character it is.
+std::wstring PercentEncodeUtf8(const std::wstring& text, bool (*escape)(unsigned char byte));
