@@ -49,7 +49,10 @@ bool CAddressEdit::IsUserEditing() const {
 
 void CAddressEdit::RestoreAddress() {
   if (!::IsWindow(m_hWnd)) return;
-  ::SetWindowTextW(m_hWnd, m_address.c_str());
+  // The address already shown stays as it is, with what the user has
+  // selected in it: a load that ends as the user clicks into the bar does
+  // not turn the selection into a caret before the first character.
+  if (GetText() != m_address) ::SetWindowTextW(m_hWnd, m_address.c_str());
   ::SendMessageW(m_hWnd, EM_SETMODIFY, FALSE, 0);
 }
 

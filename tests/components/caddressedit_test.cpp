@@ -163,6 +163,30 @@ TEST_F(AddressEditTest, AnAddressWaitsOnlyWhileTheUserEditsTheText) {
   EXPECT_EQ(L"typed", navigations[0].url);
 }
 
+// A page's load ending reports the address it already shows: what the user
+// has selected in the bar, before typing, stays selected, so the typed text
+// replaces the address instead of going in front of it.
+TEST_F(AddressEditTest, TheSameAddressShownAgainKeepsTheUsersSelection) {
+  const std::wstring shown = L"http://one.test/a.html";
+  control->SetText(shown.c_str());
+  ::SetFocus(edit);
+  const LPARAM inside = PointOfChar(4);
+  ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+  ::SendMessageW(edit, WM_LBUTTONUP, 0, inside);
+  ASSERT_EQ(std::make_pair(DWORD(0), static_cast<DWORD>(shown.size())), Selection());
+
+  control->SetText(shown.c_str());
+  EXPECT_EQ(std::make_pair(DWORD(0), static_cast<DWORD>(shown.size())), Selection());
+  for (wchar_t c : std::wstring(L"two.test")) ::SendMessageW(edit, WM_CHAR, c, 1);
+  EXPECT_EQ(L"two.test", control->GetText());
+
+  // Another address, with the focus elsewhere, is shown in its place.
+  ::SetFocus(host.GetHWND());
+  EXPECT_EQ(shown, control->GetText());
+  control->SetText(L"http://three.test/");
+  EXPECT_EQ(L"http://three.test/", control->GetText());
+}
+
 TEST_F(AddressEditTest, ShortcutKeysBecomeTheMainWindowsCommands) {
   struct Case {
     UINT key;
