@@ -313,11 +313,13 @@ TEST_F(DownloadsTest, FinishedFileReplacesAnExistingOneOnlyWithConsent) {
     bool existsWhenChosen;  // the user agreed to replace it in the save dialog
     int status;
     const char* finalBytes;  // empty: the download's own bytes
+    bool heldOpen = false;   // another program holds the chosen file open
   };
   // clang-format off
   const Case cases[] = {
-    {"the chosen file existed",        "/file.bin", true,  DOWNLOAD_COMPLETE,  ""},
-    {"a file appeared after choosing", "/held.bin", false, DOWNLOAD_CANCELLED, "mine"},
+    {"the chosen file existed",        "/file.bin",      true,  DOWNLOAD_COMPLETE,  ""},
+    {"a file appeared after choosing", "/held.bin",      false, DOWNLOAD_CANCELLED, "mine"},
+    {"the chosen file is held open",   "/file.bin?held", true,  DOWNLOAD_CANCELLED, "mine", true},
   };
   // clang-format on
   int n = 0;
@@ -326,6 +328,12 @@ TEST_F(DownloadsTest, FinishedFileReplacesAnExistingOneOnlyWithConsent) {
     std::wstring chosen = m_dir.File(L"target" + std::to_wstring(n++) + L".bin");
     if (c.existsWhenChosen) {
       ASSERT_TRUE(WriteFileBytes(chosen, "mine"));
+    }
+    HANDLE held = c.heldOpen ? CreateFileW(chosen.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+    if (c.heldOpen) {
+      ASSERT_NE(INVALID_HANDLE_VALUE, held);
     }
     m_questions.targets.push_back(chosen);
     StartDownload(c.path);
@@ -336,6 +344,7 @@ TEST_F(DownloadsTest, FinishedFileReplacesAnExistingOneOnlyWithConsent) {
       m_gate.Open();
     }
     ASSERT_TRUE(WaitItem(url, [](const DownloadItem& item) { return item.status != DOWNLOAD_RUNNING; }));
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     DownloadItem item;
     ASSERT_TRUE(ItemOf(url, &item));
     EXPECT_EQ(item.status, c.status);
