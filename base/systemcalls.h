@@ -8,8 +8,13 @@
 
 // The system calls whose effect reaches past the browser: a message box or
 // a Save dialog the user answers, a program or shell verb started, the
-// process ended. Everything that makes one of these calls goes through
-// System(), so one table decides what answers them.
+// process ended. The browser's own code makes these calls through System(),
+// so one table decides what answers them. Three calls stay outside the
+// table: RunElevated (base/sysutils.cpp) starts its program with
+// ShellExecuteExW and ShellExecuteW itself, Updater::StartReadyInstaller
+// starts the installer with CreateProcessW, and the engine shows its own
+// Save dialog (GetSaveFileNameW, platform/cef/engine/download_manager_impl.cpp)
+// when a download is continued with its dialog asked for.
 class SystemCalls {
  public:
   virtual ~SystemCalls() = default;

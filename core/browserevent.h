@@ -42,6 +42,9 @@ struct BrowserEvent {
   std::wstring text;
   std::vector<std::wstring> texts;
   bool flag = false;
-  // kAddress: the resolution of the address that its navigation carried.
+  // kAddress: the navigation's resolution, made once for it (carried from
+  // the page that asked for it, or made by the engine client's check); the
+  // address's text is the one the engine commits, which may differ from the
+  // text that was resolved.
   std::optional<ResolvedUrl> resolved;
 };

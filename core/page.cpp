@@ -66,6 +66,27 @@ std::wstring WithoutQueryParameter(const std::wstring& url, const std::wstring& 
   return url.substr(0, query) + (kept.empty() ? L"" : L"?" + kept) + url.substr(end);
 }
 
+// The list entry of committed address |url| whose navigation was resolved
+// as |known|: the entry keeps the text the engine committed, which may be
+// written otherwise than the text that was resolved ("http://Example.COM"
+// commits as "http://example.com/").
+CHistoryItem EntryFor(const std::wstring& url, const ResolvedUrl& known) {
+  CHistoryItem item = known.item;
+  if (known.address == url) return item;
+  if (!item.IsMap()) item.SetUrl(url);
+  item.SetRealUrl(url);
+  return item;
+}
+
+// |known| when it resolved |url| itself, or the source address whose
+// mirror |url| is; else nothing.
+std::optional<ResolvedUrl> ResolutionOf(const std::wstring& url, const std::optional<ResolvedUrl>& known) {
+  if (!known) return std::nullopt;
+  if (known->address == url) return known;
+  if (known->item.IsMap() && known->item.GetRealUrl() == url) return ResolvedUrl{url, known->item};
+  return std::nullopt;
+}
+
 HWND BodyBarWindow() {
   Pages* pages = Pages::GetInstance();
   ITabStrip* strip = pages ? pages->GetTabWnd() : nullptr;
@@ -120,7 +141,7 @@ int Page::DoNavigate(const std::wstring& url, const std::optional<ResolvedUrl>& 
   IBodyBar* ieBody = GetIeBody();
   if (m_engineKind == ENGINE_CEF) {
     CBrowserUrl* urls = CBrowserUrl::GetInstance();
-    ResolvedUrl target = urls->ResolveUnlessKnown(url, known);
+    ResolvedUrl target = urls->ResolveUnlessKnown(url, ResolutionOf(url, known));
     if (urls->GetEngineKind(target) != ENGINE_CEF) {
       // This page keeps its content and its list; the address opens in a
       // tab of the other engine.
@@ -139,8 +160,8 @@ int Page::DoNavigate(const std::wstring& url, const std::optional<ResolvedUrl>& 
     ieBody->SetActive(true);
     // The IE body reports the address it commits, which takes the
     // navigation's resolution when it is the same.
-    if (known && known->address == url)
-      ExpectCommit(*known);
+    if (std::optional<ResolvedUrl> resolved = ResolutionOf(url, known))
+      ExpectCommit(*resolved);
     else
       m_expectedCommit.reset();
     ieBody->Navigate(url, L"", L"");
@@ -196,6 +217,8 @@ HWND Page::GetBodyHwnd() {
 void Page::Commit(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known) {
   std::optional<ResolvedUrl> expected = std::move(m_expectedCommit);
   m_expectedCommit.reset();
+  // The IE body's expected address is taken only by its own commit.
+  if (!known && expected && expected->address != url) expected.reset();
   SetAddress(url, replace, known ? known : expected);
   SetFavicon(UrlHostPort(url) + L"/favicon.ico");
   Pages* pages = Pages::GetInstance();
@@ -204,7 +227,7 @@ void Page::Commit(const std::wstring& url, bool replace, const std::optional<Res
 }
 
 void Page::SetAddress(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known) {
-  CHistoryItem item = CBrowserUrl::GetInstance()->ResolveUnlessKnown(url, known).item;
+  CHistoryItem item = known ? EntryFor(url, *known) : CBrowserUrl::GetInstance()->Resolve(url);
   std::wstring newTab = NewTabPage();
   // The engine may report the new-tab page's file address with or without
   // its percent-encoding; either way the list shows it as an empty address.

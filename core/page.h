@@ -45,7 +45,8 @@ class Page : public INotifyIcon {
   // Loads an address that is already mapped into the right engine (a new IE
   // tab when this Chromium page cannot show it). 0.
   int DoNavigate(const std::wstring& url);
-  // The same, taking |known| when it is the resolution of |url|.
+  // The same, taking |known| when it is the resolution of |url| or of the
+  // source address whose mirror |url| is.
   int DoNavigate(const std::wstring& url, const std::optional<ResolvedUrl>& known);
   int GoBack();
   int GoForward();
@@ -67,16 +68,17 @@ class Page : public INotifyIcon {
   // ---- State the engines report ----
   // What either engine does once a main-frame address commits: the address
   // goes into the list (SetAddress), the site's favicon is asked for, and
-  // the toolbar follows the active page. |known| is the resolution the
-  // navigation carried; without it, the resolution of the address the body
-  // was last asked to load (ExpectCommit).
+  // the toolbar follows the active page. |known| is the navigation's
+  // resolution; without it, the resolution of the address the body was last
+  // asked to load (ExpectCommit), when |url| is that address.
   void Commit(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known = std::nullopt);
   // The body is about to load |target|'s address: its commit takes the
   // resolution (the IE body reports the address it committed, not the
   // navigation it belongs to).
   void ExpectCommit(ResolvedUrl target) { m_expectedCommit = std::move(target); }
-  // A committed main-frame address; |replace| for a redirect. |known| is
-  // taken when it is the resolution of |url|.
+  // A committed main-frame address; |replace| for a redirect. |known|, the
+  // resolution of the navigation that committed |url|, is taken instead of
+  // asking again; the entry keeps |url|'s text.
   void SetAddress(const std::wstring& url, bool replace,
                   const std::optional<ResolvedUrl>& known = std::nullopt);
   // The page's favicon address: the favicon manager is asked for the icon,

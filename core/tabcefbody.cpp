@@ -36,12 +36,15 @@ int TabCefBody::Navigate(const std::wstring& url, const std::wstring&, const std
 }
 
 int TabCefBody::Load(const ResolvedUrl& target) {
-  int browserId = m_active && m_browser ? m_browser->GetIdentifier() : 0;
-  if (browserId) WebClient::GetInstance()->ExpectNavigation(browserId, target);
-  int result = Navigate(target.address, L"", L"");
-  // Nothing was asked of the engine: no navigation of it is to come.
-  if (browserId && result != 0) WebClient::GetInstance()->ExpectNavigation(browserId, std::nullopt);
-  return result;
+  CefRefPtr<CefFrame> frame = m_active && m_browser ? m_browser->GetMainFrame() : nullptr;
+  // No frame to load into: Navigate says what that means for this body.
+  if (!frame) return Navigate(target.address, L"", L"");
+  // The resolution goes with the navigation of this very request.
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL(target.address);
+  WebClient::GetInstance()->ExpectNavigation(m_browser->GetIdentifier(), request->GetIdentifier(), target);
+  frame->LoadRequest(request);
+  return 0;
 }
 
 int TabCefBody::Reload() {

@@ -40,8 +40,9 @@ class TabCefBody : public IBodyBar {
   virtual void SetPage(Page* page);
   virtual Page* GetPage();
 
-  // Navigate to |target|'s address, already resolved: the engine client's
-  // check of this navigation takes the resolution instead of asking again.
+  // Navigate to |target|'s address, already resolved: the resolution goes
+  // with the request loaded, so the engine client's check of this navigation
+  // and the address it records take it instead of asking again.
   int Load(const ResolvedUrl& target);
 
   void SetBrowser(CefRefPtr<CefBrowser> browser);

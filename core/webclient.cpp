@@ -86,19 +86,22 @@ void CreateCefBrowser(HWND parent, const std::wstring& url, const std::optional<
   WebClient::GetInstance()->CreateBrowser(parent, url, known);
 }
 
-void WebClient::ExpectNavigation(int browserId, const std::optional<ResolvedUrl>& target) {
+void WebClient::ExpectNavigation(int browserId, uint64 requestId, const std::optional<ResolvedUrl>& target) {
   base::AutoLock hold(m_lock);
   if (target)
-    m_expected[browserId] = *target;
+    m_expected[browserId] = Expected{requestId, *target};
   else
     m_expected.erase(browserId);
 }
 
-std::optional<ResolvedUrl> WebClient::TakeExpected(int browserId) {
+std::optional<ResolvedUrl> WebClient::TakeExpected(int browserId, uint64 requestId) {
   base::AutoLock hold(m_lock);
   auto it = m_expected.find(browserId);
   if (it == m_expected.end()) return std::nullopt;
-  std::optional<ResolvedUrl> target = std::move(it->second);
+  // Another navigation (a link, a script) may come first: the resolution
+  // waits for its own.
+  if (it->second.requestId != 0 && it->second.requestId != requestId) return std::nullopt;
+  std::optional<ResolvedUrl> target = std::move(it->second.target);
   m_expected.erase(it);
   return target;
 }
@@ -137,7 +140,10 @@ void WebClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
     // order asked.
     base::AutoLock hold(m_lock);
     if (!m_expectedNew.empty()) {
-      if (m_expectedNew.front().second) m_expected[browser->GetIdentifier()] = *m_expectedNew.front().second;
+      // The engine starts the browser's first navigation once this call has
+      // returned: it takes the resolution.
+      if (m_expectedNew.front().second)
+        m_expected[browser->GetIdentifier()] = Expected{0, *m_expectedNew.front().second};
       m_expectedNew.pop_front();
     }
   }
@@ -209,7 +215,7 @@ void WebClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   --m_openBrowsers;
   if (browser) {
     m_ieTabFromSubFrame.erase(browser->GetIdentifier());
-    ExpectNavigation(browser->GetIdentifier(), std::nullopt);
+    ExpectNavigation(browser->GetIdentifier(), 0, std::nullopt);
   }
   // The engine still counts the browser until this call has returned; the
   // check runs after it.
@@ -307,13 +313,13 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
   bool mainFrame = frame && frame->IsMain();
   int browserId = browser->GetIdentifier();
   // A main-frame navigation that was asked for with its address resolved
-  // takes that resolution; any other address (a redirect, a link, a
-  // sub-frame) is resolved here.
+  // takes that resolution, whatever text the engine made of the address;
+  // any other (a redirect, a link, a sub-frame) is resolved here, once.
   std::optional<ResolvedUrl> known;
-  if (mainFrame && !is_redirect) known = TakeExpected(browserId);
-  if (known && known->address != url) known.reset();
+  if (mainFrame && !is_redirect) known = TakeExpected(browserId, request->GetIdentifier());
   CBrowserUrl* urls = CBrowserUrl::GetInstance();
-  if (urls->GetEngineKind(urls->ResolveUnlessKnown(url, known)) == ENGINE_IE) {
+  ResolvedUrl resolved = known ? *known : ResolvedUrl{url, urls->Resolve(url)};
+  if (urls->GetEngineKind(resolved) == ENGINE_IE) {
     // The address needs the IE engine: this browser does not load it, in a
     // sub-frame as in the main frame, and the main window opens it in an IE
     // tab. The sub-frames of one page load open one tab between them.
@@ -340,7 +346,8 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
     BrowserEvent* event = new BrowserEvent(BrowserEvent::kAddress, browserId);
     event->text = url;
     event->flag = is_redirect;
-    event->resolved = known;
+    // The main thread records the address with this resolution.
+    event->resolved = resolved;
     PostEvent(event);
   }
   return false;

@@ -76,15 +76,16 @@ class WebClient : public CefClient,
   // Asks the engine for a new browser showing |url|, as a child window of
   // |parent| (the body bar), which also becomes the parent of every popup.
   // The browser arrives later through OnAfterCreated. |known|, when it is
-  // the resolution of |url|, is taken by the check of the browser's first
-  // navigation and by the address it records. Main thread.
+  // the resolution of |url|, goes with the browser's first navigation: its
+  // check and the address it records take it. Main thread.
   void CreateBrowser(HWND parent, const std::wstring& url,
                      const std::optional<ResolvedUrl>& known = std::nullopt);
-  // The next main-frame navigation of browser |browserId| is to be
-  // |target|'s address, already resolved: its check takes the resolution,
-  // and so does the address it records, when the address is the same.
-  // Nothing (std::nullopt) withdraws it. Any thread.
-  void ExpectNavigation(int browserId, const std::optional<ResolvedUrl>& target);
+  // The navigation of browser |browserId| whose request has the identifier
+  // |requestId| (the request the body loads) is to |target|'s address,
+  // already resolved: its check and the address it records take the
+  // resolution, whatever text the engine makes of the address. Nothing
+  // (std::nullopt) withdraws it. Any thread.
+  void ExpectNavigation(int browserId, uint64 requestId, const std::optional<ResolvedUrl>& target);
 
   // Shuts the engine down (CefShutdown) once every browser has closed, then
   // calls |then|. Browsers that still arrive meanwhile are closed at once.
@@ -151,6 +152,12 @@ class WebClient : public CefClient,
     TabCefBody* body;
     CefRefPtr<CefBrowser> browser;
   };
+  // A resolution waiting for its navigation: the one whose request has
+  // |requestId|, or (0) the browser's first navigation.
+  struct Expected {
+    uint64 requestId;
+    ResolvedUrl target;
+  };
 
   WebClient();
   ~WebClient();
@@ -160,9 +167,11 @@ class WebClient : public CefClient,
   bool PostEvent(BrowserEvent* event);
   // Whether the browser is one of the live ones (engine thread).
   bool IsKnown(int browserId);
-  // The resolution expected for the browser's next main-frame navigation,
-  // taken away (engine thread).
-  std::optional<ResolvedUrl> TakeExpected(int browserId);
+  // The resolution that goes with the main-frame navigation of |browserId|
+  // whose request has the identifier |requestId|, taken away (engine
+  // thread). A browser's first navigation takes the resolution its creation
+  // carried.
+  std::optional<ResolvedUrl> TakeExpected(int browserId, uint64 requestId);
   // The body of a live browser (main thread: only it deletes bodies).
   TabCefBody* FindBody(int browserId);
   // Takes the body of a closed browser out of the waiting list (main thread).
@@ -188,7 +197,7 @@ class WebClient : public CefClient,
   // Guarded by m_lock: the resolutions expected per browser (see
   // ExpectNavigation), and those of the browsers asked for by CreateBrowser
   // and not yet created, in the order asked, each under a serial number.
-  std::map<int, ResolvedUrl> m_expected;
+  std::map<int, Expected> m_expected;
   std::deque<std::pair<unsigned, std::optional<ResolvedUrl>>> m_expectedNew;
   unsigned m_nextCreation = 0;  // main thread
   bool m_enabled = true;

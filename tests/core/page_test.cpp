@@ -169,12 +169,13 @@ TEST_F(PageTest, ANavigationResolvesEachAddressOnceUpToItsCommit) {
       // The IE tabs these open stay: one of them is the active page, whose
       // toolbar each commit refreshes.
       {"Chromium page, bank site", ENGINE_CEF, Bank("/"), false, Bank("/"), {Bank("/")}},
-      // The mirror is another address than the one typed.
-      {"Chromium page, mirrored", ENGINE_CEF, source, true, Mirror("/a"), {source, Mirror("/a")}},
+      // The mirror loaded in place of the address typed is known from the
+      // typed address's resolution.
+      {"Chromium page, mirrored", ENGINE_CEF, source, true, Mirror("/a"), {source}},
       {"IE page", ENGINE_IE, plain, false, plain, {plain}},
       // Another address than the one loaded: a redirect, resolved anew.
       {"IE page, redirected", ENGINE_IE, plain, false, plain + L"b", {plain, plain + L"b"}},
-      {"IE page, mirrored", ENGINE_IE, source, true, Mirror("/a"), {source, Mirror("/a")}},
+      {"IE page, mirrored", ENGINE_IE, source, true, Mirror("/a"), {source}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,8 +2,13 @@
 // (main frame and sub-frames), redirects, favicon and title reports, and
 // reports that arrive for a page that has closed meanwhile.
 
+#include <algorithm>
+
+#include "base/config.h"
 #include "base/strconv.h"
 #include "data/database.h"
+#include "include/cef_request_context.h"
+#include "include/cef_values.h"
 #include "platform/cef/engine/engine_testing.h"
 #include "tests/core/webclient_fixture.h"
 
@@ -27,6 +32,28 @@ class WebClientNavigationTest : public WebClientTest {
   MiniHttpResponse Serve(const MiniHttpRequest& request) override {
     if (request.Path() == "/old") return MiniHttpResponse::Redirect("/new");
     return WebClientTest::Serve(request);
+  }
+  bool Click(Page* page, const std::wstring& text) {
+    CefRefPtr<CefBrowser> browser = BrowserOf(page);
+    POINT p;
+    if (!browser || !EngineTextPoint(browser, text, &p)) return false;
+    HWND window = browser->GetHost()->GetWindowHandle();
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    return true;
+  }
+  // The engine's proxy, as the VPN connection sets it ("<ip>:<port>"); an
+  // empty text clears it.
+  void SetEngineProxy(const std::string& server) {
+    OnUiThread([&]() {
+      CefRefPtr<CefDictionaryValue> proxy = CefDictionaryValue::Create();
+      proxy->SetString("server", server);
+      proxy->SetString("mode", server.empty() ? "" : "fixed_servers");
+      CefRefPtr<CefValue> value = CefValue::Create();
+      value->SetDictionary(proxy);
+      CefString error;
+      EXPECT_TRUE(CefRequestContext::GetGlobalContext()->SetPreference("proxy", value, error));
+    });
   }
 };
 
@@ -89,43 +116,80 @@ TEST_F(WebClientNavigationTest, RedirectReplacesTheAddressItCameFrom) {
 }
 
 TEST_F(WebClientNavigationTest, ANavigationResolvesItsAddressOnceForEveryStepThatActsOnIt) {
+  // A bare host name is loaded through a proxy on 127.0.0.1 (this server,
+  // which serves "/" for any host), so no name is looked up anywhere else;
+  // no favicon is fetched.
+  std::wstring cache = Config::Instance()->Get(L"appdata/cache");
+  Config::Instance()->Set(L"appdata/cache", L"");
+  AddPage("/", "<title>home</title>");
+  AddPage("/links", "<title>links</title><p><a href=\"/c\">to c</a></p>");
   Page* page = OpenPage(Url("/a"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
   std::wstring port = std::to_wstring(m_server->Port());
+  enum How { kTyped, kNewTab, kLink };
   struct Case {
     const char* name;
-    bool newTab;  // Pages::Open, else Page::Navigate of the first page
-    std::wstring typed;
+    How how;
+    std::wstring typed;  // typed or opened; for a link, the page it is on
     std::wstring shown;
     std::vector<std::wstring> resolved;
+    bool viaProxy;
   };
   const Case cases[] = {
-      {"typed with its scheme", false, Url("/c"), Url("/c"), {Url("/c")}},
-      {"typed without a scheme", false, L"127.0.0.1:" + port + L"/a", Url("/a"), {Url("/a")}},
-      {"opened in a new tab", true, Url("/c"), Url("/c"), {Url("/c")}},
-      // The address redirected to is another one: its check and the entry
-      // it replaces each resolve it.
-      {"redirected", false, Url("/old"), Url("/new"), {Url("/old"), Url("/new"), Url("/new")}},
+      {"typed with its scheme", kTyped, Url("/c"), Url("/c"), {Url("/c")}, false},
+      {"typed without a scheme", kTyped, L"127.0.0.1:" + port + L"/a", Url("/a"), {Url("/a")}, false},
+      {"opened in a new tab", kNewTab, Url("/c"), Url("/c"), {Url("/c")}, false},
+      // The engine writes each of these as "http://example.com/"; the entry
+      // keeps that text and the one resolution of the typed address.
+      {"a bare host in capitals",
+       kTyped,
+       L"Example.COM",
+       L"http://example.com/",
+       {L"http://Example.COM"},
+       true},
+      {"a bare host", kTyped, L"example.com", L"http://example.com/", {L"http://example.com"}, true},
+      {"a bare host and its default port",
+       kTyped,
+       L"example.com:80",
+       L"http://example.com/",
+       {L"http://example.com:80"},
+       true},
+      // The link's address is resolved by the engine client's check alone.
+      {"a followed link", kLink, Url("/links"), Url("/c"), {Url("/c")}, false},
+      // The address redirected to is another one, resolved once by its check.
+      {"redirected", kTyped, Url("/old"), Url("/new"), {Url("/old"), Url("/new")}, false},
   };
   ResolveCounter counter;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SetEngineProxy(c.viaProxy ? "127.0.0.1:" + std::to_string(m_server->Port()) : std::string());
     Page* target = page;
     int loads = m_strip->LoadEnds(page);
-    if (c.newTab) {
+    if (c.how == kNewTab) {
       int before = m_pages.Count();
       m_pages.Open(c.typed);
       ASSERT_TRUE(Pump([&]() { return m_pages.Count() > before; }));
       target = m_pages.GetLast();
       loads = 0;
+    } else if (c.how == kLink) {
+      EXPECT_EQ(page->Navigate(c.typed), 0);
+      ASSERT_TRUE(WaitLoaded(page, ++loads));
+      counter.Take();
+      ASSERT_TRUE(Click(page, L"to c"));
     } else {
       EXPECT_EQ(page->Navigate(c.typed), 0);
     }
     ASSERT_TRUE(WaitLoaded(target, loads + 1));
     EXPECT_EQ(target->GetDisplayUrl(), c.shown);
+    EXPECT_EQ(target->GetCurrentRealUrl(), c.shown);
     EXPECT_EQ(counter.Take(), c.resolved);
   }
+  SetEngineProxy(std::string());
+  Config::Instance()->Set(L"appdata/cache", cache);
+  // The history keeps the committed address's text.
+  std::vector<std::wstring> rows = HistoryRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), L"http://example.com/|http://example.com/|0"), rows.end());
 }
 
 TEST_F(WebClientNavigationTest, OnlyIcoFaviconsReachThePageAndTheLastOneStays) {

@@ -30,13 +30,17 @@ class ProxyTest : public EngineTest {
         file.headers.emplace_back("Content-Disposition", "attachment; filename=\"file.bin\"");
         return file;
       }
-      return MiniHttpResponse::Html("<title>Origin " + r.Path() + "</title><p>through</p>");
+      MiniHttpResponse page = MiniHttpResponse::Html("<title>Origin " + r.Path() + "</title><p>through</p>");
+      if (r.Path() == "/setcookie") page.headers.emplace_back("Set-Cookie", "site_said=1; Path=/");
+      return page;
     }));
     ASSERT_TRUE(m_origin->Start());
     m_proxy.reset(new MiniHttpServer([this](const MiniHttpRequest& r) {
       if (r.Header("proxy-authorization") != kExpectedAuth) {
         MiniHttpResponse challenge = MiniHttpResponse::Status(407, "<title>Proxy says no</title>");
         challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"zr-node\"");
+        // The proxy's own cookie, which no site may get.
+        challenge.headers.emplace_back("Set-Cookie", "proxy_said=1; Path=/");
         return challenge;
       }
       // Forward to the origin named in the absolute request target.
@@ -140,6 +144,33 @@ TEST_F(ProxyTest, DownloadsAnswerTheProxyChallengeAsNavigationsDo) {
     EXPECT_EQ(seen[proxied].Header("proxy-authorization"), "");
     EXPECT_EQ(seen[proxied + 1].Header("proxy-authorization"), kExpectedAuth);
   }
+}
+
+TEST_F(ProxyTest, TheProxysOwnChallengeStoresNoCookieForNavigationsAndDownloads) {
+  ASSERT_TRUE(SetProxy("fixed_servers", ProxyServer()));
+  CefRefPtr<CefBrowser> b = Open(m_origin->WUrl("/setcookie"));
+  ASSERT_TRUE(WaitLoaded(b));
+  int id = b->GetIdentifier();
+  // Each download meets the proxy's challenge too: "save link as", then a
+  // followed address whose answer is a file.
+  m_client->downloadPath = m_dir.File(L"saved.bin");
+  b->GetHost()->StartDownload(m_origin->WUrl("/file/5001"));
+  ASSERT_TRUE(WaitEvent(b, "download_complete:5001")) << ::testing::PrintToString(m_client->Events(id));
+  m_client->downloadPath = m_dir.File(L"followed.bin");
+  b->GetMainFrame()->LoadURL(m_origin->WUrl("/file/5002"));
+  ASSERT_TRUE(WaitEvent(b, "download_complete:5002")) << ::testing::PrintToString(m_client->Events(id));
+  b->GetMainFrame()->LoadURL(m_origin->WUrl("/last"));
+  ASSERT_TRUE(WaitEvent(b, "title:Origin /last"));
+
+  // Every request after the site's own answer carries the site's cookie,
+  // none the proxy's.
+  std::vector<std::string> cookies;
+  for (const MiniHttpRequest& r : m_proxy->Requests()) cookies.push_back(r.Path() + " " + r.Header("cookie"));
+  ASSERT_EQ(cookies.size(), 8u) << ::testing::PrintToString(cookies);
+  EXPECT_EQ(cookies,
+            (std::vector<std::string>{"/setcookie ", "/setcookie ", "/file/5001 site_said=1",
+                                      "/file/5001 site_said=1", "/file/5002 site_said=1",
+                                      "/file/5002 site_said=1", "/last site_said=1", "/last site_said=1"}));
 }
 
 TEST_F(ProxyTest, ProxyFollowsThePreferenceAtEachNavigation) {

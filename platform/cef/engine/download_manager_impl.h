@@ -21,11 +21,13 @@ struct Download;
 class DownloadManagerImpl {
  public:
   // Starts a download of `url` for `browser` (engine UI thread), as "save
-  // link as" does: the request carries what a navigation's carries (the
-  // cookies, `referrer`, the proxy and the credentials the client gives for
-  // it), redirects are followed, and the final answer is offered under the name
-  // SuggestedDownloadName makes of its Content-Disposition, else of its address.
-  static void Start(EngineBrowser* browser, const std::wstring& url, const std::wstring& referrer);
+  // link as" does from the page at `page`: the request carries what a
+  // followed link's carries (the cookies, the Referer
+  // EngineBrowser::ReferrerFor gives, the proxy and the credentials the client
+  // gives for it), redirects are followed, and the final answer is offered
+  // under the name SuggestedDownloadName makes of its Content-Disposition,
+  // else of its address.
+  static void Start(EngineBrowser* browser, const std::wstring& url, const std::wstring& page);
 };
 
 // One download on the worker thread whose fetch carries it.

@@ -129,7 +129,7 @@ class Turn {
 struct StartedRequest {
   CefRefPtr<EngineBrowser> browser;
   std::wstring url;
-  std::wstring referrer;
+  std::wstring page;  // the address of the page it is started from
   std::wstring userAgent;
   std::wstring acceptLanguage;
   bool ignoreCertificateErrors = false;
@@ -143,6 +143,8 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
     return transfer.Offer(head, sink, [turn]() { turn->GiveUp(); });
   };
   std::wstring url = start.url;
+  // The Referer of the request in flight; each redirect recomputes it.
+  std::wstring referrer = EngineBrowser::ReferrerFor(start.page, url);
   int redirects = 0, proxyTries = 0, serverTries = 0;
   std::wstring proxyAuthorization, proxyAuthorizationFor, serverAuthorization;
   for (;;) {
@@ -155,7 +157,7 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
     request.headers.emplace_back(L"Accept",
                                  L"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     if (!start.acceptLanguage.empty()) request.headers.emplace_back(L"Accept-Language", start.acceptLanguage);
-    if (!start.referrer.empty()) request.headers.emplace_back(L"Referer", start.referrer);
+    if (!referrer.empty()) request.headers.emplace_back(L"Referer", referrer);
     std::wstring cookies = CookieManagerImpl::Global()->CookieHeaderFor(url);
     if (!cookies.empty()) request.headers.emplace_back(L"Cookie", cookies);
     std::wstring proxyName = request.proxy.empty()
@@ -169,16 +171,19 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
     enum { kOffered, kRedirected, kAgain } next = kOffered;
     std::wstring location;
     request.onHead = [&](const FetchResponse& head, FetchSink* sink) -> bool {
-      // Cookies are stored as they arrive, redirects included.
-      for (const std::wstring& c : head.AllHeaders(L"set-cookie"))
-        CookieManagerImpl::Global()->SetFromResponse(url, c);
       int status = head.status;
+      bool isProxy = status == 407 && !request.proxy.empty();
+      // Cookies are stored as they arrive, redirects included; a proxy's own
+      // challenge speaks for the proxy, not for the site, and sets none.
+      if (!isProxy) {
+        for (const std::wstring& c : head.AllHeaders(L"set-cookie"))
+          CookieManagerImpl::Global()->SetFromResponse(url, c);
+      }
       if (status >= 300 && status < 400 && status != 304 && !head.Header(L"location").empty()) {
         next = kRedirected;
         location = head.Header(L"location");
         return false;
       }
-      bool isProxy = status == 407 && !request.proxy.empty();
       int& tries = isProxy ? proxyTries : serverTries;
       if ((isProxy || status == 401) && tries < kMaxAuthTries) {
         ++tries;
@@ -204,6 +209,7 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
         // Credentials belong to the host that asked for them.
         if (moved.Origin() != target.Origin()) serverAuthorization.clear();
         url = moved.Href();
+        referrer = EngineBrowser::ReferrerFor(referrer, url);
         continue;
       }
       response = FetchResponse();
@@ -224,14 +230,13 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
 
 }  // namespace
 
-void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url,
-                                const std::wstring& referrer) {
+void DownloadManagerImpl::Start(EngineBrowser* browser, const std::wstring& url, const std::wstring& page) {
   EngineContext* engine = EngineContext::Get();
   if (!engine) return;
   StartedRequest start;
   start.browser = browser;
   start.url = url;
-  start.referrer = referrer;
+  start.page = page;
   start.userAgent = engine->Settings().userAgent;
   start.acceptLanguage = engine->Settings().acceptLanguage;
   start.ignoreCertificateErrors = engine->Settings().ignoreCertificateErrors;

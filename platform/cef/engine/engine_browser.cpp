@@ -276,11 +276,8 @@ void EngineBrowser::StartDownload(const CefString& url) {
   std::wstring address = url.ToWString();
   OnUi([this, address]() {
     Url u = m_main->doc ? Url::Parse(m_main->Url()).Resolve(address) : Url::Parse(address);
-    // The page's address goes with the request, as with a link followed.
-    Url page = Url::Parse(m_main->Url());
-    std::wstring referrer =
-        page.valid && (page.scheme == L"http" || page.scheme == L"https") ? page.Href() : L"";
-    if (u.valid) DownloadManagerImpl::Start(this, u.Href(), referrer);
+    // The request comes from the page, as a followed link's does.
+    if (u.valid) DownloadManagerImpl::Start(this, u.Href(), m_main->Url());
   });
 }
 
@@ -481,7 +478,7 @@ void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<Sc
     if (!resolved.valid) continue;
     std::wstring name = call.name == L"_blank" ? std::wstring() : call.name;
     if (call.name == L"_self" || call.name == L"_top" || call.name == L"_parent") {
-      Navigate(call.name == L"_self" ? frame : m_main, resolved.Href(), TT_LINK, true, trigger);
+      Navigate(call.name == L"_self" ? frame : m_main, resolved.Href(), TT_LINK, true, trigger, frame->Url());
       continue;
     }
     // Windows open from a click; a page's own script may open one only
@@ -522,10 +519,13 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
     OpenPopup(frame, link.href, std::wstring(), disposition, true, std::wstring());
     return;
   }
+  // The link's page is where the navigation comes from, whichever frame
+  // it loads into.
+  std::wstring from = frame->Url();
   if (t.empty() || t == L"_self") {
-    Navigate(frame, link.href, TT_LINK, true, kUserGesture);
+    Navigate(frame, link.href, TT_LINK, true, kUserGesture, from);
   } else if (t == L"_top" || t == L"_parent") {
-    Navigate(m_main, link.href, TT_LINK, true, kUserGesture);
+    Navigate(m_main, link.href, TT_LINK, true, kUserGesture, from);
   } else {
     // A named target opens a new window under that name.
     OpenPopup(frame, link.href, t == L"_blank" ? std::wstring() : link.target, WOD_NEW_FOREGROUND_TAB, true,

@@ -35,9 +35,15 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // Who runs a script decides what it may do: a page's own script (run as
   // it loads) opens no window unless the browser's settings allow it.
   enum ScriptTrigger { kUserGesture, kPageScript, kClientScript };
-  // A javascript: address runs as `trigger` says.
+  // A javascript: address runs as `trigger` says. `from` is the address of
+  // the page a link or script navigates from (empty for the client's own
+  // navigations): its requests carry the Referer ReferrerFor gives. The
+  // request OnBeforeBrowse sees has the identifier `requestId` when it is not
+  // 0 (the request the client loads with LoadRequest), so the client knows
+  // its own navigation whatever the engine makes of its address.
   void Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& url, cef_transition_type_t transition,
-                bool addToHistory, ScriptTrigger trigger = kPageScript);
+                bool addToHistory, ScriptTrigger trigger = kPageScript,
+                const std::wstring& from = std::wstring(), uint64 requestId = 0);
   void ShowString(CefRefPtr<EngineFrame> frame, const std::wstring& html, const std::wstring& url);
   void RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls, ScriptTrigger trigger);
   void Copy();
@@ -47,6 +53,14 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isProxy, bool ok, const std::wstring& user,
                     const std::wstring& password);
   void OnRequestAnswer(CefRefPtr<EngineFrame> frame, int seq, int stage, bool allow);
+
+  // The Referer of a request for `target` made from the page at `page`: a
+  // followed link, a download started from the page, and each of their
+  // redirects (then `page` is the Referer the redirected request carried).
+  // None from a page that is not http(s), nor from https to http; to another
+  // origin the page's origin only ("https://a.test/"); to the same origin
+  // the page's address. Never a user name, password or fragment. Any thread.
+  static std::wstring ReferrerFor(const std::wstring& page, const std::wstring& target);
 
   // Window side (UI thread; browser_window.cpp).
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -148,19 +148,25 @@ std::shared_ptr<HtmlDocument> BuildDocument(const std::string& bytes, const std:
   return html ? StartParsingHtml(std::move(text), url, budget) : PlainTextDocument(text, url);
 }
 
+// The answer is the proxy's own challenge, not the site's.
+bool IsProxyChallenge(const FetchResponse& head, bool viaProxy) {
+  return viaProxy && head.status == 407;
+}
+
 }  // namespace
 
 bool IsDownloadAnswer(const FetchResponse& head, bool viaProxy) {
   int status = head.status;
   if (status >= 300 && status < 400 && status != 304 && !head.Header(L"location").empty()) return false;
-  if (status == 401 || (status == 407 && viaProxy)) return false;
+  if (status == 401 || IsProxyChallenge(head, viaProxy)) return false;
   std::wstring disposition = text_util::ToLower(head.Header(L"content-disposition"));
   return disposition.find(L"attachment") != std::wstring::npos ||
          !IsDisplayable(MimeOf(head.Header(L"content-type")));
 }
 
 void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& urlText,
-                             cef_transition_type_t transition, bool addToHistory, ScriptTrigger trigger) {
+                             cef_transition_type_t transition, bool addToHistory, ScriptTrigger trigger,
+                             const std::wstring& from, uint64 requestId) {
   if (m_closing || !frame) return;
   std::wstring text = text_util::Trim(urlText);
   if (text.empty()) return;
@@ -184,8 +190,11 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
     }
   }
 
+  std::wstring referrer = ReferrerFor(from, href);
   CefRefPtr<RequestImpl> request =
-      RequestImpl::Make(href, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, transition, true);
+      RequestImpl::Make(href, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, transition, false, requestId);
+  request->SetReferrer(referrer, REFERRER_POLICY_DEFAULT);
+  request->SetReadOnly(true);
   if (CefRefPtr<CefRequestHandler> handler = Requests()) {
     if (handler->OnBeforeBrowse(this, frame.get(), request.get(), false)) return;
   }
@@ -231,6 +240,7 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
   }
   // The resource request: the handler may change it or hold it back.
   nav.request = RequestImpl::Make(href, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, transition, false);
+  nav.request->SetReferrer(referrer, REFERRER_POLICY_DEFAULT);
   CefRefPtr<CefRequestHandler> handler = Requests();
   if (handler) {
     int seq = nav.seq;
@@ -344,7 +354,8 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
   request.ignoreCertificateErrors = nav.ignoreCertificateErrors;
   request.headers.emplace_back(L"Accept", L"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
   request.headers.emplace_back(L"Accept-Language", engine->Settings().acceptLanguage);
-  std::wstring referrer = nav.request ? nav.request->Referrer() : std::wstring();
+  // Whatever Referer the request was given, the rule decides what goes out.
+  std::wstring referrer = ReferrerFor(nav.request ? nav.request->Referrer() : std::wstring(), nav.url);
   if (!referrer.empty()) request.headers.emplace_back(L"Referer", referrer);
   if (nav.request) {
     for (auto& h : nav.request->Headers())
@@ -367,9 +378,12 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
     std::unique_ptr<DownloadTransfer> download;
     bool viaProxy = !request.proxy.empty();
     request.onHead = [&](const FetchResponse& head, FetchSink* sink) -> bool {
-      // Cookies are stored as they arrive, redirects included.
-      for (const std::wstring& c : head.AllHeaders(L"set-cookie"))
-        CookieManagerImpl::Global()->SetFromResponse(request.url, c);
+      // Cookies are stored as they arrive, redirects included; a proxy's own
+      // challenge speaks for the proxy, not for the site, and sets none.
+      if (!IsProxyChallenge(head, viaProxy)) {
+        for (const std::wstring& c : head.AllHeaders(L"set-cookie"))
+          CookieManagerImpl::Global()->SetFromResponse(request.url, c);
+      }
       if (!IsDownloadAnswer(head, viaProxy)) return true;
       download.reset(new DownloadTransfer(self.get(), request.url, canceller, [self, frame, seq]() {
         return self->HandOverToDownload(frame, seq);
@@ -486,12 +500,16 @@ void EngineBrowser::HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstr
     return;
   }
   CefString newUrl = target.Href();
+  // The Referer the redirected request carried, recomputed for the new target.
+  std::wstring sentReferrer = ReferrerFor(nav.request ? nav.request->Referrer() : std::wstring(), nav.url);
   if (CefRefPtr<CefRequestHandler> handler = Requests()) {
     handler->OnResourceRedirect(this, frame.get(), nav.request.get(), newUrl);
     int seq = nav.seq;
-    CefRefPtr<RequestImpl> request =
-        RequestImpl::Make(newUrl.ToWString(), frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME,
-                          static_cast<cef_transition_type_t>(nav.transition | TT_SERVER_REDIRECT_FLAG), true);
+    CefRefPtr<RequestImpl> request = RequestImpl::Make(
+        newUrl.ToWString(), frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME,
+        static_cast<cef_transition_type_t>(nav.transition | TT_SERVER_REDIRECT_FLAG), false);
+    request->SetReferrer(ReferrerFor(sentReferrer, newUrl.ToWString()), REFERRER_POLICY_DEFAULT);
+    request->SetReadOnly(true);
     if (handler->OnBeforeBrowse(this, frame.get(), request.get(), true)) {
       if (nav.seq == seq) Fail(frame, ERR_ABORTED, newUrl.ToWString());
       return;
@@ -504,5 +522,6 @@ void EngineBrowser::HandleRedirect(CefRefPtr<EngineFrame> frame, const std::wstr
   if (Url::Parse(previous).Origin() != Url::Parse(nav.url).Origin()) nav.serverAuthorization.clear();
   nav.request =
       RequestImpl::Make(nav.url, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, nav.transition, false);
+  nav.request->SetReferrer(ReferrerFor(sentReferrer, nav.url), REFERRER_POLICY_DEFAULT);
   RunHop(frame);
 }

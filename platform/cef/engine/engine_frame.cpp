@@ -85,7 +85,14 @@ void EngineFrame::GetText(CefRefPtr<CefStringVisitor> visitor) {
 }
 
 void EngineFrame::LoadRequest(CefRefPtr<CefRequest> request) {
-  if (request) LoadURL(request->GetURL());
+  if (!request) return;
+  // The navigation's request keeps the identifier of the one loaded.
+  CefRefPtr<EngineFrame> self = this;
+  std::wstring target = request->GetURL().ToWString();
+  uint64 id = request->GetIdentifier();
+  PostToBrowser(this, [self, target, id](CefRefPtr<EngineBrowser> b) {
+    b->Navigate(self, target, TT_EXPLICIT, true, EngineBrowser::kUserGesture, std::wstring(), id);
+  });
 }
 
 void EngineFrame::LoadURL(const CefString& url) {

@@ -4,8 +4,8 @@
 
 // The engine's log file (settings.log_file) and its fault counter. A fault is
 // a fatal message: a failed check or a misuse of the engine such as shutting
-// it down with browsers still open. Faults are counted so that tests can
-// prove an orderly run; the process is not stopped.
+// it down with browsers still open. Each fault is written and counted, and
+// the count tells whether a run was orderly; the process is not stopped.
 namespace engine_log {
 
 // Opens (appends to) the log file; `min_severity` is a logging::LOG_* value,

@@ -6,9 +6,10 @@
 
 #include "include/cef_browser.h"
 
-// Ways for tests to look into the engine: its fault count (a fault is a
+// Views into the engine from outside it: its fault count (a fault is a
 // misuse such as shutting down with browsers open, or a failed thread check)
-// and where a text shows in a browser window, to click it like a user.
+// and where a text shows in a browser window, the point a click on that text
+// lands on.
 int EngineFaultCount();
 std::string EngineLastFault();
 void EngineResetFaults();

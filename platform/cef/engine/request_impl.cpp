@@ -13,8 +13,10 @@ CefRefPtr<CefRequest> CefRequest::Create() {
 RequestImpl::RequestImpl() : m_id(g_nextRequestId++) {}
 
 CefRefPtr<RequestImpl> RequestImpl::Make(const std::wstring& url, cef_resource_type_t type,
-                                         cef_transition_type_t transition, bool read_only) {
+                                         cef_transition_type_t transition, bool read_only,
+                                         uint64 identifier) {
   CefRefPtr<RequestImpl> r = new RequestImpl();
+  if (identifier != 0) r->m_id = identifier;
   r->m_url = url;
   r->m_type = type;
   r->m_transition = transition;

@@ -9,8 +9,9 @@
 class RequestImpl : public CefRequest {
  public:
   RequestImpl();
+  // `identifier` 0 gives the request an identifier of its own.
   static CefRefPtr<RequestImpl> Make(const std::wstring& url, cef_resource_type_t type,
-                                     cef_transition_type_t transition, bool read_only);
+                                     cef_transition_type_t transition, bool read_only, uint64 identifier = 0);
 
   void SetReadOnly(bool read_only);
   std::wstring Url();
