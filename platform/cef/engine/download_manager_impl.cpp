@@ -436,8 +436,9 @@ void DownloadTransfer::Finish(const FetchResponse& response) {
   bool ok = d->file != INVALID_HANDLE_VALUE && response.error == 0 && !response.bodyUnread &&
             response.complete && response.status >= 200 && response.status < 300;
   // How it ends is settled at once, under the lock a cancel takes: a
-  // cancel before this deletes the file below, and one after it comes too
-  // late, so the client hears that it completed and has the whole file.
+  // cancel before this ends it cancelled and deletes its file below; one
+  // after it comes too late and changes nothing, and the client hears how
+  // the transfer ended (complete with the whole file, or interrupted).
   bool cancelled;
   {
     std::lock_guard<std::mutex> guard(d->lock);
