@@ -188,8 +188,12 @@ std::vector<int64_t> DownloadManager::ClearFinished(bool deleteFiles) {
     for (const DownloadItem* item : m_items) {
       if (item->status != DOWNLOAD_COMPLETE && item->status != DOWNLOAD_CANCELLED) continue;
       finished.push_back(item->id);
-      // A file that cannot be deleted stays; its entry goes all the same.
-      if (deleteFiles && !item->path.empty()) DeleteFileW(item->path.c_str());
+      // Only a complete download has a file of its own: a cancelled one's
+      // temporary file went with it, and whatever has that name now is not
+      // the download's. A file that cannot be deleted stays; its entry goes
+      // all the same.
+      if (deleteFiles && item->status == DOWNLOAD_COMPLETE && !item->path.empty())
+        DeleteFileW(item->path.c_str());
     }
     for (int64_t id : finished) {
       // A cancel still on its way to the engine is sent again.

@@ -54,6 +54,10 @@ class DownloadDelegate {
 // report; completion is the engine's word, and the finished file is moved
 // from its temporary name to the chosen one (never over an existing file the
 // user did not agree to replace) and marked as coming from the Internet zone.
+// A download the user cancelled, or whose entry went, as the engine
+// completed it stays cancelled (or gone), and the engine's finished file is
+// deleted. A download is known by the address it began with (the engine's
+// original address, before any redirect).
 // A download that ends (complete, cancelled, or ended by the engine) lets go
 // of the engine's objects at once, while its entry stays listed. Opening a
 // downloaded file or its folder goes through the shell (System()).
@@ -111,8 +115,9 @@ class DownloadManager {
   int TogglePause(int64_t id);
   // Cancels a download that is not complete. 0, -1 for no item.
   int Cancel(int64_t id);
-  // Open the file, show it in its folder, delete it (the entry goes too):
-  // each shows the file-missing message instead when the file is gone. 0.
+  // Open the file, show it in its folder, delete it (the entry goes too;
+  // only a complete download's file is deleted): each shows the
+  // file-missing message instead when the file is gone. 0.
   int OpenFile(int64_t id);
   int ShowInFolder(int64_t id);
   int DeleteDownloadedFile(int64_t id);
@@ -120,8 +125,10 @@ class DownloadManager {
   int RemoveById(int64_t id);
   // Removes every complete entry. 0.
   int RemoveCompleted();
-  // Removes every complete and cancelled entry, deleting their files first
-  // when |deleteFiles|; the ids removed, in list order.
+  // Removes every complete and cancelled entry, deleting the files of the
+  // complete ones first when |deleteFiles| (a cancelled download has no file
+  // left: what has its temporary name now is another's); the ids removed,
+  // in list order.
   std::vector<int64_t> ClearFinished(bool deleteFiles);
 
  private:

@@ -14,6 +14,8 @@ void DownloadManager::OnBeforeDownload(CefRefPtr<CefDownloadItem> item, const Ce
   if (!item || !callback) return;
   Offer offer;
   offer.id = static_cast<int64_t>(item->GetId());
+  // A download is known by the address it began with: a link that
+  // redirects to a new signed address each time is still the same download.
   offer.url = item->GetOriginalUrl().ToWString();
   offer.suggestedName = suggestedName.ToWString();
   offer.callback = callback;
@@ -102,14 +104,23 @@ void DownloadManager::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item,
   if (!item || !callback) return;
   int64_t id = static_cast<int64_t>(item->GetId());
   int request = DOWNLOAD_RUNNING;
+  // The whole file of a download nobody wants any more.
+  std::wstring unwanted;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     DownloadItem* known = FindByIdLocked(id);
     if (!known) {
       for (const Offer& offer : m_offers)
         if (offer.id == id) return;  // still waiting for the user's answer
-      // A download the manager does not know (its entry was removed) ends.
+      // A download the manager does not know (its entry was removed) ends;
+      // one that completed as its entry went leaves no file.
       request = DOWNLOAD_CANCELLED;
+      if (item->IsComplete()) unwanted = item->GetFullPath().ToWString();
+    } else if (known->status == DOWNLOAD_CANCELLED && item->IsComplete()) {
+      // The user's cancel came as the engine completed the download: the
+      // cancel holds, and the file the engine finished goes.
+      unwanted = item->GetFullPath().ToWString();
+      m_engine.erase(id);
     } else if (known->status != DOWNLOAD_COMPLETE) {
       EngineDownload& engine = m_engine[id];
       engine.control = callback;
@@ -132,6 +143,7 @@ void DownloadManager::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item,
       if (ended) m_engine.erase(id);
     }
   }
+  if (!unwanted.empty()) DeleteFileW(unwanted.c_str());
   if (request == DOWNLOAD_CANCELLED) callback->Cancel();
   if (request == DOWNLOAD_PAUSED) callback->Pause();
   if (request == DOWNLOAD_RESUME_REQUESTED) callback->Resume();

@@ -113,8 +113,15 @@ int DownloadManager::ShowInFolder(int64_t id) {
 }
 
 int DownloadManager::DeleteDownloadedFile(int64_t id) {
+  bool complete = false;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    DownloadItem* item = FindByIdLocked(id);
+    complete = item && item->status == DOWNLOAD_COMPLETE;
+  }
   std::wstring path = ExistingFile(id);
-  if (!path.empty()) DeleteFileW(path.c_str());
+  // The path of a download that did not complete is not its file.
+  if (complete && !path.empty()) DeleteFileW(path.c_str());
   RemoveById(id);
   return 0;
 }

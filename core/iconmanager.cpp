@@ -9,7 +9,6 @@
 
 #include "base/mainwndmsg.h"
 #include "base/urlutils.h"
-#include "core/browserevent.h"
 #include "net/accountsession.h"
 #include "net/httpfactory.h"
 #include "platform/atl/atlimage.h"
@@ -21,20 +20,24 @@ struct IconDownloadTask {
   std::wstring iconUrl;   // the address requested
   std::wstring pngPath;   // the cache file
   std::wstring tempBase;  // this download's own temporary files, without extension
+  unsigned serial;        // the slot's owner
+  ULONGLONG deadline;     // GetTickCount64 by which the download has ended
   IconManager* manager;
 };
 
 // Stops a download once its body has grown past the icon's limit, or as
-// soon as its announced length is past it.
+// soon as its announced length is past it, and once its deadline has come.
 class BodyLimit : public IHttpProgress {
  public:
+  explicit BodyLimit(ULONGLONG deadline) : m_deadline(deadline) {}
   void OnProgress(void*, int, double total, double received) override {
     m_over = m_over || total > IconManager::kMaxIconBytes || received > IconManager::kMaxIconBytes;
   }
-  bool ShouldStop() override { return m_over; }
+  bool ShouldStop() override { return m_over || GetTickCount64() >= m_deadline; }
 
  private:
   bool m_over = false;
+  ULONGLONG m_deadline;
 };
 
 // The first |limit| bytes of the file at |path|; empty when it cannot be read.
@@ -94,17 +97,21 @@ void IconManager::Request(std::wstring iconUrl) {
   // The node's proxy is the engine's alone: while a VPN connection is up an
   // icon would be fetched directly, so only cached ones are shown.
   if (AccountSession::Instance()->IsConnected()) return;
-  if (!TakeSlot(pngPath)) return;
   auto task = std::make_unique<IconDownloadTask>();
+  task->serial = ++m_serial;
+  task->deadline = GetTickCount64() + m_deadlineMs.load();
+  if (!TakeSlot(pngPath, task->serial, task->deadline)) return;
   task->iconUrl = iconUrl;
   task->pngPath = pngPath;
   // Two downloads for one host never share a temporary file.
   task->tempBase = pngPath.substr(0, pngPath.size() - 4) + L"." + std::to_wstring(GetCurrentProcessId()) +
-                   L"-" + std::to_wstring(++m_serial);
+                   L"-" + std::to_wstring(task->serial);
   task->manager = this;
+  ++m_threads;
   HANDLE handle = CreateThread(nullptr, 0, FetchThread, task.get(), 0, nullptr);
   if (!handle) {
-    ReleaseSlot(pngPath);
+    --m_threads;
+    ReleaseSlot(pngPath, task->serial);
     return;
   }
   task.release();
@@ -113,15 +120,20 @@ void IconManager::Request(std::wstring iconUrl) {
 
 DWORD WINAPI IconManager::FetchThread(LPVOID parameter) {
   std::unique_ptr<IconDownloadTask> task(static_cast<IconDownloadTask*>(parameter));
-  Fetch(task->manager, task->iconUrl, task->pngPath, task->tempBase);
+  IconManager* manager = task->manager;
+  Fetch(manager, task->iconUrl, task->pngPath, task->tempBase, task->deadline);
+  manager->ReleaseSlot(task->pngPath, task->serial);
+  --manager->m_threads;
   return 0;
 }
 
 void IconManager::Fetch(IconManager* manager, std::wstring iconUrl, std::wstring pngPath,
-                        std::wstring tempBase) {
+                        std::wstring tempBase, ULONGLONG deadline) {
   std::wstring icoPath = tempBase + L".ico";
   std::wstring tempPng = tempBase + L".png";
-  bool ok = DownloadBounded(iconUrl, icoPath);
+  // An icon that arrives after its deadline is dropped: its slot may be
+  // another download's by now.
+  bool ok = DownloadBounded(iconUrl, icoPath, deadline) && GetTickCount64() < deadline;
   if (ok) {
     CImage image;
     ok = manager->Decode(icoPath, &image);
@@ -135,18 +147,20 @@ void IconManager::Fetch(IconManager* manager, std::wstring iconUrl, std::wstring
   // A failed download leaves nothing behind.
   DeleteFileW(icoPath.c_str());
   DeleteFileW(tempPng.c_str());
-  if (ok) {
-    auto event = std::make_unique<BrowserEvent>(BrowserEvent::kIconReady, 0);
-    event->texts = {iconUrl, pngPath};
-    PostObjectInLParamToMainWindow(WM_CEF_BROWSER_EVENT, 0, std::move(event));
-  }
-  manager->ReleaseSlot(pngPath);
+  // Listeners belong to the main thread and hear of it there.
+  if (ok) PostToMainThread([manager, iconUrl, pngPath]() { manager->NotifyListeners(iconUrl, pngPath); });
 }
 
-bool IconManager::DownloadBounded(const std::wstring& iconUrl, const std::wstring& path) {
+bool IconManager::DownloadBounded(const std::wstring& iconUrl, const std::wstring& path, ULONGLONG deadline) {
+  ULONGLONG now = GetTickCount64();
+  if (now >= deadline) return false;
   IHttpBase* client = nullptr;
   if (!CreateInstance(&client, HttpClientWinHttp)) return false;
-  BodyLimit limit;
+  // No single wait (connection, request, answer, a piece of the body)
+  // outlasts the time left; between the pieces the deadline is checked.
+  int left = static_cast<int>(deadline - now);
+  static_cast<IWinHttp*>(client)->SetTimeouts(left, left, left);
+  BodyLimit limit(deadline);
   client->SetProgressCallback(&limit, nullptr);
   bool ok = client->DownloadToFile(iconUrl.c_str(), path.c_str());
   client->ReleaseInstance();
@@ -163,19 +177,28 @@ bool IconManager::Decode(const std::wstring& icoPath, CImage* image) {
   return SUCCEEDED(image->Load(icoPath.c_str()));
 }
 
-bool IconManager::TakeSlot(const std::wstring& pngPath) {
+bool IconManager::TakeSlot(const std::wstring& pngPath, unsigned serial, ULONGLONG deadline) {
   std::lock_guard<std::mutex> hold(m_slotLock);
+  // A slot whose download has outlived its deadline is free again, though
+  // its thread may still be on its way out.
+  ULONGLONG now = GetTickCount64();
+  for (auto it = m_running.begin(); it != m_running.end();) {
+    if (it->second.deadline <= now)
+      it = m_running.erase(it);
+    else
+      ++it;
+  }
   if (m_running.size() >= kMaxDownloads || m_running.count(pngPath)) return false;
-  m_running.insert(pngPath);
+  m_running[pngPath] = Slot{serial, deadline};
   return true;
 }
 
-void IconManager::ReleaseSlot(const std::wstring& pngPath) {
+void IconManager::ReleaseSlot(const std::wstring& pngPath, unsigned serial) {
   std::lock_guard<std::mutex> hold(m_slotLock);
-  m_running.erase(pngPath);
+  auto it = m_running.find(pngPath);
+  if (it != m_running.end() && it->second.serial == serial) m_running.erase(it);
 }
 
-int IconManager::InFlightForTesting() {
-  std::lock_guard<std::mutex> hold(m_slotLock);
-  return static_cast<int>(m_running.size());
+void IconManager::SetDeadlineForTesting(DWORD milliseconds) {
+  m_deadlineMs = milliseconds ? milliseconds : kIconDeadlineMs;
 }

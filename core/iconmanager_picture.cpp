@@ -110,8 +110,10 @@ bool IcoSize(const Reader& in, long long* width, long long* height) {
   return true;
 }
 
-// The logical screen, and the first picture's place on it, which may reach
-// beyond it.
+// The logical screen and every picture's place on it, which may reach
+// beyond it: the decoder reads every frame of the file when it opens it. A
+// record of no known kind ends the walk as it ends the decoder's reading;
+// the end of the bytes ends it too.
 bool GifSize(const Reader& in, long long* width, long long* height) {
   uint32_t w = 0, h = 0, packed = 0;
   if (!(in.Matches(0, "GIF87a", 6) || in.Matches(0, "GIF89a", 6))) return false;
@@ -119,23 +121,32 @@ bool GifSize(const Reader& in, long long* width, long long* height) {
   packed = in.Byte(10);
   size_t at = 13;
   if (packed & 0x80) at += static_cast<size_t>(3) << ((packed & 7) + 1);
+  // Data sub-blocks, up to the empty one; |at| then lies past it.
+  auto skipBlocks = [&in](size_t* at) {
+    while (in.Has(*at, 1) && in.Byte(*at) != 0) *at += in.Byte(*at) + 1;
+    ++*at;
+  };
   long long maxWidth = w, maxHeight = h;
   while (in.Has(at, 1)) {
     uint32_t kind = in.Byte(at);
-    if (kind == 0x21) {  // an extension: its label, then blocks up to an empty one
+    if (kind == 0x3B) break;  // the trailer
+    if (kind == 0x21) {       // an extension: its label, then its blocks
       at += 2;
-      while (in.Has(at, 1) && in.Byte(at) != 0) at += in.Byte(at) + 1;
-      ++at;
-    } else if (kind == 0x2C) {
+      skipBlocks(&at);
+    } else if (kind == 0x2C) {  // a picture: its descriptor, colour table, code size and data
       uint32_t left = 0, top = 0, frameWidth = 0, frameHeight = 0;
       if (!in.Le16(at + 1, &left) || !in.Le16(at + 3, &top) || !in.Le16(at + 5, &frameWidth) ||
-          !in.Le16(at + 7, &frameHeight))
+          !in.Le16(at + 7, &frameHeight) || !in.Has(at + 9, 1))
         return false;
       maxWidth = std::max<long long>(maxWidth, left + frameWidth);
       maxHeight = std::max<long long>(maxHeight, top + frameHeight);
-      break;
+      uint32_t local = in.Byte(at + 9);
+      at += 10;
+      if (local & 0x80) at += static_cast<size_t>(3) << ((local & 7) + 1);
+      at += 1;
+      skipBlocks(&at);
     } else {
-      break;
+      return false;
     }
   }
   *width = maxWidth;
@@ -143,7 +154,12 @@ bool GifSize(const Reader& in, long long* width, long long* height) {
   return true;
 }
 
-// The first start-of-frame segment's size.
+// The first start-of-frame segment's size, where the decoder finds it.
+// Both step over segments by their lengths alike; but the decoder looks for
+// the next marker past any bytes that are no marker and past a stuffed
+// "FF 00", where this walk cannot follow it, so either ends the walk (the
+// picture is refused). So do a marker the decoder stops at and a length too
+// short to hold itself.
 bool JpegSize(const Reader& in, long long* width, long long* height) {
   if (!in.Matches(0, "\xFF\xD8", 2)) return false;
   size_t at = 2;
@@ -158,10 +174,14 @@ bool JpegSize(const Reader& in, long long* width, long long* height) {
       at += 2;
       continue;
     }
-    if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or data, before any frame
+    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    // The segments the decoder reads or passes over by their length:
+    // tables, restart interval, line count, application data, comments.
+    bool segment = marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDC || marker == 0xDD ||
+                   (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+    if (!frame && !segment) return false;  // stuffed zero, data or the end before any frame, or unknown
     uint32_t length = 0;
     if (!in.Be16(at + 2, &length) || length < 2) return false;
-    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       uint32_t h = 0, w = 0;
       if (!in.Be16(at + 5, &h) || !in.Be16(at + 7, &w) || h == 0) return false;

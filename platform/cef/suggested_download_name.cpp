@@ -29,8 +29,11 @@ bool NamesDevice(const std::wstring& name) {
   stem.erase(end == std::wstring::npos ? 0 : end + 1);
   for (wchar_t& c : stem) c = Upper(c);
   if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
-         stem[3] >= L'1' && stem[3] <= L'9';
+  if (stem.size() != 4 || (stem.compare(0, 3, L"COM") != 0 && stem.compare(0, 3, L"LPT") != 0)) return false;
+  // The digits 1 to 9, and the superscript one, two and three, which
+  // Windows reads as the same digits here.
+  wchar_t digit = stem[3];
+  return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
 // The first |length| units of |text|, without half a surrogate pair at the end.
@@ -38,6 +41,17 @@ std::wstring Head(const std::wstring& text, size_t length) {
   if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
     --length;
   return text.substr(0, length);
+}
+
+// Cuts |name| to kSuggestedDownloadNameMax units before its extension.
+void CutToLength(std::wstring* name) {
+  if (name->size() <= kSuggestedDownloadNameMax) return;
+  size_t dot = name->find_last_of(L'.');
+  std::wstring extension = dot == std::wstring::npos || dot == 0 ? std::wstring() : name->substr(dot);
+  if (extension.size() >= kSuggestedDownloadNameMax) extension.clear();
+  std::wstring stem = name->substr(0, name->size() - extension.size());
+  *name = Head(stem, kSuggestedDownloadNameMax - extension.size()) + extension;
+  DropTrailingDotsAndSpaces(name);
 }
 
 }  // namespace
@@ -48,15 +62,13 @@ std::wstring SuggestedDownloadName(const std::wstring& serverName) {
   for (wchar_t& c : name)
     if (IsUnsafe(c)) c = L'_';
   DropTrailingDotsAndSpaces(&name);
-  if (name.size() > kSuggestedDownloadNameMax) {
-    size_t dot = name.find_last_of(L'.');
-    std::wstring extension = dot == std::wstring::npos || dot == 0 ? std::wstring() : name.substr(dot);
-    if (extension.size() >= kSuggestedDownloadNameMax) extension.clear();
-    std::wstring stem = name.substr(0, name.size() - extension.size());
-    name = Head(stem, kSuggestedDownloadNameMax - extension.size()) + extension;
-    DropTrailingDotsAndSpaces(&name);
+  CutToLength(&name);
+  if (NamesDevice(name)) {
+    // The leading '_' may take the name past the limit: cut once more (the
+    // '_' stays in front, so it names no device any more).
+    name.insert(0, 1, L'_');
+    CutToLength(&name);
   }
-  if (NamesDevice(name)) name.insert(0, 1, L'_');
   if (name.empty()) name = L"download";
   return name;
 }

@@ -16,12 +16,15 @@ const size_t kSuggestedDownloadNameMax = 200;
 //   U+001F, U+007F to U+009F) and the characters that reorder text (U+061C,
 //   U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) become '_';
 // - trailing dots and spaces go;
-// - a device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any
-//   case, alone or before a dot) gets a leading '_';
 // - a name longer than kSuggestedDownloadNameMax is cut before its
 //   extension (from the last dot), which stays whole when it leaves room for
 //   one character before it;
+// - a device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, and COM
+//   and LPT with a superscript 1, 2 or 3 (U+00B9, U+00B2, U+00B3), in any
+//   case, alone or before a dot) gets a leading '_' (and is cut again when
+//   that takes it past the limit);
 // - what is left empty becomes "download".
+// A name this function gives comes back unchanged when given to it again.
 // The engine suggests its downloads under this name and the download
 // manager offers it in the save dialog; what the user types there is used
 // as typed.

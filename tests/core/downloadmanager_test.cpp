@@ -543,6 +543,33 @@ TEST_F(DownloadsTest, AFileThatComesToTheTemporaryNameIsLeftAlone) {
   EXPECT_FALSE(FileExists(chosen));
 }
 
+TEST_F(DownloadsTest, ClearingWithFilesDeletesOnlyTheFilesOfCompleteDownloads) {
+  DownloadManager* manager = Manager();
+  // A complete download, and two cancelled ones whose temporary names
+  // another program has taken since.
+  std::wstring done = m_dir.File(L"done.bin");
+  std::wstring url = Url("/file.bin?done");
+  manager->Start(1, url, done + L".tmp", done, L"done.bin");
+  ASSERT_TRUE(WriteFileBytes(done + L".tmp", "done"));
+  manager->Update(1, DOWNLOAD_COMPLETE, url, 0, 4, 4);
+  ASSERT_TRUE(FileExists(done));
+  std::wstring cleared = m_dir.File(L"cleared.bin");
+  std::wstring deleted = m_dir.File(L"deleted.bin");
+  manager->Start(2, Url("/file.bin?cleared"), cleared + L".tmp", cleared, L"cleared.bin");
+  manager->Start(3, Url("/file.bin?deleted"), deleted + L".tmp", deleted, L"deleted.bin");
+  manager->Cancel(2);
+  manager->Cancel(3);
+  ASSERT_TRUE(WriteFileBytes(cleared + L".tmp", "another program's"));
+  ASSERT_TRUE(WriteFileBytes(deleted + L".tmp", "another program's"));
+
+  EXPECT_EQ(manager->DeleteDownloadedFile(3), 0);
+  EXPECT_EQ(manager->ClearFinished(true), (std::vector<int64_t>{1, 2}));
+  EXPECT_TRUE(manager->Items().empty());
+  EXPECT_FALSE(FileExists(done));
+  EXPECT_EQ(ReadFileBytes(cleared + L".tmp"), "another program's");
+  EXPECT_EQ(ReadFileBytes(deleted + L".tmp"), "another program's");
+}
+
 TEST_F(DownloadsTest, DownloadsThatEndAreStoredAndLetGoOfTheEngine) {
   struct Case {
     const char* what;

@@ -9,13 +9,16 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/languagemanager.h"
 #include "core/downloadmanager.h"
 #include "data/database.h"
+#include "platform/cef/engine/download_manager_impl.h"
 #include "tests/core/download_fixture.h"
 #include "tests/support/platform/temp_dir.h"
 
@@ -184,8 +187,8 @@ TEST_F(DownloadTransferTest, DownloadCarriesThePageCookiesRefererAndFollowsRedir
       SCOPED_TRACE(std::string(c.what) + ", " + WayName(way));
       std::string query = "?n=" + std::to_string(n++);
       std::string start = c.start + query;
-      // A clicked download is named by the address its answer came from.
-      std::wstring url = Url(way == kStarted ? start : "/signed.bin" + query);
+      // A download is named by the address it began with.
+      std::wstring url = Url(start);
       int before = m_server->CountPath("/signed.bin");
       std::wstring chosen = Chosen("signed" + std::to_string(n));
       m_questions.targets.push_back(chosen);
@@ -248,6 +251,86 @@ TEST_F(DownloadTransferTest, DeclinedQuestionStoresNothingAndReportsNothing) {
     DownloadItem row;
     EXPECT_FALSE(StoredRow(Url(path), &row));
     EXPECT_FALSE(ItemOf(Url(path), &row));
+  }
+}
+
+TEST_F(DownloadTransferTest, ALinkThatRedirectsToAFreshAddressIsTheSameDownloadTheSecondTime) {
+  // Each request of the link goes to a new signed address of the file.
+  std::atomic<int> signatures{0};
+  Route("/latest", [&](const MiniHttpRequest&) {
+    return MiniHttpResponse::Redirect("/signed.bin?sig=" + std::to_string(++signatures));
+  });
+  Route("/signed.bin", [](const MiniHttpRequest&) { return DownloadAnswer(Body(), true); });
+  int n = 0;
+  for (Way way : kWays) {
+    SCOPED_TRACE(WayName(way));
+    std::string link = "/latest?way=" + std::to_string(n++);
+    std::wstring chosen = m_dir.File(L"latest" + std::to_wstring(n) + L".bin");
+    m_questions.targets.push_back(chosen);
+    Begin(way, link);
+    ASSERT_TRUE(
+        WaitItem(Url(link), [](const DownloadItem& item) { return item.status == DOWNLOAD_COMPLETE; }));
+    EXPECT_TRUE(HoldsBody(chosen));
+
+    // Offered again, it is the download already listed: the user is asked
+    // whether to replace it, and declines.
+    m_questions.ClearAsked();
+    m_questions.confirmAnswers = {false};
+    int fetched = m_server->CountPath("/signed.bin");
+    Begin(way, link);
+    ASSERT_TRUE(PumpUntil([&]() { return m_questions.Confirmations().size() == 1; }));
+    Settle();
+    EXPECT_EQ(m_questions.Confirmations()[0].text,
+              LanguageManager::Instance()->GetString(L"download/file_exists_cover"));
+    EXPECT_TRUE(m_questions.TargetQuestions().empty());
+    EXPECT_EQ(m_server->CountPath("/signed.bin"), fetched + 1);
+    size_t listed = 0;
+    for (const DownloadItem& item : Manager()->Items()) listed += item.url == Url(link);
+    EXPECT_EQ(listed, 1u);
+    EXPECT_TRUE(HoldsBody(chosen));
+    m_questions.confirmAnswers.clear();
+  }
+}
+
+TEST_F(DownloadTransferTest, CancelThatRacesTheEndLeavesNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    bool remove;  // the entry is removed rather than cancelled
+  };
+  const Case cases[] = {{"cancelled", false}, {"removed", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (Way way : kWays) {
+      SCOPED_TRACE(std::string(c.what) + ", " + WayName(way));
+      std::string path = "/file.bin?race=" + std::to_string(n);
+      std::wstring chosen = m_dir.File(L"race" + std::to_wstring(n++) + L".bin");
+      DownloadManager* manager = Manager();
+      // The user's cancel comes as the transfer ends, after its body has
+      // arrived whole.
+      std::atomic<bool> raced{false};
+      SetDownloadEndingHookForTesting([manager, &c, &raced](uint32 id) {
+        if (c.remove)
+          manager->RemoveById(id);
+        else
+          manager->Cancel(id);
+        raced = true;
+      });
+      m_questions.targets.push_back(chosen);
+      Begin(way, path);
+      ASSERT_TRUE(PumpUntil([&]() { return raced.load(); }));
+      EXPECT_TRUE(PumpUntil([&]() { return !FileExists(chosen + L".tmp"); }));
+      Settle();
+      SetDownloadEndingHookForTesting(nullptr);
+      DownloadItem item;
+      if (c.remove) {
+        EXPECT_FALSE(ItemOf(Url(path), &item));
+      } else {
+        ASSERT_TRUE(ItemOf(Url(path), &item));
+        EXPECT_EQ(item.status, DOWNLOAD_CANCELLED);
+      }
+      EXPECT_FALSE(FileExists(chosen + L".tmp"));
+      EXPECT_FALSE(FileExists(chosen));
+    }
   }
 }
 

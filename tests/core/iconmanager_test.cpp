@@ -147,6 +147,85 @@ std::string JpegHeaderBytes(uint32_t width, uint32_t height) {
   return jpeg + std::string(2000, '\0') + "\xFF\xD9";
 }
 
+// A JPEG whose first frame header, for the decoder, gives 8000 x 8000,
+// while a reader that walked a stuffed "FF 00" as a segment would land on
+// a 16 x 16 one: the small header lies inside a comment that begins in the
+// bytes that "segment" covers.
+std::string JpegWithHiddenFrame() {
+  std::string jpeg("\xFF\xD8", 2);
+  jpeg += std::string("\xFF\x00\x00\x06", 4);  // stuffed zero, then what reads as a length
+  jpeg += std::string("\xFF\xFE\x00\x15", 4);  // a comment over the next 19 bytes
+  const std::string small = JpegHeaderBytes(16, 16).substr(20, 19);
+  jpeg += small;
+  return jpeg + JpegHeaderBytes(8000, 8000).substr(20);
+}
+
+// A 16 x 16 JPEG as the platform's encoder writes it; empty when it
+// cannot.
+std::string JpegFileBytes() {
+  TempDir dir;
+  CImage image;
+  if (!WriteFileBytes(dir.File(L"icon.ico"), IconFileBytes(16, 0x0000FF)) ||
+      FAILED(image.Load(dir.File(L"icon.ico").c_str())) || FAILED(image.Save(dir.File(L"icon.jpg").c_str())))
+    return std::string();
+  return ReadFileBytes(dir.File(L"icon.jpg"));
+}
+
+// A GIF image's pixels, all |colour|, in codes that never grow past three
+// bits (a clear code before every two pixels), in data sub-blocks.
+std::string GifPixels(size_t count, unsigned colour) {
+  std::vector<unsigned> codes;
+  for (size_t i = 0; i < count; i += 2) {
+    codes.push_back(4);
+    codes.push_back(colour);
+    if (i + 1 < count) codes.push_back(colour);
+  }
+  codes.push_back(5);
+  std::string packed;
+  unsigned bits = 0, used = 0;
+  for (unsigned code : codes) {
+    bits |= code << used;
+    used += 3;
+    while (used >= 8) {
+      packed.push_back(static_cast<char>(bits & 0xFF));
+      bits >>= 8;
+      used -= 8;
+    }
+  }
+  if (used) packed.push_back(static_cast<char>(bits & 0xFF));
+  std::string blocks("\x02", 1);  // the code size
+  for (size_t at = 0; at < packed.size(); at += 255) {
+    std::string block = packed.substr(at, 255);
+    blocks.push_back(static_cast<char>(block.size()));
+    blocks += block;
+  }
+  return blocks + std::string(1, '\0');
+}
+
+// A GIF picture: its descriptor (|width| x |height| at 0,0) and the pixels
+// of a 16 x 16 one.
+std::string GifFrame(uint32_t width, uint32_t height, unsigned colour) {
+  std::string frame("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);  // a graphic control extension
+  frame.push_back('\x2C');
+  Put16Le(&frame, 0);
+  Put16Le(&frame, 0);
+  Put16Le(&frame, width);
+  Put16Le(&frame, height);
+  frame.push_back('\0');
+  return frame + GifPixels(16 * 16, colour);
+}
+
+// A 16 x 16 GIF of two colours whose pictures are |frames|.
+std::string GifWithFrames(const std::vector<std::string>& frames) {
+  std::string gif = "GIF89a";
+  Put16Le(&gif, 16);
+  Put16Le(&gif, 16);
+  gif += std::string("\x80\x00\x00", 3);
+  gif += std::string("\x00\x00\xFF\xFF\x00\x00", 6);  // blue, red
+  for (const std::string& frame : frames) gif += frame;
+  return gif + ";";
+}
+
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data;
@@ -321,6 +400,11 @@ TEST_F(IconManagerTest, PicturesTooLargeAreRefusedBeforeTheyAreDecoded) {
       {"a GIF whose picture reaches beyond its small screen",
        GifHeaderBytes(16, 16).replace(18, 2, "\x20\x4E"), false},
       {"a JPEG of 20,000 x 20,000", JpegHeaderBytes(20000, 20000), false},
+      {"a JPEG whose small frame header hides behind a stuffed zero", JpegWithHiddenFrame(), false},
+      {"a GIF whose second picture is 8000 x 8000",
+       GifWithFrames({GifFrame(16, 16, 0), GifFrame(8000, 8000, 1)}), false},
+      {"a GIF of two pictures of 16 x 16", GifWithFrames({GifFrame(16, 16, 0), GifFrame(16, 16, 1)}), true},
+      {"a JPEG of 16 x 16", JpegFileBytes(), true},
       {"a picture of a kind without a known header", "<svg width=\"16\" height=\"16\"></svg>", false},
       {"an icon of 256 x 256", IconFileBytes(256, 0x0000FF), true},
       {"an icon of 16 x 16", IconFileBytes(16, 0xFF0000), true},
@@ -439,6 +523,33 @@ TEST_F(IconManagerTest, AtMostFourDownloadsRunAtOnceAndALaterRequestTriesAgain) 
   Settle();
   EXPECT_EQ(Requests("/held.ico"), 5);
   EXPECT_EQ(pages[waiting]->taken, FaviconCachePath(UrlOnHost(hosts[waiting], "/held.ico")));
+}
+
+TEST_F(IconManagerTest, SlowHostsFreeTheirSlotsAtTheirDeadline) {
+  // Four hosts that send their icons a byte every half second, for minutes.
+  ServeHeld("/slow.ico", "never", IconFileBytes(16, 0x00FF00));
+  const std::wstring slow[] = {L"127.0.0.1", L"localhost", L"127.1", L"127.0.1"};
+  std::vector<IconPage*> pages;
+  for (const std::wstring& host : slow) pages.push_back(Listen(UrlOnHost(host, "/slow.ico")));
+  Icons()->SetDeadlineForTesting(3000);
+  for (const std::wstring& host : slow) Icons()->Request(UrlOnHost(host, "/slow.ico"));
+  Icons()->SetDeadlineForTesting(0);
+  ASSERT_TRUE(PumpUntil([&]() { return Requests("/slow.ico") == 4; }));
+  // They hold every slot: another host's icon starts nothing.
+  std::wstring later = UrlOnHost(L"2130706433", "/favicon.ico");
+  IconPage* page = Listen(later);
+  Icons()->Request(later);
+  EXPECT_EQ(Requests("/favicon.ico"), 0);
+  // Their deadline ends them, though their hosts still send.
+  ASSERT_TRUE(PumpUntil([]() { return Icons()->InFlightForTesting() == 0; }));
+  Settle();
+  for (IconPage* slowPage : pages) EXPECT_TRUE(slowPage->heard.empty());
+  EXPECT_TRUE(FilesIn(Cache()).empty());
+  // The slots are free: the other host's icon loads.
+  Icons()->Request(later);
+  Settle();
+  EXPECT_EQ(Requests("/favicon.ico"), 1);
+  EXPECT_EQ(page->taken, FaviconCachePath(later));
 }
 
 // While it lives, the WinHTTP sessions opened go through |proxy| as their

@@ -61,6 +61,14 @@ TEST(SuggestedDownloadNameTest, ServerNamesBecomeSafeFileNames) {
     {"COM9",                        L"com9",                              L"_com9"},
     {"LPT1",                        L"LPT1.txt",                          L"_LPT1.txt"},
     {"LPT9",                        L"lpt9.bin",                          L"_lpt9.bin"},
+    // Superscript one, two and three count as the digits.
+    {"COM superscript one",         L"COM\u00B9",                         L"_COM\u00B9"},
+    {"COM superscript two",         L"com\u00B2.txt",                     L"_com\u00B2.txt"},
+    {"COM superscript three",       L"Com\u00B3.log",                     L"_Com\u00B3.log"},
+    {"LPT superscript one",         L"LPT\u00B9.txt",                     L"_LPT\u00B9.txt"},
+    {"LPT superscript two",         L"lpt\u00B2",                         L"_lpt\u00B2"},
+    {"LPT superscript three",       L"LPT\u00B3 .bin",                    L"_LPT\u00B3 .bin"},
+    {"superscript four is none",    L"COM\u2074.txt",                     L"COM\u2074.txt"},
     {"device name in a folder",     L"x/CON",                             L"_CON"},
     {"COM0 is no device",           L"COM0.txt",                          L"COM0.txt"},
     {"COM10 is no device",          L"COM10.txt",                         L"COM10.txt"},
@@ -81,13 +89,20 @@ TEST(SuggestedDownloadNameTest, ServerNamesBecomeSafeFileNames) {
                                     std::wstring(kMax - 3, L'w')},
     {"no half surrogate pair",      std::wstring(kMax - 5, L's') + Repeat(L"\xD83D\xDE00", 40) + L".txt",
                                     std::wstring(kMax - 5, L's') + L".txt"},
+    // A device name that the cut leaves: its '_' does not take it past the limit.
+    {"device name at the limit",    L"CON" + std::wstring(250, L' ') + L"x.txt",
+                                    L"_CON" + std::wstring(kMax - 8, L' ') + L".txt"},
+    {"device name of the limit",    L"LPT\u00B3" + std::wstring(kMax - 4, L' ') + L"y",
+                                    L"_LPT\u00B3"},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::wstring name = SuggestedDownloadName(c.server);
     EXPECT_EQ(name, c.name);
-    EXPECT_LE(name.size(), kMax + 1);
+    EXPECT_LE(name.size(), kMax);
+    // A suggested name is suggested unchanged.
+    EXPECT_EQ(SuggestedDownloadName(name), name);
   }
 }
 

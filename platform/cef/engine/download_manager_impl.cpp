@@ -25,13 +25,17 @@ namespace {
 
 std::atomic<uint32> g_nextDownloadId(1);
 
+std::mutex g_endingHookLock;
+std::function<void(uint32)> g_endingHook;  // under g_endingHookLock
+
 }  // namespace
 
 // The state of one download; the worker writes the counters, the UI thread
 // reads them for each report.
 struct Download {
   uint32 id = 0;
-  std::wstring url;
+  std::wstring url;          // where the answer came from
+  std::wstring originalUrl;  // where the download began, before any redirect
   std::wstring suggested;
   std::wstring mime;
   std::wstring disposition;
@@ -47,6 +51,9 @@ struct Download {
   bool interrupted = false;  // ended without all of its body
   bool paused = false;
   bool cancelRequested = false;
+  // The transfer has settled how it ends; a cancel from then on comes too
+  // late and changes nothing.
+  bool ending = false;
   bool reportQueued = false;   // a progress report waits on the UI thread
   bool finalReported = false;  // the client has heard that it completed or ended
   time_t startTime = 0;
@@ -72,6 +79,7 @@ class DownloadItemImpl : public CefDownloadItem {
   explicit DownloadItemImpl(const Download* d) {
     m_id = d->id;
     m_url = d->url;
+    m_originalUrl = d->originalUrl;
     m_suggested = d->suggested;
     m_mime = d->mime;
     m_disposition = d->disposition;
@@ -103,14 +111,14 @@ class DownloadItemImpl : public CefDownloadItem {
   CefString GetFullPath() override { return m_path; }
   uint32 GetId() override { return m_id; }
   CefString GetURL() override { return m_url; }
-  CefString GetOriginalUrl() override { return m_url; }
+  CefString GetOriginalUrl() override { return m_originalUrl; }
   CefString GetSuggestedFileName() override { return m_suggested; }
   CefString GetContentDisposition() override { return m_disposition; }
   CefString GetMimeType() override { return m_mime; }
 
  private:
   uint32 m_id;
-  std::wstring m_url, m_suggested, m_mime, m_disposition, m_path;
+  std::wstring m_url, m_originalUrl, m_suggested, m_mime, m_disposition, m_path;
   int64 m_received, m_total, m_speed;
   bool m_inProgress, m_complete, m_canceled, m_interrupted;
   time_t m_start, m_end;
@@ -131,7 +139,7 @@ class ItemCallbackImpl : public CefDownloadItemCallback {
     bool started;
     {
       std::lock_guard<std::mutex> guard(d->lock);
-      if (d->complete || d->canceled || d->interrupted) return;
+      if (d->complete || d->canceled || d->interrupted || d->ending) return;
       d->cancelRequested = true;
       started = d->started;
       if (started) {
@@ -349,12 +357,18 @@ std::wstring DispositionFileName(const std::wstring& header) {
   return BaseName(HeaderParameter(header, L"filename"));
 }
 
+void SetDownloadEndingHookForTesting(std::function<void(uint32)> hook) {
+  std::lock_guard<std::mutex> guard(g_endingHookLock);
+  g_endingHook = std::move(hook);
+}
+
 DownloadTransfer::DownloadTransfer(EngineBrowser* browser, const std::wstring& url,
                                    const std::shared_ptr<HttpFetch::Canceller>& canceller,
-                                   std::function<bool()> announce)
+                                   std::function<bool()> announce, const std::wstring& originalUrl)
     : m_download(std::make_shared<Download>()), m_announce(std::move(announce)) {
   m_download->id = g_nextDownloadId++;
   m_download->url = url;
+  m_download->originalUrl = originalUrl.empty() ? url : originalUrl;
   m_download->browser = browser;
   m_download->canceller = canceller;
 }
@@ -421,11 +435,22 @@ void DownloadTransfer::Finish(const FetchResponse& response) {
   std::shared_ptr<Download> d = m_download;
   bool ok = d->file != INVALID_HANDLE_VALUE && response.error == 0 && !response.bodyUnread &&
             response.complete && response.status >= 200 && response.status < 300;
+  // How it ends is settled at once, under the lock a cancel takes: a
+  // cancel before this ends it cancelled and deletes its file below; one
+  // after it comes too late and changes nothing, and the client hears how
+  // the transfer ended (complete with the whole file, or interrupted).
   bool cancelled;
   {
     std::lock_guard<std::mutex> guard(d->lock);
     cancelled = d->cancelRequested;
+    d->ending = true;
   }
+  std::function<void(uint32)> hook;
+  {
+    std::lock_guard<std::mutex> guard(g_endingHookLock);
+    hook = g_endingHook;
+  }
+  if (hook) hook(d->id);
   if (d->file != INVALID_HANDLE_VALUE) {
     // The file of a download that did not complete goes as it is closed:
     // this very file, whatever else has come to its path meanwhile.
@@ -440,7 +465,7 @@ void DownloadTransfer::Finish(const FetchResponse& response) {
     std::lock_guard<std::mutex> guard(d->lock);
     // A download the client never continued was never its; a cancelled one
     // has been ended and reported by the cancel.
-    if (!d->started || d->cancelRequested) return;
+    if (!d->started || cancelled) return;
     d->endTime = time(nullptr);
     d->speed = 0;
     if (ok) {

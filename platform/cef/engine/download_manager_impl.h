@@ -33,10 +33,14 @@ class DownloadManagerImpl {
 // One download on the worker thread whose fetch carries it.
 class DownloadTransfer {
  public:
-  // `announce`, when set, runs on the UI thread before the client hears of
-  // the download; false drops it (the fetch then closes).
+  // `url` is the address the answer comes from, `originalUrl` the one the
+  // download began with before any redirect (empty: `url`); the item's
+  // GetURL and GetOriginalUrl give them. `announce`, when set, runs on the
+  // UI thread before the client hears of the download; false drops it (the
+  // fetch then closes).
   DownloadTransfer(EngineBrowser* browser, const std::wstring& url,
-                   const std::shared_ptr<HttpFetch::Canceller>& canceller, std::function<bool()> announce);
+                   const std::shared_ptr<HttpFetch::Canceller>& canceller, std::function<bool()> announce,
+                   const std::wstring& originalUrl = std::wstring());
   ~DownloadTransfer();
   DownloadTransfer(const DownloadTransfer&) = delete;
   DownloadTransfer& operator=(const DownloadTransfer&) = delete;
@@ -48,7 +52,9 @@ class DownloadTransfer {
   // client's question is on its way, before the wait.
   bool Offer(const FetchResponse& head, FetchSink* sink, const std::function<void()>& posted = nullptr);
   // The fetch has ended with `response`: a download the client continued is
-  // reported complete or interrupted.
+  // reported complete or interrupted. A cancel that comes while it ends
+  // either ends it cancelled, its file deleted, or comes too late and
+  // changes nothing.
   void Finish(const FetchResponse& response);
 
  private:
@@ -56,6 +62,10 @@ class DownloadTransfer {
   std::function<bool()> m_announce;
   bool m_offered = false;
 };
+
+// Runs `hook` with the download's id on the worker thread as each transfer
+// has settled how it ends, before its file is closed (null: none).
+void SetDownloadEndingHookForTesting(std::function<void(uint32)> hook);
 
 // Whether an answer with this head is a download rather than a page: not a
 // redirect or a credentials challenge, and named an attachment or of a type

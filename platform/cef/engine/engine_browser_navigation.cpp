@@ -277,6 +277,7 @@ void EngineBrowser::StartRequest(CefRefPtr<EngineFrame> frame) {
   NavState& nav = frame->nav;
   std::wstring changed = nav.request ? nav.request->Url() : nav.url;
   if (!changed.empty()) nav.url = changed;
+  nav.originalUrl = nav.url;
   Url url = Url::Parse(nav.url);
   if (!url.valid) {
     Fail(frame, ERR_INVALID_URL, nav.url);
@@ -371,8 +372,9 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
     request.headers.emplace_back(L"Authorization", nav.serverAuthorization);
   nav.canceller = HttpFetch::NewCanceller();
   std::shared_ptr<HttpFetch::Canceller> canceller = nav.canceller;
+  std::wstring originalUrl = nav.originalUrl;
   EngineContext::WorkerStarted();
-  std::thread([self, frame, seq, request, canceller]() mutable {
+  std::thread([self, frame, seq, request, canceller, originalUrl]() mutable {
     // An answer that is a download is handed, still open, to the download:
     // this thread then carries its transfer.
     std::unique_ptr<DownloadTransfer> download;
@@ -385,9 +387,9 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
           CookieManagerImpl::Global()->SetFromResponse(request.url, c);
       }
       if (!IsDownloadAnswer(head, viaProxy)) return true;
-      download.reset(new DownloadTransfer(self.get(), request.url, canceller, [self, frame, seq]() {
-        return self->HandOverToDownload(frame, seq);
-      }));
+      download.reset(new DownloadTransfer(
+          self.get(), request.url, canceller,
+          [self, frame, seq]() { return self->HandOverToDownload(frame, seq); }, originalUrl));
       return download->Offer(head, sink);
     };
     FetchResponse response = HttpFetch::Run(request, canceller);

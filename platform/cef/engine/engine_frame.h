@@ -18,6 +18,7 @@ struct NavState {
   bool committed = false;    // the main frame waits for its embedded frames
   bool ownsLoading = false;  // counted in the browser's loading state
   std::wstring url;          // the address being requested
+  std::wstring originalUrl;  // the address the navigation began with, before any redirect
   cef_transition_type_t transition = TT_EXPLICIT;
   bool addToHistory = true;
   int redirects = 0;
