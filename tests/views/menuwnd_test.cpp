@@ -800,8 +800,9 @@ TEST_F(MainMenuSaveTest, AsHtmlAnIeTabsPageGoesWithTheIeEnginesCookiesAndNeverTh
   ASSERT_EQ(AllPages()->GetActive()->GetEngineKind(), ENGINE_IE);
   // Each engine holds its own signed-in cookie for the address.
   ASSERT_TRUE(SetEngineCookie(WideToUtf8(bank), "chromiumsid", "c1"));
-  ASSERT_NE(InternetSetCookieExW(bank.c_str(), L"iesid", L"ie42; path=/; HttpOnly", INTERNET_COOKIE_HTTPONLY, 0),
-            0u);
+  ASSERT_NE(
+      InternetSetCookieExW(bank.c_str(), L"iesid", L"ie42; path=/; HttpOnly", INTERNET_COOKIE_HTTPONLY, 0),
+      0u);
   // Connected to a node that would take the request.
   SignIn();
   AccountSession* session = AccountSession::Instance();
