@@ -28,8 +28,11 @@ class CWinHttp final : public IWinHttp, public IHttp {
   void SetTimeouts(int connectMs, int sendMs, int receiveMs) override;
 
   // The road of the next requests: through the proxy |server| ("host:port"),
-  // whose challenge (407) is answered once with |user| and |password|; an
-  // empty server leaves them on the system's own setting.
+  // whose own challenge (407) is answered once with |user| and |password|,
+  // in Basic or Digest only; no other challenge is answered with them, and
+  // the Windows account's credentials are never offered on this road (the
+  // automatic logon policy is high). An empty server leaves the requests on
+  // the system's own setting, with the platform's default logon policy.
   void SetProxy(std::wstring server, std::wstring user, std::wstring password);
   // Header lines ("Name: value", each ended by CR LF) sent with the GET of
   // DownloadToFile and DownloadToBuffer.
