@@ -354,9 +354,13 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
 }
 
 bool WebClient::GetAuthCredentials(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, bool isProxy,
-                                   const CefString& host, int port, const CefString&, const CefString&,
+                                   const CefString& host, int port, const CefString&, const CefString& scheme,
                                    CefRefPtr<CefAuthCallback> callback) {
+  // The node's token answers only the node's own challenge, and only in a
+  // scheme that carries the name and the password themselves.
   if (!isProxy || !callback) return false;
+  std::wstring offered = scheme.ToWString();
+  if (_wcsicmp(offered.c_str(), L"basic") != 0 && _wcsicmp(offered.c_str(), L"digest") != 0) return false;
   std::wstring user, password;
   if (!AccountSession::Instance()->NodeProxyAnswer(host.ToWString(), port, &user, &password)) return false;
   callback->Continue(user, password);

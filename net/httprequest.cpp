@@ -3,11 +3,17 @@
 #include <pthread.h>
 #include <windows.h>
 
+#include <wininet.h>
+
+#include <algorithm>
+#include <cwctype>
 #include <utility>
+#include <vector>
 
 #include "base/strconv.h"
 #include "net/httpfactory.h"
 #include "net/winhttpclient.h"
+#include "net/wininetclient.h"
 
 namespace {
 
@@ -62,6 +68,108 @@ void* HttpPostThread(void* parameter) {
   return nullptr;
 }
 
+enum class HopResult { Done, Failed, Redirected };
+
+// One hop of a page's fetch along |route|: the body into |path|, or the
+// Location of the redirect it was sent, which it does not follow.
+template <typename Client>
+HopResult DownloadWith(Client* client, const std::wstring& path, const std::wstring& url,
+                       const HttpRoute& route, std::wstring* location) {
+  client->StopAtRedirects();
+  if (!route.cookie.empty()) client->SetRequestHeaders(L"Cookie: " + route.cookie + L"\r\n");
+  if (client->DownloadToFile(url.c_str(), path.c_str())) return HopResult::Done;
+  if (client->LastError() != HttpErrorRedirect || client->RedirectLocation().empty())
+    return HopResult::Failed;
+  *location = client->RedirectLocation();
+  return HopResult::Redirected;
+}
+
+HopResult DownloadHop(const std::wstring& path, const std::wstring& url, const HttpRoute& route,
+                      std::wstring* location) {
+  if (route.ieEngine) {
+    CWininetHttp client;
+    return DownloadWith(&client, path, url, route, location);
+  }
+  CWinHttp client;
+  if (!route.proxy.empty()) client.SetProxy(route.proxy, route.proxyUser, route.proxyPassword);
+  return DownloadWith(&client, path, url, route, location);
+}
+
+// An absolute address cut into its parts; the scheme in lower case.
+struct UrlParts {
+  std::wstring scheme;
+  std::wstring authority;
+  std::wstring path;      // "/" when the address has none
+  std::wstring query;     // with its "?", or empty
+  std::wstring fragment;  // with its "#", or empty
+};
+
+std::wstring Trimmed(const std::wstring& text) {
+  const wchar_t* blanks = L" \t\r\n";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::wstring::npos) return std::wstring();
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// Whether |ref| starts with a scheme ("name:" before any '/', '?' or '#').
+bool HasScheme(const std::wstring& ref) {
+  size_t colon = ref.find(L':');
+  if (colon == std::wstring::npos || colon == 0 || colon > ref.find_first_of(L"/?#")) return false;
+  if (!iswalpha(ref[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    if (!iswalnum(ref[i]) && ref[i] != L'+' && ref[i] != L'-' && ref[i] != L'.') return false;
+  }
+  return true;
+}
+
+// Cuts an absolute http or https address; false for anything else.
+bool SplitAbsolute(const std::wstring& url, UrlParts* parts) {
+  size_t colon = url.find(L"://");
+  if (!HasScheme(url) || colon == std::wstring::npos || colon != url.find(L':')) return false;
+  parts->scheme = url.substr(0, colon);
+  std::transform(parts->scheme.begin(), parts->scheme.end(), parts->scheme.begin(), towlower);
+  if (parts->scheme != L"http" && parts->scheme != L"https") return false;
+  size_t start = colon + 3;
+  size_t end = url.find_first_of(L"/?#\\", start);
+  if (end == std::wstring::npos) end = url.size();
+  parts->authority = url.substr(start, end - start);
+  if (parts->authority.empty()) return false;
+  std::wstring rest = url.substr(end);
+  size_t hash = rest.find(L'#');
+  parts->fragment = hash == std::wstring::npos ? std::wstring() : rest.substr(hash);
+  if (hash != std::wstring::npos) rest.erase(hash);
+  size_t question = rest.find(L'?');
+  parts->query = question == std::wstring::npos ? std::wstring() : rest.substr(question);
+  parts->path = rest.substr(0, question);
+  if (parts->path.empty()) parts->path = L"/";
+  return true;
+}
+
+// |path| with its "." and ".." segments resolved.
+std::wstring WithoutDotSegments(const std::wstring& path) {
+  std::vector<std::wstring> kept;
+  size_t start = 1;  // past the leading '/'
+  for (;;) {
+    size_t slash = path.find(L'/', start);
+    std::wstring segment =
+        path.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start);
+    bool last = slash == std::wstring::npos;
+    if (segment == L"..") {
+      if (!kept.empty()) kept.pop_back();
+      if (last) kept.emplace_back();
+    } else if (segment == L".") {
+      if (last) kept.emplace_back();
+    } else {
+      kept.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  std::wstring out;
+  for (const std::wstring& segment : kept) out += L"/" + segment;
+  return out.empty() ? std::wstring(L"/") : out;
+}
+
 int StartThread(LPTHREAD_START_ROUTINE routine, HttpAsyncRequest* request) {
   HANDLE thread = CreateThread(nullptr, 0, routine, request, 0, nullptr);
   if (!thread) {
@@ -87,18 +195,78 @@ int HttpPost(std::string& reply, std::wstring url, std::wstring body) {
 }
 
 int HttpDownload(std::wstring path, std::wstring url) {
-  return HttpDownload(std::move(path), std::move(url), HttpRoute());
-}
-
-int HttpDownload(std::wstring path, std::wstring url, const HttpRoute& route) {
-  IHttpBase* base = nullptr;
-  if (!CreateInstance(&base, HttpClientWinHttp)) return -1;
-  CWinHttp* client = static_cast<CWinHttp*>(static_cast<IWinHttp*>(base));
-  if (!route.proxy.empty()) client->SetProxy(route.proxy, route.proxyUser, route.proxyPassword);
-  if (!route.cookie.empty()) client->SetRequestHeaders(L"Cookie: " + route.cookie + L"\r\n");
+  IHttpBase* client = nullptr;
+  if (!CreateInstance(&client, HttpClientWinHttp)) return -1;
   bool ok = client->DownloadToFile(url.c_str(), path.c_str());
   client->ReleaseInstance();
   return ok ? 0 : -1;
+}
+
+int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor) {
+  std::wstring hop = HttpRedirectTarget(url, url);
+  if (hop.empty()) return -1;
+  for (int redirects = 0;; ++redirects) {
+    HttpRoute route = routeFor ? routeFor(hop) : HttpRoute();
+    std::wstring location;
+    HopResult result = DownloadHop(path, hop, route, &location);
+    Wipe(&route.proxyPassword);
+    if (result != HopResult::Redirected) return result == HopResult::Done ? 0 : -1;
+    if (redirects >= kHttpMaxPageRedirects) return -1;
+    hop = HttpRedirectTarget(hop, location);
+    if (hop.empty()) return -1;
+  }
+}
+
+std::wstring HttpRedirectTarget(const std::wstring& from, const std::wstring& location) {
+  UrlParts base;
+  if (!SplitAbsolute(from, &base)) return std::wstring();
+  std::wstring ref = Trimmed(location);
+  if (ref.empty()) return std::wstring();
+  UrlParts target;
+  if (HasScheme(ref)) {
+    if (!SplitAbsolute(ref, &target)) return std::wstring();
+  } else if (ref.compare(0, 2, L"//") == 0) {
+    if (!SplitAbsolute(base.scheme + L":" + ref, &target)) return std::wstring();
+  } else {
+    target = base;
+    target.fragment.clear();
+    std::wstring rest = ref;
+    size_t hash = rest.find(L'#');
+    if (hash != std::wstring::npos) rest.erase(hash);
+    size_t question = rest.find(L'?');
+    std::wstring path = rest.substr(0, question);
+    if (question != std::wstring::npos) {
+      target.query = rest.substr(question);
+    } else if (!path.empty()) {
+      target.query.clear();
+    }
+    if (!path.empty() && path[0] == L'/') {
+      target.path = path;
+    } else if (!path.empty()) {
+      size_t slash = base.path.find_last_of(L'/');
+      target.path =
+          (slash == std::wstring::npos ? std::wstring(L"/") : base.path.substr(0, slash + 1)) + path;
+    }
+  }
+  if (base.scheme == L"https" && target.scheme == L"http") return std::wstring();
+  return target.scheme + L"://" + target.authority + WithoutDotSegments(target.path) + target.query;
+}
+
+std::wstring IeEngineCookies(const std::wstring& url) {
+  std::wstring cookies(4096, L'\0');
+  DWORD size = static_cast<DWORD>(cookies.size());
+  if (!InternetGetCookieExW(url.c_str(), nullptr, &cookies[0], &size, INTERNET_COOKIE_HTTPONLY, nullptr)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::wstring();
+    // The size asked for, taken as characters: bytes would only be more.
+    cookies.assign(size + 1, L'\0');
+    size = static_cast<DWORD>(cookies.size());
+    if (!InternetGetCookieExW(url.c_str(), nullptr, &cookies[0], &size, INTERNET_COOKIE_HTTPONLY, nullptr))
+      return std::wstring();
+  }
+  cookies.resize(wcsnlen(cookies.c_str(), cookies.size()));
+  // A cookie that would break the header line is no cookie to send.
+  if (cookies.find_first_of(L"\r\n") != std::wstring::npos) return std::wstring();
+  return cookies;
 }
 
 int HttpGetAsync(std::wstring url, HttpAsyncCallback callback, void* userValue) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The request functions the rest of the browser uses. GET and POST go
@@ -27,16 +28,42 @@ int HttpPost(std::string& reply, std::wstring url, std::wstring body);
 // Downloads |url| into |path| (path first). A failed download leaves no file.
 int HttpDownload(std::wstring path, std::wstring url);
 
-// How a request goes out when it is to go as a page's own do.
+// How one request of a page goes out, as its tab's engine sends it.
 struct HttpRoute {
+  // The IE engine's road: WinINet with the system's proxy settings, the
+  // proxy fields unused. Otherwise WinHTTP through |proxy|.
+  bool ieEngine = false;
   std::wstring proxy;  // "host:port"; empty: the system's own setting
-  // The answer to the proxy's challenge; an empty user answers none.
+  // The answer to the proxy's challenge (a 407 from |proxy| offering Basic
+  // or Digest); an empty user answers none.
   std::wstring proxyUser;
   std::wstring proxyPassword;
   std::wstring cookie;  // the Cookie header's value; empty: none
 };
-// HttpDownload along |route|.
-int HttpDownload(std::wstring path, std::wstring url, const HttpRoute& route);
+// The route of a request to an address.
+typedef std::function<HttpRoute(const std::wstring& url)> HttpRouteFor;
+
+// The redirects a page's fetch follows at most, as a navigation does.
+constexpr int kHttpMaxPageRedirects = 20;
+
+// Downloads |url| into |path| as the page's own requests would fetch it:
+// the download follows redirects itself, each hop (the address, then every
+// address a redirect sends it on to) along routeFor(that address), so a
+// hop carries only the cookies held for its own address. A redirect
+// without a usable Location, one from https to http, or more than
+// kHttpMaxPageRedirects of them fail the download; a failed download
+// leaves no file (as HttpDownload). 0 on success, -1 on failure.
+int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor);
+
+// Where a redirect from |from| with the Location |location| leads: an
+// absolute http or https address without fragment, its path's dot segments
+// resolved. Empty when it leads nowhere a page's fetch may go: no
+// Location, another scheme, or from https down to http.
+std::wstring HttpRedirectTarget(const std::wstring& from, const std::wstring& location);
+
+// The IE engine's cookies for |url| from WinINet's store, HttpOnly ones
+// included, as a Cookie header's value; empty when it holds none.
+std::wstring IeEngineCookies(const std::wstring& url);
 
 // Each starts one detached thread and returns 0, or -1 when the thread
 // could not be started (the callback then never runs).

@@ -76,6 +76,10 @@ void CWinHttp::SetRequestHeaders(std::wstring headers) {
   m_requestHeaders = std::move(headers);
 }
 
+void CWinHttp::StopAtRedirects() {
+  m_stopAtRedirects = true;
+}
+
 void CWinHttp::SetProgressCallback(IHttpProgress* callback, void* userValue) {
   StoreProgressCallback(callback, userValue);
 }
@@ -120,6 +124,7 @@ bool CWinHttp::OpenSession() {
 HttpInterfaceError CWinHttp::SendAndReceive(const wchar_t* url, int method, const char* body,
                                             const wchar_t* headers) {
   CloseHandles();
+  m_redirectLocation.clear();
   if (!OpenSession()) return HttpErrorOpen;
   std::wstring host, path;
   unsigned short port = 0;
@@ -137,6 +142,19 @@ HttpInterfaceError CWinHttp::SendAndReceive(const wchar_t* url, int method, cons
   DWORD responseTimeout = static_cast<DWORD>(m_receiveTimeout);
   WinHttpSetOption(m_request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
                    sizeof(responseTimeout));
+  // Through the node no challenge is ever answered with the Windows
+  // account's own credentials; the system's road keeps the platform's
+  // default, which a company proxy may rely on.
+  if (!m_proxy.empty()) {
+    DWORD policy = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    if (!WinHttpSetOption(m_request, WINHTTP_OPTION_AUTOLOGON_POLICY, &policy, sizeof(policy)))
+      return HttpErrorOpen;
+  }
+  if (m_stopAtRedirects) {
+    DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
+    if (!WinHttpSetOption(m_request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof(features)))
+      return HttpErrorOpen;
+  }
   // A GET carries no body, whatever the caller passed.
   DWORD bodyLength = body && method != HttpMethodGet ? static_cast<DWORD>(strlen(body)) : 0;
   HttpInterfaceError error = SendOnce(headers, body, bodyLength);
@@ -194,8 +212,28 @@ HttpInterfaceError CWinHttp::CheckStatus() {
   }
   if (status < 100) return HttpErrorOpen;  // no real answer
   if (status == 404) return HttpErrorNotFound;
+  if (m_stopAtRedirects && status >= 300 && status <= 399) {
+    m_redirectLocation = QueryLocation();
+    return HttpErrorRedirect;
+  }
   if (IsHttpErrorStatus(static_cast<int>(status)) || status > 599) return HttpErrorStatus;
   return HttpErrorNone;
+}
+
+std::wstring CWinHttp::QueryLocation() {
+  DWORD size = 0;
+  if (WinHttpQueryHeaders(m_request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                          WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
+    return std::wstring();
+  }
+  std::wstring location(size / sizeof(wchar_t) + 1, L'\0');
+  if (!WinHttpQueryHeaders(m_request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, &location[0],
+                           &size, WINHTTP_NO_HEADER_INDEX)) {
+    return std::wstring();
+  }
+  location.resize(size / sizeof(wchar_t));
+  return location;
 }
 
 CWinHttp::LengthState CWinHttp::QueryContentLength(long long* length) {

@@ -28,12 +28,21 @@ class CWinHttp final : public IWinHttp, public IHttp {
   void SetTimeouts(int connectMs, int sendMs, int receiveMs) override;
 
   // The road of the next requests: through the proxy |server| ("host:port"),
-  // whose challenge (407) is answered once with |user| and |password|; an
-  // empty server leaves them on the system's own setting.
+  // whose own challenge (407) is answered once with |user| and |password|,
+  // in Basic or Digest only; no other challenge is answered with them, and
+  // the Windows account's credentials are never offered on this road (the
+  // automatic logon policy is high). An empty server leaves the requests on
+  // the system's own setting, with the platform's default logon policy.
   void SetProxy(std::wstring server, std::wstring user, std::wstring password);
   // Header lines ("Name: value", each ended by CR LF) sent with the GET of
   // DownloadToFile and DownloadToBuffer.
   void SetRequestHeaders(std::wstring headers);
+  // Makes the next requests go one hop at a time, as a page's own requests
+  // do: a redirect (3xx) ends the request with HttpErrorRedirect, its
+  // Location in RedirectLocation (empty when it has none), for the caller
+  // to follow; the client neither sends nor keeps cookies of its own.
+  void StopAtRedirects();
+  const std::wstring& RedirectLocation() const { return m_redirectLocation; }
 
  private:
   enum class LengthState { Absent, Valid, Invalid };
@@ -48,7 +57,10 @@ class CWinHttp final : public IWinHttp, public IHttp {
   const wchar_t* DownloadHeaders() const {
     return m_requestHeaders.empty() ? nullptr : m_requestHeaders.c_str();
   }
+  // The status decides: an error status fails, and so does a redirect
+  // when the client stops at redirects.
   HttpInterfaceError CheckStatus();
+  std::wstring QueryLocation();
   LengthState QueryContentLength(long long* length);
   // Reads the body piece by piece into |sink|, at most |limit| bytes when
   // |limit| is not negative.
@@ -68,4 +80,6 @@ class CWinHttp final : public IWinHttp, public IHttp {
   std::wstring m_proxyUser;
   std::wstring m_proxyPassword;
   std::wstring m_requestHeaders;
+  bool m_stopAtRedirects = false;
+  std::wstring m_redirectLocation;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #include "net/httputils.h"
 #include "net/pendingfile.h"
@@ -45,6 +46,14 @@ CWininetHttp::~CWininetHttp() {
   CloseHandles();
 }
 
+void CWininetHttp::SetRequestHeaders(std::wstring headers) {
+  m_requestHeaders = std::move(headers);
+}
+
+void CWininetHttp::StopAtRedirects() {
+  m_stopAtRedirects = true;
+}
+
 void CWininetHttp::SetProgressCallback(IHttpProgress* callback, void* userValue) {
   StoreProgressCallback(callback, userValue);
 }
@@ -67,6 +76,7 @@ void CWininetHttp::CloseHandles() {
 HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb, const wchar_t* headers,
                                          const char* body, unsigned long headLimit) {
   CloseHandles();
+  m_redirectLocation.clear();
   m_internet = InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (!m_internet) return HttpErrorOpen;
   std::wstring host, path;
@@ -76,6 +86,7 @@ HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb
   m_connect = InternetConnectW(m_internet, host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   if (!m_connect) return HttpErrorConnect;
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);
+  if (m_stopAtRedirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES;
   m_request = HttpOpenRequestW(m_connect, verb, path.empty() ? nullptr : path.c_str(), L"HTTP/1.1", nullptr,
                                nullptr, flags, 0);
   if (!m_request) return HttpErrorOpen;
@@ -88,9 +99,11 @@ HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb
   }
 
   // The whole head must fit the limit; the status decides the rest.
-  char head[kRequestHeadLimit + 1] = {};
-  DWORD headSize = std::min<DWORD>(headLimit, kRequestHeadLimit);
-  if (!HttpQueryInfoA(m_request, HTTP_QUERY_RAW_HEADERS, head, &headSize, nullptr)) return HttpErrorQuery;
+  if (!m_stopAtRedirects) {
+    char head[kRequestHeadLimit + 1] = {};
+    DWORD headSize = std::min<DWORD>(headLimit, kRequestHeadLimit);
+    if (!HttpQueryInfoA(m_request, HTTP_QUERY_RAW_HEADERS, head, &headSize, nullptr)) return HttpErrorQuery;
+  }
   DWORD status = 0;
   DWORD statusSize = sizeof(status);
   if (!HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize,
@@ -101,7 +114,23 @@ HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb
   if (status < 100) return HttpErrorOpen;
   if (status == 404) return HttpErrorNotFound;
   if (IsHttpErrorStatus(static_cast<int>(status)) || status > 599) return HttpErrorStatus;
+  if (m_stopAtRedirects && status >= 300 && status <= 399) {
+    m_redirectLocation = QueryLocation();
+    return HttpErrorRedirect;
+  }
   return HttpErrorNone;
+}
+
+std::wstring CWininetHttp::QueryLocation() {
+  DWORD size = 0;
+  if (HttpQueryInfoW(m_request, HTTP_QUERY_LOCATION, nullptr, &size, nullptr) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
+    return std::wstring();
+  }
+  std::wstring location(size / sizeof(wchar_t) + 1, L'\0');
+  if (!HttpQueryInfoW(m_request, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) return std::wstring();
+  location.resize(size / sizeof(wchar_t));
+  return location;
 }
 
 CWininetHttp::LengthState CWininetHttp::QueryContentLength(long long* length) {
@@ -166,21 +195,25 @@ std::string CWininetHttp::SendRequest(const char* url, int method, const char* b
 HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t* path, double* total,
                                               double* received) {
   if (!url || !*url) return HttpErrorEmptyUrl;
-  HttpInterfaceError error = Request(url, L"GET", nullptr, nullptr, kDownloadHeadLimit);
+  HttpInterfaceError error = Request(url, L"GET", DownloadHeaders(), nullptr, kDownloadHeadLimit);
   if (error != HttpErrorNone) return error;
   long long announced = 0;
   switch (QueryContentLength(&announced)) {
     case LengthState::Absent:
-      return HttpErrorQuery;
+      // A page's body without a length runs to the end of the connection.
+      if (!m_stopAtRedirects) return HttpErrorQuery;
+      announced = -1;
+      break;
     case LengthState::Invalid:
       return HttpErrorContentLength;
     case LengthState::Valid:
       break;
   }
-  *total = static_cast<double>(announced);
+  const bool hasLength = announced >= 0;
+  *total = hasLength ? static_cast<double>(announced) : 0;
   // The announced length only sizes the buffer within fixed bounds.
-  size_t bufferSize =
-      static_cast<size_t>(std::clamp<long long>(announced, kMinFileBuffer, kHttpMaxBufferBody));
+  size_t bufferSize = static_cast<size_t>(
+      hasLength ? std::clamp<long long>(announced, kMinFileBuffer, kHttpMaxBufferBody) : kMinFileBuffer);
   char* buffer = static_cast<char*>(malloc(bufferSize));
   if (!buffer) return HttpErrorRead;
   CreateParentFolders(path ? path : L"");
@@ -192,11 +225,15 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
   long long got = 0;
   // Reading stops at the announced length: bytes a broken server sends
   // beyond it are not part of the body.
-  while (got < announced) {
-    DWORD wanted =
-        static_cast<DWORD>(std::min<long long>(static_cast<long long>(bufferSize), announced - got));
+  while (!hasLength || got < announced) {
+    long long wanted = static_cast<long long>(bufferSize);
+    if (hasLength) wanted = std::min(wanted, announced - got);
     DWORD read = 0;
-    if (!InternetReadFile(m_request, buffer, wanted, &read) || read == 0) break;
+    if (!InternetReadFile(m_request, buffer, static_cast<DWORD>(wanted), &read)) {
+      if (!hasLength) error = HttpErrorRead;
+      break;
+    }
+    if (read == 0) break;
     if (!file.Write(buffer, read)) {
       error = HttpErrorCreateFile;
       break;
@@ -206,7 +243,7 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
     Report(HttpProgressRunning, *total, *received);
   }
   free(buffer);
-  if (error == HttpErrorNone && got != announced) error = HttpErrorRead;
+  if (error == HttpErrorNone && hasLength && got != announced) error = HttpErrorRead;
   // Only a whole body replaces the file; anything else leaves it as it was.
   if (error == HttpErrorNone && !file.Commit()) error = HttpErrorCreateFile;
   return error;
@@ -225,7 +262,7 @@ bool CWininetHttp::DownloadToFile(const wchar_t* url, const wchar_t* path) {
 
 bool CWininetHttp::DownloadToBuffer(const wchar_t* url, void** buffer, int* length) {
   if (!url || !*url) return Settle(HttpErrorEmptyUrl);
-  if (!Settle(Request(url, L"GET", nullptr, nullptr, kDownloadHeadLimit))) return false;
+  if (!Settle(Request(url, L"GET", DownloadHeaders(), nullptr, kDownloadHeadLimit))) return false;
   long long announced = 0;
   switch (QueryContentLength(&announced)) {
     case LengthState::Absent:

@@ -25,6 +25,18 @@ class CWininetHttp final : public IWininetHttp, public IHttp {
   std::string SendRequest(const wchar_t* url, int method, const char* body, const wchar_t* headers) override;
   std::string SendRequest(const char* url, int method, const char* body, const char* headers) override;
 
+  // Header lines ("Name: value", each ended by CR LF) sent with the GET of
+  // DownloadToFile and DownloadToBuffer.
+  void SetRequestHeaders(std::wstring headers);
+  // Makes the next requests go one hop at a time, as a page's own requests
+  // do: a redirect (3xx) ends the request with HttpErrorRedirect, its
+  // Location in RedirectLocation (empty when it has none), for the caller
+  // to follow; the client neither sends nor keeps cookies of its own store;
+  // the response head has no size limit, and a download without
+  // Content-Length runs to the end of the connection.
+  void StopAtRedirects();
+  const std::wstring& RedirectLocation() const { return m_redirectLocation; }
+
  private:
   enum class LengthState { Absent, Valid, Invalid };
 
@@ -33,6 +45,10 @@ class CWininetHttp final : public IWininetHttp, public IHttp {
   HttpInterfaceError Request(const wchar_t* url, const wchar_t* verb, const wchar_t* headers,
                              const char* body, unsigned long headLimit);
   LengthState QueryContentLength(long long* length);
+  std::wstring QueryLocation();
+  const wchar_t* DownloadHeaders() const {
+    return m_requestHeaders.empty() ? nullptr : m_requestHeaders.c_str();
+  }
   HttpInterfaceError DownloadFile(const wchar_t* url, const wchar_t* path, double* total, double* received);
   void CloseHandles();
 
@@ -40,4 +56,7 @@ class CWininetHttp final : public IWininetHttp, public IHttp {
   void* m_internet = nullptr;
   void* m_connect = nullptr;
   void* m_request = nullptr;
+  std::wstring m_requestHeaders;
+  bool m_stopAtRedirects = false;
+  std::wstring m_redirectLocation;
 };

@@ -1,10 +1,11 @@
 // Saving the active page from the main menu: as HTML fetched again from the
-// address its tab loaded, the way the page's own requests go (through the
-// connected node's proxy, with the engine's cookies for the address), or as
-// a PNG picture of its body window. Either is
-// written under a temporary name in the chosen folder and moved onto the
-// chosen name only when complete, so a failed save leaves no file and keeps
-// the one it would have replaced.
+// address its tab loaded, the way its tab's engine requests it (a Chromium
+// tab through the connected node's proxy with the engine's cookies, an IE
+// tab along the system's proxy settings with the IE engine's cookies), each
+// redirect followed with the cookies for its own address; or as a PNG
+// picture of its body window. Either is written under a temporary name in
+// the chosen folder and moved onto the chosen name only when complete, so a
+// failed save leaves no file and keeps the one it would have replaced.
 
 #include <windows.h>
 // Need the base types first.
@@ -18,6 +19,7 @@
 
 #include "base/languagemanager.h"
 #include "base/savefiledialog.h"
+#include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "include/cef_cookie.h"
@@ -131,11 +133,19 @@ std::wstring EngineCookies(const std::wstring& url) {
   return gathered->line;
 }
 
-// The road of the page's own requests for |url|.
-HttpRoute PageRoute(const std::wstring& url) {
+// The road of a Chromium tab's requests for |url|.
+HttpRoute ChromiumRoute(const std::wstring& url) {
   HttpRoute route;
   AccountSession::Instance()->NodeProxyFor(url, &route.proxy, &route.proxyUser, &route.proxyPassword);
   route.cookie = EngineCookies(url);
+  return route;
+}
+
+// The road of an IE tab's requests for |url|: never the node.
+HttpRoute IeRoute(const std::wstring& url) {
+  HttpRoute route;
+  route.ieEngine = true;
+  route.cookie = IeEngineCookies(url);
   return route;
 }
 
@@ -169,15 +179,14 @@ void MenuWnd::SavePageAsHtml() {
   if (!page) return;
   // What the tab loaded: the mirror when the page came through one.
   std::wstring url = page->GetCurrentRealUrl();
+  HttpRouteFor routeFor = page->GetEngineKind() == ENGINE_IE ? IeRoute : ChromiumRoute;
   std::wstring chosen = AskFileName(m_mainWnd, kHtmlFilter, L"html");
   if (chosen.empty()) return;
   std::wstring path = FinalName(m_mainWnd, chosen, L".html");
   if (path.empty()) return;
-  HttpRoute route = url.empty() ? HttpRoute() : PageRoute(url);
-  bool saved = !url.empty() && WriteThroughTemporary(path, [&url, &route](const std::wstring& temp) {
-    return HttpDownload(temp, url, route) == 0;
+  bool saved = !url.empty() && WriteThroughTemporary(path, [&url, &routeFor](const std::wstring& temp) {
+    return HttpDownloadPage(temp, url, routeFor) == 0;
   });
-  SecureZeroMemory(&route.proxyPassword[0], route.proxyPassword.size() * sizeof(wchar_t));
   if (!saved) ShowMessageBox(m_mainWnd, LanguageManager::Instance()->GetString(L"menu/savefailed"), false);
 }
 

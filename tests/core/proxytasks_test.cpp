@@ -282,14 +282,19 @@ TEST_F(ProxyTasksTest, ChallengeIsAnsweredOnlyForTheConnectedNode) {
     const wchar_t* host;
     int port;
     bool login;
+    const char* scheme;   // as the engine passes it, lower case
     const wchar_t* user;  // null: refused
   } cases[] = {
-      {"not connected", false, true, L"10.0.0.7", 8080, false, nullptr},
-      {"web server", true, false, L"10.0.0.7", 8080, false, nullptr},
-      {"other proxy host", true, true, L"10.0.0.8", 8080, false, nullptr},
-      {"other proxy port", true, true, L"10.0.0.7", 8081, false, nullptr},
-      {"the node", true, true, L"10.0.0.7", 8080, false, L"nobody"},
-      {"the node, signed in", true, true, L"10.0.0.7", 8080, true, L"tester"},
+      {"not connected", false, true, L"10.0.0.7", 8080, false, "basic", nullptr},
+      {"web server", true, false, L"10.0.0.7", 8080, false, "basic", nullptr},
+      {"other proxy host", true, true, L"10.0.0.8", 8080, false, "basic", nullptr},
+      {"other proxy port", true, true, L"10.0.0.7", 8081, false, "basic", nullptr},
+      {"the node offering NTLM", true, true, L"10.0.0.7", 8080, false, "ntlm", nullptr},
+      {"the node offering Negotiate", true, true, L"10.0.0.7", 8080, false, "negotiate", nullptr},
+      {"the node offering no scheme", true, true, L"10.0.0.7", 8080, false, "", nullptr},
+      {"the node", true, true, L"10.0.0.7", 8080, false, "basic", L"nobody"},
+      {"the node offering Digest", true, true, L"10.0.0.7", 8080, false, "digest", L"nobody"},
+      {"the node, signed in", true, true, L"10.0.0.7", 8080, true, "basic", L"tester"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,7 +309,7 @@ TEST_F(ProxyTasksTest, ChallengeIsAnsweredOnlyForTheConnectedNode) {
     }
     CefRefPtr<RecordingAuth> auth = new RecordingAuth();
     bool answered = WebClient::GetInstance()->GetAuthCredentials(nullptr, nullptr, c.isProxy, c.host, c.port,
-                                                                 "zr-node", "basic", auth.get());
+                                                                 "zr-node", c.scheme, auth.get());
     EXPECT_EQ(answered, c.user != nullptr);
     EXPECT_EQ(auth->answer, c.user ? std::wstring(c.user) + L":" + session->GetProxyToken() : L"");
     if (session->IsConnected()) CancelVpnConnection();

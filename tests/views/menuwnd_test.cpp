@@ -4,6 +4,8 @@
 // HTML or as a picture.
 
 #include <windows.h>
+// Need the base types first.
+#include <wininet.h>
 
 #include <algorithm>
 #include <mutex>
@@ -14,10 +16,13 @@
 #include "base/strconv.h"
 #include "base/windowmessages.h"
 #include "components/menuui.h"
+#include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "data/database.h"
+#include "include/cef_cookie.h"
 #include "net/accountsession.h"
+#include "net/httprequest.h"
 #include "net/updater.h"
 #include "platform/atl/atlimage.h"
 #include "tests/net/code_signing.h"
@@ -678,6 +683,146 @@ TEST_F(MainMenuSaveTest, AsHtmlASignedInPageIsFetchedAsItsOwnRequestsGo) {
       EXPECT_EQ(ReadFileBytes(m_folder + name + L".html"), signedIn);
     }
   }
+  session->CancelConnection();
+}
+
+// A service program that redirects to |location| (none when empty), for
+// |times| requests when given.
+Json::Value RedirectProgram(const std::string& location, int times = 0) {
+  Json::Value program;
+  program["status"] = 302;
+  if (!location.empty()) {
+    Json::Value header(Json::arrayValue);
+    header.append("Location");
+    header.append(location);
+    program["headers"].append(header);
+  }
+  if (times > 0) program["times"] = times;
+  return program;
+}
+
+// Gives the engine's cookie store the cookie |name|=|value| for |url|.
+bool SetEngineCookie(const std::string& url, const char* name, const char* value) {
+  CefCookie cookie;
+  CefString(&cookie.name).FromASCII(name);
+  CefString(&cookie.value).FromASCII(value);
+  return CefCookieManager::GetGlobalManager(nullptr)->SetCookie(url, cookie, nullptr);
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlARedirectToAnotherHostCarriesNoneOfThePagesCookies) {
+  // A signed-in page: the service signs the engine in with an HttpOnly cookie.
+  Json::Value signIn = ParseJson(R"({"content_type": "text/html; charset=utf-8",
+      "body": "<html><head><title>acct</title></head><body><p>acct</p></body></html>",
+      "headers": [["Set-Cookie", "sid=tester42; Path=/; HttpOnly"]]})");
+  ASSERT_TRUE(m_service.Program("/site/acct", signIn));
+  ASSERT_NE(OpenPage("acct"), nullptr);
+  // Another host, whose own cookie the engine holds too.
+  MiniHttpServer other([](const MiniHttpRequest&) { return MiniHttpResponse::Html("<p>moved here</p>"); },
+                       "127.0.0.2");
+  ASSERT_TRUE(other.Start());
+  ASSERT_TRUE(SetEngineCookie(other.Url("/"), "away", "2"));
+  // The page's address now sends its fetch on to the other host.
+  ASSERT_TRUE(m_service.Unprogram("/site/acct"));
+  ASSERT_TRUE(m_service.Program("/site/acct", RedirectProgram(other.Url("/moved"))));
+  m_service.ClearRequests();
+
+  EXPECT_TRUE(Save(L"savefile_btn", L"moved").empty());
+  Json::Value asked = m_service.RequestsTo("/site/acct");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(HeaderOf(asked[0], "Cookie"), "sid=tester42");
+  std::vector<MiniHttpRequest> away = other.Requests();
+  ASSERT_EQ(away.size(), 1u);
+  EXPECT_EQ(away[0].target, "/moved");
+  EXPECT_EQ(away[0].Header("cookie"), "away=2");
+  EXPECT_EQ(ReadFileBytes(m_folder + L"moved.html"), "<p>moved here</p>");
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlARedirectTheSaveMayNotFollowSaysSoAndLeavesNoFile) {
+  ASSERT_NE(OpenPage("a"), nullptr);
+  ASSERT_TRUE(WriteFileBytes(m_folder + L"old.html", "old"));
+  struct RedirectCase {
+    const char* what;
+    const char* location;
+    int times;
+  } cases[] = {
+      {"a redirect without Location", "", 1},
+      {"one redirect more than a navigation follows", "/site/a", kHttpMaxPageRedirects + 1},
+  };
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const wchar_t* name : {L"new", L"old.html"}) {
+      ASSERT_TRUE(m_service.Unprogram("/site/a"));
+      ASSERT_TRUE(m_service.Program("/site/a", RedirectProgram(c.location, c.times)));
+      Serve("a");  // what the address serves after the redirects
+      m_service.ClearRequests();
+      EXPECT_EQ(Save(L"savefile_btn", name, {true}), std::vector<std::wstring>{Text(L"menu/savefailed")});
+      EXPECT_EQ(Visits("a"), c.times);
+    }
+    // The file it would have replaced stays, and no other is left.
+    EXPECT_EQ(ReadFileBytes(m_folder + L"old.html"), "old");
+    EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
+  }
+  ASSERT_TRUE(m_service.Unprogram("/site/a"));
+  Serve("a");
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlAnHttpsPageRedirectedToHttpIsNotSaved) {
+  // Before any certificate check: a process reads its trusted roots once.
+  LocalService secure;
+  LocalService::Options options;
+  options.tlsAuthority = true;
+  ASSERT_TRUE(secure.Start(options)) << secure.Error();
+  ASSERT_TRUE(secure.Program("/site/secure", ParseJson(R"({"content_type": "text/html; charset=utf-8",
+      "body": "<html><head><title>secure</title></head><body><p>secure</p></body></html>"})")));
+  // Wine matches the host against the certificate's DNS names only.
+  std::wstring url = secure.TlsUrl(L"site/secure", LocalService::TlsCert::kTrusted, L"localhost");
+  AllPages()->Open(url);
+  ASSERT_TRUE(PumpUntil([this, &url] {
+    Page* page = AllPages()->GetActive();
+    return page && page->GetCurrentRealUrl() == url && !page->IsLoading() && page->GetTitle() == L"secure";
+  }));
+  ASSERT_TRUE(secure.Unprogram("/site/secure"));
+  std::wstring plain = Serve("plain");
+  ASSERT_TRUE(secure.Program("/site/secure", RedirectProgram(WideToUtf8(plain))));
+  secure.ClearRequests();
+
+  EXPECT_EQ(Save(L"savefile_btn", L"secure", {true}), std::vector<std::wstring>{Text(L"menu/savefailed")});
+  EXPECT_EQ(secure.RequestsTo("/site/secure").size(), 1u);
+  EXPECT_EQ(Visits("plain"), 0);
+  EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>());
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlAnIeTabsPageGoesWithTheIeEnginesCookiesAndNeverThroughTheNode) {
+  std::wstring bank = Serve("bank");
+  int before = AllPages()->Count();
+  ASSERT_TRUE(PostMessageW(Hwnd(), WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(bank)), 0));
+  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == before + 1 && Visits("bank") == 1; }));
+  ASSERT_EQ(AllPages()->GetActive()->GetEngineKind(), ENGINE_IE);
+  // Each engine holds its own signed-in cookie for the address.
+  ASSERT_TRUE(SetEngineCookie(WideToUtf8(bank), "chromiumsid", "c1"));
+  ASSERT_NE(
+      InternetSetCookieExW(bank.c_str(), L"iesid", L"ie42; path=/; HttpOnly", INTERNET_COOKIE_HTTPONLY, 0),
+      0u);
+  // Connected to a node that would take the request.
+  SignIn();
+  AccountSession* session = AccountSession::Instance();
+  NodeProxy node(m_service.Port());
+  ASSERT_TRUE(node.Start());
+  ASSERT_EQ(session->ConnectNode(L"11"), 0);
+  session->SetNodeIp(L"localhost");
+  session->SetNodePort(std::to_wstring(node.Port()));
+  std::wstring token = session->GetProxyToken();
+  node.Expect("Basic " + Base64("tester:" + std::string(token.begin(), token.end())));
+  m_service.ClearRequests();
+
+  EXPECT_TRUE(Save(L"savefile_btn", L"bank").empty());
+  Json::Value asked = m_service.RequestsTo("/site/bank");
+  ASSERT_EQ(asked.size(), 1u);
+  std::string cookie = HeaderOf(asked[0], "Cookie");
+  EXPECT_NE(cookie.find("iesid=ie42"), std::string::npos) << cookie;
+  EXPECT_EQ(cookie.find("chromiumsid"), std::string::npos) << cookie;
+  EXPECT_EQ(node.Requests().size(), 0u);
+  EXPECT_NE(ReadFileBytes(m_folder + L"bank.html").find("<title>bank</title>"), std::string::npos);
   session->CancelConnection();
 }
 

@@ -104,7 +104,8 @@ MiniHttpResponse MiniHttpResponse::Status(int status, const std::string& body) {
   return r;
 }
 
-MiniHttpServer::MiniHttpServer(Handler handler) : m_handler(handler), m_listener(INVALID_SOCKET) {}
+MiniHttpServer::MiniHttpServer(Handler handler, std::string loopback)
+    : m_handler(handler), m_loopback(std::move(loopback)), m_listener(INVALID_SOCKET) {}
 
 MiniHttpServer::~MiniHttpServer() {
   Stop();
@@ -116,7 +117,12 @@ bool MiniHttpServer::Start() {
   if (s == INVALID_SOCKET) return false;
   sockaddr_in addr = {};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_addr.s_addr = inet_addr(m_loopback.c_str());
+  // Only a loopback address: a test server never listens elsewhere.
+  if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127) {
+    closesocket(s);
+    return false;
+  }
   addr.sin_port = 0;
   if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, 16) != 0) {
     closesocket(s);
@@ -149,7 +155,7 @@ void MiniHttpServer::Stop() {
 }
 
 std::string MiniHttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+  return "http://" + m_loopback + ":" + std::to_string(m_port) + path;
 }
 
 std::wstring MiniHttpServer::WUrl(const std::string& path) const {

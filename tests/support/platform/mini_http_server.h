@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-// A small HTTP/1.1 server for tests, on 127.0.0.1 and an ephemeral port.
+// A small HTTP/1.1 server for tests, on 127.0.0.1 (or another loopback
+// address, such as 127.0.0.2 for a second host) and an ephemeral port.
 // Each connection is served on its own thread and closed after one answer.
 struct MiniHttpRequest {
   std::string method;
@@ -43,7 +44,8 @@ class MiniHttpServer {
  public:
   typedef std::function<MiniHttpResponse(const MiniHttpRequest&)> Handler;
 
-  explicit MiniHttpServer(Handler handler);
+  // |loopback| is the dotted address it listens on, in 127.0.0.0/8.
+  explicit MiniHttpServer(Handler handler, std::string loopback = "127.0.0.1");
   ~MiniHttpServer();
   MiniHttpServer(const MiniHttpServer&) = delete;
   MiniHttpServer& operator=(const MiniHttpServer&) = delete;
@@ -51,7 +53,7 @@ class MiniHttpServer {
   bool Start();
   void Stop();
   int Port() const { return m_port; }
-  // "http://127.0.0.1:<port>" followed by `path`.
+  // "http://<its address>:<port>" followed by `path`.
   std::string Url(const std::string& path) const;
   std::wstring WUrl(const std::string& path) const;
 
@@ -63,6 +65,7 @@ class MiniHttpServer {
   void Serve(unsigned long long sock);
 
   Handler m_handler;
+  std::string m_loopback;
   unsigned long long m_listener;
   int m_port = 0;
   std::thread m_acceptThread;
