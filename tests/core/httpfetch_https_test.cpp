@@ -306,4 +306,33 @@ TEST_F(HttpFetchHttpsTest, HttpsGoesThroughTheProxyTunnelWithItsCredentials) {
   EXPECT_EQ(raw.find("Proxy-Authorization"), std::string::npos) << raw;
 }
 
+TEST_F(HttpFetchHttpsTest, CancelEndsAFetchThatWaitsForTheServer) {
+  // Part of the body, then the server keeps the connection open and silent.
+  Json::Value held;
+  held["raw_b64"] = Base64(Head("Content-Length: 100000\r\n") + PatternBytes(40000));
+  held["hold"] = 60;
+  ASSERT_TRUE(m_service.Program("/held", held));
+  std::shared_ptr<HttpFetch::Canceller> canceller = HttpFetch::NewCanceller();
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  FetchRequest request;
+  request.url = Url("/held");
+  size_t taken = 0;
+  request.sink = [&](const char*, size_t size, int64) {
+    taken += size;
+    if (taken == 40000) SetEvent(started);
+    return true;
+  };
+  FetchResponse response;
+  std::thread fetch([&]() { response = HttpFetch::Run(request, canceller); });
+  bool halfway = WaitForSingleObject(started, 20000) == WAIT_OBJECT_0;
+  HttpFetch::Cancel(canceller);
+  fetch.join();
+  CloseHandle(started);
+  ASSERT_TRUE(halfway);
+  // Ended by the cancel, not by the server or a time-out.
+  EXPECT_EQ(response.error, ERR_ABORTED);
+  EXPECT_FALSE(response.complete);
+  EXPECT_EQ(taken, 40000u);
+}
+
 }  // namespace
