@@ -76,10 +76,7 @@ class HttpFetchTest : public ::testing::Test {
     }));
     ASSERT_TRUE(m_server->Start());
   }
-  void TearDown() override {
-    m_gate.Open();
-    m_server->Stop();
-  }
+  void TearDown() override { m_server->Stop(); }
 
   // Serves `raw` at `path`, byte for byte.
   void Serve(const std::string& path, const std::string& raw) {
@@ -92,7 +89,6 @@ class HttpFetchTest : public ::testing::Test {
   std::unique_ptr<MiniHttpServer> m_server;
   std::mutex m_lock;
   std::map<std::string, MiniHttpResponse> m_answers;
-  Gate m_gate;
 };
 
 TEST_F(HttpFetchTest, ContentLengthThatIsNotOnePlainNumberBreaksTheAnswer) {
@@ -172,6 +168,9 @@ TEST_F(HttpFetchTest, BytesAfterAnEncodedStreamCountTheSameHoweverTheyArrive) {
       {"bytes that begin no member", "gzip", first + garbage, first.size(), "first member;"},
       {"a lone byte after the member", "gzip", first + garbage.substr(0, 1), first.size(), "first member;"},
       {"after a deflate stream", "deflate", zlibbed + garbage, zlibbed.size(), "deflated"},
+      {"a zlib deflate stream, from its second byte", "deflate", zlibbed, 1, "deflated"},
+      {"a raw deflate stream, from its second byte", "deflate", zlibbed.substr(2, zlibbed.size() - 6), 1,
+       "deflated"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -181,10 +180,11 @@ TEST_F(HttpFetchTest, BytesAfterAnEncodedStreamCountTheSameHoweverTheyArrive) {
       std::string head = Head("Content-Encoding: " + std::string(c.encoding) + "\r\n");
       MiniHttpResponse answer;
       answer.raw = head + c.body;
-      // Split: the rest comes only once the fetch has taken the first part.
-      Gate taken;
+      // Split: the rest comes once the fetch has taken what the first part
+      // decodes to, or (when that is nothing) a while after the first part.
+      HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
       if (split) {
-        answer.hold = [&taken]() { taken.Wait(); };
+        answer.hold = [taken]() { WaitForSingleObject(taken, 1000); };
         answer.holdAfter = head.size() + c.firstPart;
       }
       {
@@ -196,11 +196,11 @@ TEST_F(HttpFetchTest, BytesAfterAnEncodedStreamCountTheSameHoweverTheyArrive) {
       request.url = m_server->WUrl(path);
       request.sink = [&](const char* data, size_t size, int64) {
         body.append(data, size);
-        taken.Open();
+        SetEvent(taken);
         return true;
       };
       FetchResponse response = HttpFetch::Run(request, nullptr);
-      taken.Open();
+      CloseHandle(taken);
       EXPECT_EQ(response.error, 0);
       EXPECT_TRUE(response.complete);
       EXPECT_EQ(body, c.decoded);

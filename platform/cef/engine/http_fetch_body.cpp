@@ -25,7 +25,6 @@ class ContentDecoder {
       m_gzip = true;
     else if (e != L"deflate")
       return false;
-    // deflate is a zlib stream; a raw one is taken as it shows.
     m_active = inflateInit2(&m_stream, m_gzip ? 16 + MAX_WBITS : MAX_WBITS) == Z_OK;
     return m_active;
   }
@@ -35,11 +34,32 @@ class ContentDecoder {
   bool Active() const { return m_active; }
   // The encoded body is whole: no byte came, or the last stream begun ended
   // (a lone byte after it begins none).
-  bool Ended() const { return !m_fedAny || m_ended || m_ignoring; }
+  bool Ended() const { return (!m_fedAny && m_start.empty()) || m_ended || m_ignoring; }
   // Appends what `data` decodes to to `out`; false when it is not a valid
   // stream of its encoding.
   bool Feed(const char* data, size_t size, std::string* out) {
     while (size > 0 && !m_ignoring) {
+      if (!m_gzip && !m_fedAny) {
+        // "deflate" is a zlib stream, or a raw one as some servers send it:
+        // its first two bytes tell.
+        m_start.push_back(*data++);
+        --size;
+        if (m_start.size() < 2) continue;
+        unsigned header =
+            static_cast<unsigned char>(m_start[0]) << 8 | static_cast<unsigned char>(m_start[1]);
+        if (header % 31 != 0 || (m_start[0] & 0x0f) != Z_DEFLATED) {
+          inflateEnd(&m_stream);
+          m_stream = z_stream();
+          if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) {
+            m_active = false;
+            return false;
+          }
+        }
+        std::string start;
+        start.swap(m_start);
+        if (!Inflate(start.data(), start.size(), out)) return false;
+        continue;
+      }
       if (m_ended) {
         // Between members: the two magic bytes begin another one.
         m_between.push_back(*data++);
@@ -75,19 +95,6 @@ class ContentDecoder {
       m_stream.next_out = reinterpret_cast<Bytef*>(chunk);
       m_stream.avail_out = sizeof(chunk);
       int rc = inflate(&m_stream, Z_NO_FLUSH);
-      if (rc == Z_DATA_ERROR && !m_gzip && !m_fedAny) {
-        // "deflate" without its zlib wrapper, as some servers send it.
-        inflateEnd(&m_stream);
-        m_stream = z_stream();
-        if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) {
-          m_active = false;
-          return false;
-        }
-        m_fedAny = true;
-        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        m_stream.avail_in = static_cast<uInt>(size);
-        continue;
-      }
       m_fedAny = true;
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
       out->append(chunk, sizeof(chunk) - m_stream.avail_out);
@@ -102,6 +109,7 @@ class ContentDecoder {
   bool m_active = false;
   bool m_gzip = false;
   bool m_fedAny = false;
+  std::string m_start;  // the first byte of a deflate body, until the second
   bool m_ended = false;
   std::string m_between;  // the first bytes after a member's end
   bool m_ignoring = false;
