@@ -45,7 +45,8 @@ struct FetchResponse {
   bool truncated = false;
   // The body ended as HTTP says it ends: its announced length reached, or
   // its last chunk arrived, or (neither given) the connection closed
-  // without an error; and a gzip or deflate body's stream ended.
+  // without an error; and a gzip or deflate body's stream ended (or the
+  // body held no byte at all).
   bool complete = false;
   // The head's reader ended the fetch before the body.
   bool bodyUnread = false;

@@ -3,7 +3,7 @@
 // the socket carries the bytes, so every wait ends when the fetch is
 // cancelled, and the body's framing is read above it as over plain http.
 // The server's certificate is checked here, against the trusted roots and
-// the host name, as WinHTTP checks it.
+// the host name.
 
 #include <winsock2.h>
 
@@ -28,7 +28,7 @@ const DWORD kRequirements = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | IS
                             ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
 
 // The certificate checks a user may pass (SSL_EXTRA_CERT_CHAIN_POLICY_PARA's
-// fdwChecks, with WinHTTP's values).
+// fdwChecks, the SECURITY_FLAG_IGNORE_* values).
 const DWORD kIgnoreUnknownCa = 0x00000100;
 const DWORD kIgnoreWrongUsage = 0x00000200;
 const DWORD kIgnoreCnInvalid = 0x00001000;
