@@ -45,7 +45,8 @@ struct FetchResponse {
   bool truncated = false;
   // The body ended as HTTP says it ends: its announced length reached, or
   // its last chunk arrived, or (neither given) the connection closed
-  // without an error; and a gzip or deflate body's stream ended.
+  // without an error; and a gzip or deflate body's stream ended (or the
+  // body held no byte at all).
   bool complete = false;
   // The head's reader ended the fetch before the body.
   bool bodyUnread = false;
@@ -64,7 +65,9 @@ class FetchBody {
   FetchBody(const FetchBody&) = delete;
   FetchBody& operator=(const FetchBody&) = delete;
 
-  // False when the body is not to be read.
+  // False when the body is not to be read: the head's reader said so, or
+  // the answer is broken (its Content-Length is not one plain number; the
+  // answer then holds only that error).
   bool Begin();
   // One piece as it came over the wire; false when the transfer stops.
   bool Take(const char* data, size_t size);
@@ -84,11 +87,14 @@ class FetchBody {
   int64 m_length = -1;
   bool m_chunked = false;
   bool m_bodiless = false;
+  int m_broken = 0;  // the error of a broken answer
 };
 
-// One HTTP exchange over WinHTTP: no redirects followed, no credentials
-// answered, no cookies handled (the caller does all three). A gzip or
-// deflate content encoding is undone. Blocking; runs on a worker thread.
+// One HTTP exchange over a socket of its own, https with the system's TLS
+// (Schannel) and the server's certificate checked against the trusted roots
+// and the host name: no redirects followed, no credentials answered, no
+// cookies handled (the caller does all three). A gzip or deflate content
+// encoding is undone. Blocking; runs on a worker thread.
 class HttpFetch {
  public:
   // A handle to cancel a running fetch from another thread: the fetch ends
@@ -107,9 +113,9 @@ class HttpFetch {
   static FetchResponse Run(const FetchRequest& request, const std::shared_ptr<Canceller>& canceller);
 
  private:
-  // An http: exchange over a socket of the fetch's own, so that the body's
-  // framing is read here; `wake` is set when the fetch is cancelled.
-  static FetchResponse RunPlain(const FetchRequest& request, HANDLE wake);
+  // The exchange, the body's framing read here for both schemes; `wake` is
+  // set when the fetch is cancelled.
+  static FetchResponse RunOverSocket(const FetchRequest& request, HANDLE wake);
 };
 
 // A request target with its non-ASCII characters as UTF-8 escapes.
