@@ -30,8 +30,6 @@ struct BrowserEvent {
     kLoading,     // the loading state (flag)
     kClosed,      // the engine is closing the browser; its body goes (window)
     kEngineIdle,  // every browser has closed: a pending shutdown may run
-    // A favicon is cached (texts: its address, the PNG path; no browser).
-    kIconReady,
   };
 
   BrowserEvent(Kind k, int id) : kind(k), browserId(id) {}

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/browserevent.h"
-#include "core/iconmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/tabcefbody.h"
@@ -102,10 +101,6 @@ void WebClient::OnEvent(BrowserEvent* event) {
     }
     case BrowserEvent::kEngineIdle:
       RunShutdown();
-      return;
-    case BrowserEvent::kIconReady:
-      if (event->texts.size() == 2)
-        IconManager::GetInstance()->NotifyListeners(event->texts[0], event->texts[1]);
       return;
   }
 }

@@ -52,6 +52,12 @@ std::wstring ErrorName(int error) {
       return L"ERR_INVALID_RESPONSE";
     case ERR_EMPTY_RESPONSE:
       return L"ERR_EMPTY_RESPONSE";
+    case ERR_TUNNEL_CONNECTION_FAILED:
+      return L"ERR_TUNNEL_CONNECTION_FAILED";
+    case ERR_RESPONSE_HEADERS_MULTIPLE_CONTENT_LENGTH:
+      return L"ERR_RESPONSE_HEADERS_MULTIPLE_CONTENT_LENGTH";
+    case ERR_INVALID_HTTP_RESPONSE:
+      return L"ERR_INVALID_HTTP_RESPONSE";
     default:
       return L"ERR_FAILED";
   }
