@@ -38,6 +38,9 @@ class ProxyTest : public EngineTest {
     m_proxy.reset(new MiniHttpServer([this](const MiniHttpRequest& r) {
       if (r.Header("proxy-authorization") != kExpectedAuth) {
         MiniHttpResponse challenge = MiniHttpResponse::Status(407, "<title>Proxy says no</title>");
+        // Schemes the engine does not answer come first; it takes Basic.
+        challenge.headers.emplace_back("Proxy-Authenticate", "Negotiate");
+        challenge.headers.emplace_back("Proxy-Authenticate", "NTLM");
         challenge.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"zr-node\"");
         // The proxy's own cookie, which no site may get.
         challenge.headers.emplace_back("Set-Cookie", "proxy_said=1; Path=/");

@@ -187,10 +187,10 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
       int& tries = isProxy ? proxyTries : serverTries;
       if ((isProxy || status == 401) && tries < kMaxAuthTries) {
         ++tries;
-        std::wstring value =
-            AskCredentials(start.browser, canceller, isProxy, isProxy ? request.proxy.host : target.host,
-                           isProxy ? request.proxy.port : target.EffectivePort(),
-                           head.Header(isProxy ? L"proxy-authenticate" : L"www-authenticate"));
+        std::wstring value = AskCredentials(
+            start.browser, canceller, isProxy, isProxy ? request.proxy.host : target.host,
+            isProxy ? request.proxy.port : target.EffectivePort(),
+            ChooseChallenge(head.AllHeaders(isProxy ? L"proxy-authenticate" : L"www-authenticate")));
         if (!value.empty()) {
           (isProxy ? proxyAuthorization : serverAuthorization) = value;
           if (isProxy) proxyAuthorizationFor = proxyName;

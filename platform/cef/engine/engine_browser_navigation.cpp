@@ -448,7 +448,9 @@ void EngineBrowser::OnHopDone(CefRefPtr<EngineFrame> frame, int seq, const Fetch
     if (handler && tries < kMaxAuthTries) {
       ++tries;
       std::wstring scheme, realm;
-      ParseChallenge(response.Header(isProxy ? L"proxy-authenticate" : L"www-authenticate"), &scheme, &realm);
+      ParseChallenge(
+          ChooseChallenge(response.AllHeaders(isProxy ? L"proxy-authenticate" : L"www-authenticate")),
+          &scheme, &realm);
       std::wstring host = isProxy ? nav.proxy.host : url.host;
       int port = isProxy ? nav.proxy.port : url.EffectivePort();
       nav.httpStatus = status;

@@ -82,6 +82,15 @@ void ParseChallenge(const std::wstring& header, std::wstring* scheme, std::wstri
   }
 }
 
+std::wstring ChooseChallenge(const std::vector<std::wstring>& offered) {
+  for (const std::wstring& challenge : offered) {
+    std::wstring scheme, realm;
+    ParseChallenge(challenge, &scheme, &realm);
+    if (scheme == L"basic") return challenge;
+  }
+  return offered.empty() ? std::wstring() : offered.front();
+}
+
 std::shared_ptr<HttpFetch::Canceller> HttpFetch::NewCanceller() {
   return std::make_shared<Canceller>();
 }

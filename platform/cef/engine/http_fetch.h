@@ -123,3 +123,7 @@ std::wstring EscapeRequestTarget(const std::wstring& target);
 
 // Parses "Basic realm=\"x\"" into scheme (lower case) and realm.
 void ParseChallenge(const std::wstring& header, std::wstring* scheme, std::wstring* realm);
+
+// The challenge to answer among the ones an answer offers (one per header):
+// the first Basic one, as the engine answers with Basic; else the first.
+std::wstring ChooseChallenge(const std::vector<std::wstring>& offered);
