@@ -607,7 +607,7 @@ LANG_PICS = [
      each('已有个人账号？', 'มีบัญชีส่วนบุคคลอยู่แล้ว?', 'Have a personal account?',
           'Đã có tài khoản cá nhân?')),
     ('register_login.png', (80, 20), 'link', 12, keyed('menu/login')),
-    ('register_agree.png', (200, 20), 'label', 12,
+    ('register_agree.png', (290, 20), 'label', 12,
      each('我已阅读并同意《用户协议》', 'ฉันยอมรับข้อตกลงผู้ใช้', 'I accept the user agreement',
           'Tôi đồng ý với thỏa thuận người dùng')),
     ('register_btn_company.png', (320, 40), 'button', 16, keyed('login/regist')),
@@ -951,18 +951,18 @@ def account_tab(w, h, company, selected):
 # main menu's tiles show what their items do; the labels beneath them say
 # it. Items that do nothing are drawn grey.
 LANG_ICONS = [
-    ('menu_checkin_disable.png', (62, 54), lambda w, h: checkin_icon(w, h, TILE_OFF)),
-    ('menu_bookmark.png', (62, 54), lambda w, h: favorites_icon(w, h, TILE_ON)),
-    ('menu_history_disable.png', (62, 54), lambda w, h: history_icon(w, h, TILE_OFF)),
-    ('menu_download.png', (62, 54), lambda w, h: downloads_icon(w, h, TILE_ON)),
-    ('menu_setting_disable.png', (62, 54), lambda w, h: settings_icon(w, h, TILE_OFF)),
+    ('menu_checkin_disable.png', (66, 54), lambda w, h: checkin_icon(w, h, TILE_OFF)),
+    ('menu_bookmark.png', (66, 54), lambda w, h: favorites_icon(w, h, TILE_ON)),
+    ('menu_history_disable.png', (66, 54), lambda w, h: history_icon(w, h, TILE_OFF)),
+    ('menu_download.png', (66, 54), lambda w, h: downloads_icon(w, h, TILE_ON)),
+    ('menu_setting_disable.png', (66, 54), lambda w, h: settings_icon(w, h, TILE_OFF)),
     ('menu_pagesavehtml.png', (40, 40), page_icon),
     ('menu_pagesavepng.png', (40, 40), photo_icon),
     ('login_xlogin.png', (18, 18), signed_in_icon),
-    ('icon_personal.png', (100, 30), lambda w, h: account_tab(w, h, False, False)),
-    ('icon_personal_selected.png', (100, 30), lambda w, h: account_tab(w, h, False, True)),
-    ('icon_company.png', (100, 30), lambda w, h: account_tab(w, h, True, False)),
-    ('icon_company_selected.png', (100, 30), lambda w, h: account_tab(w, h, True, True)),
+    ('icon_personal.png', (56, 30), lambda w, h: account_tab(w, h, False, False)),
+    ('icon_personal_selected.png', (56, 30), lambda w, h: account_tab(w, h, False, True)),
+    ('icon_company.png', (56, 30), lambda w, h: account_tab(w, h, True, False)),
+    ('icon_company_selected.png', (56, 30), lambda w, h: account_tab(w, h, True, True)),
 ]
 
 

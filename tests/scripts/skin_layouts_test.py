@@ -140,6 +140,12 @@ class Layout:
         if self.root:
             place(self.root, (0, 0, self.size[0], self.size[1]))
         self.code_pictures = code_pictures().get(name, {})
+        # Font id to its size in pixels; the default one under None.
+        self.fonts = {}
+        for f in tree.findall('Font'):
+            self.fonts[f.attrib['id']] = int(f.attrib['size'])
+            if f.attrib.get('default') == 'true':
+                self.fonts[None] = int(f.attrib['size'])
 
     def nodes(self):
         return list(self.root.walk()) if self.root else []
@@ -289,6 +295,26 @@ class LayoutFitTest(unittest.TestCase):
                 if node.visible and hasattr(node, 'room'):
                     with self.subTest(layout=layout.name, control=node.name or node.tag):
                         self.assertLessEqual(node.needed, node.room)
+
+    def test_every_text_fits_its_control_in_every_language(self):
+        # Measured in the font the language's pictures are set in, at the
+        # size of the control's font.
+        measured = 0
+        for layout in layouts():
+            for shown in shown_words(layout):
+                node = shown.node
+                if shown.what != 'text' or node.tag == 'Text' or not node.visible:
+                    continue
+                size = layout.fonts.get(node.attrs.get('font'), layout.fonts.get(None, 12))
+                pad = numbers(node.attrs.get('textpadding', ''), 4)
+                room = node.rect[2] - node.rect[0] - pad[0] - pad[2]
+                for folder, text in shown.texts.items():
+                    if not text:
+                        continue
+                    measured += 1
+                    with self.subTest(layout=layout.name, control=node.name, folder=folder, text=text):
+                        self.assertLessEqual(gen.text_width(folder, text, size), room)
+        self.assertGreater(measured, 100)
 
 
 class NeighbourWordsTest(unittest.TestCase):
