@@ -7,6 +7,7 @@ on every run for the same fonts.
 
     gen_skin_images.py OUT_DIR      writes OUT_DIR/<folder>/<name>.png ...
     gen_skin_images.py --ico PATH   writes the blank favicon
+    gen_skin_images.py --fonts      lists the font files the words are set in
 
 Exits with 1, saying why, when Pillow, its FreeType or text layout support,
 a font, or a language text is missing, or when a text does not fit its
@@ -545,10 +546,11 @@ FOLDERS = {'CN': 'china', 'TH': 'thailand', 'EN': 'usa', 'VN': 'vietnam'}
 LANG_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'lang')
 
 # The font each folder's words are set in: file, face in the file, the Debian
-# package that ships it, and the language the text is shaped for.
+# package that ships the file (as `dpkg -S FILE` names it), and the language
+# the text is shaped for.
 FONTS = {
     'CN': ('/usr/share/fonts/truetype/wqy/wqy-microhei.ttc', 0, 'fonts-wqy-microhei', 'zh-Hans'),
-    'TH': ('/usr/share/fonts/truetype/tlwg/Loma.ttf', 0, 'fonts-thai-tlwg', 'th'),
+    'TH': ('/usr/share/fonts/truetype/tlwg/Loma.ttf', 0, 'fonts-tlwg-loma-ttf', 'th'),
     'EN': ('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 0, 'fonts-dejavu-core', 'en'),
     'VN': ('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 0, 'fonts-dejavu-core', 'vi'),
 }
@@ -573,8 +575,10 @@ def keyed(key):
     return each(Key(key), Key(key), Key(key), Key(key))
 
 
-# Every picture that carries text: name, size, kind, the largest size of its
-# text in pixels, and what it says in each folder's language.
+# Every picture that carries text: name, size (that of the control showing
+# it), kind, the largest size of its text in pixels, and what it says in
+# each folder's language. A picture beside a label says what the label does
+# not.
 LANG_PICS = [
     # The downloads window.
     ('dl_title.png', (120, 24), 'title', 16, keyed('menu/download')),
@@ -582,47 +586,38 @@ LANG_PICS = [
      each('同时删除下载的文件', 'ลบไฟล์ที่ดาวน์โหลดด้วย', 'Also delete the files', 'Xóa cả tệp đã tải')),
     ('dl_btn01.png', (80, 26), 'button', 13, each('清空列表', 'ล้างรายการ', 'Clear list', 'Xóa danh sách')),
     ('dl_btn01_hover.png', (80, 26), 'button_hot', 13, each('清空列表', 'ล้างรายการ', 'Clear list', 'Xóa danh sách')),
-    # The main menu's tiles.
-    ('menu_checkin_disable.png', (60, 60), 'tile_off', 12, each('签到', 'เช็กอิน', 'Check in', 'Điểm danh')),
-    ('menu_bookmark.png', (60, 60), 'tile', 12, keyed('favor/folder')),
-    ('menu_history_disable.png', (60, 60), 'tile_off', 12, keyed('menu/history')),
-    ('menu_download.png', (60, 60), 'tile', 12, keyed('mainwnd/tooltip/download')),
-    ('menu_setting_disable.png', (60, 60), 'tile_off', 12, keyed('menu/setting')),
-    ('menu_pagesavepng.png', (60, 60), 'tile', 12, each('保存图片', 'บันทึกภาพ', 'Save image', 'Lưu ảnh')),
-    ('menu_pagesavehtml.png', (60, 60), 'tile', 12, each('保存网页', 'บันทึกหน้า', 'Save page', 'Lưu trang')),
     # The login and registration window.
     ('bg_login.jpg', (400, 120), 'banner', 36, each(BRAND, BRAND, BRAND, BRAND)),
-    ('login_noacc.png', (120, 18), 'label', 12,
+    ('login_noacc.png', (120, 20), 'label', 12,
      each('还没有账号？', 'ยังไม่มีบัญชี?', 'No account yet?', 'Chưa có tài khoản?')),
-    ('login_register.png', (80, 18), 'link', 12, keyed('login/regist')),
-    ('login_username.png', (60, 18), 'label', 12, each('邮箱', 'อีเมล', 'Email', 'Email')),
-    ('login_password.png', (80, 18), 'label', 12, each('密码', 'รหัสผ่าน', 'Password', 'Mật khẩu')),
-    ('login_xlogin.png', (120, 18), 'label', 12, keyed('login/autologin')),
-    ('login_btn.png', (300, 40), 'button', 16, keyed('menu/login')),
-    ('icon_personal.png', (100, 30), 'tab', 13, each('个人账号', 'ส่วนบุคคล', 'Personal', 'Cá nhân')),
-    ('icon_personal_selected.png', (100, 30), 'tab_on', 13, each('个人账号', 'ส่วนบุคคล', 'Personal', 'Cá nhân')),
-    ('icon_company.png', (100, 30), 'tab', 13, each('企业账号', 'องค์กร', 'Business', 'Doanh nghiệp')),
-    ('icon_company_selected.png', (100, 30), 'tab_on', 13, each('企业账号', 'องค์กร', 'Business', 'Doanh nghiệp')),
-    ('contentimg_company.png', (300, 40), 'label', 15, keyed('companyreg/companyreg')),
-    ('contentimg_personal.png', (300, 40), 'label', 15, keyed('personreg/personreg')),
+    ('login_register.png', (80, 20), 'link', 12, each('立即创建', 'สร้างเลย', 'Create one', 'Tạo ngay')),
+    ('login_username.png', (60, 20), 'label', 12, each('邮箱', 'อีเมล', 'Email', 'Email')),
+    ('login_password.png', (80, 20), 'label', 12, each('密码', 'รหัสผ่าน', 'Password', 'Mật khẩu')),
+    ('login_btn.png', (320, 40), 'button', 16, keyed('menu/login')),
+    ('contentimg_company.png', (320, 40), 'label', 13,
+     each('供企业及其员工使用的账号', 'บัญชีสำหรับองค์กรและพนักงาน', 'An account for a company and its staff',
+          'Tài khoản cho doanh nghiệp và nhân viên')),
+    ('contentimg_personal.png', (320, 40), 'label', 13,
+     each('供一个人使用的账号', 'บัญชีสำหรับผู้ใช้คนเดียว', 'An account for one person',
+          'Tài khoản cho một người dùng')),
     ('register_companyacc.png', (200, 20), 'label', 12,
-     each('已有企业账号？', 'มีบัญชีองค์กรอยู่แล้ว?', 'Already have a business account?',
+     each('已有企业账号？', 'มีบัญชีองค์กรอยู่แล้ว?', 'Have a business account?',
           'Đã có tài khoản doanh nghiệp?')),
     ('register_personalacc.png', (200, 20), 'label', 12,
-     each('已有个人账号？', 'มีบัญชีส่วนบุคคลอยู่แล้ว?', 'Already have a personal account?',
+     each('已有个人账号？', 'มีบัญชีส่วนบุคคลอยู่แล้ว?', 'Have a personal account?',
           'Đã có tài khoản cá nhân?')),
-    ('register_login.png', (80, 18), 'link', 12, keyed('menu/login')),
-    ('register_agree.png', (200, 18), 'label', 12,
+    ('register_login.png', (80, 20), 'link', 12, keyed('menu/login')),
+    ('register_agree.png', (290, 20), 'label', 12,
      each('我已阅读并同意《用户协议》', 'ฉันยอมรับข้อตกลงผู้ใช้', 'I accept the user agreement',
           'Tôi đồng ý với thỏa thuận người dùng')),
-    ('register_btn_company.png', (300, 40), 'button', 16, keyed('login/regist')),
-    ('register_btn_personal.png', (300, 40), 'button', 16, keyed('login/regist')),
+    ('register_btn_company.png', (320, 40), 'button', 16, keyed('login/regist')),
+    ('register_btn_personal.png', (320, 40), 'button', 16, keyed('login/regist')),
     # The start-up splash window.
     ('first_bg.jpg', (500, 300), 'banner', 40,
      each(BRAND + ' 浏览器', 'เบราว์เซอร์ ' + BRAND, BRAND + ' Browser', 'Trình duyệt ' + BRAND)),
-    # The add-favourite and rename windows.
-    ('bookmark_title.png', (140, 24), 'title', 16,
-     each('添加收藏', 'เพิ่มบุ๊กมาร์ก', 'Add to Favorites', 'Thêm dấu trang')),
+    # The add-favourite and rename windows: both head with the favourites'
+    # picture; the rename window adds what it does to them.
+    ('bookmark_title.png', (120, 24), 'title_star', 16, each('收藏', 'รายการโปรด', 'Favorites', 'Yêu thích')),
     ('bookmark_01.png', (60, 20), 'label', 12, each('名称：', 'ชื่อ:', 'Name:', 'Tên:')),
     ('bookmark_02.png', (60, 20), 'label', 12, each('网址：', 'ที่อยู่:', 'URL:', 'Địa chỉ:')),
     ('bookmark_btn01.png', (90, 28), 'button_grey', 13, keyed('favor/newfold')),
@@ -631,7 +626,8 @@ LANG_PICS = [
     ('bookmark_btn02_hover.png', (70, 28), 'button_hot', 13, each('确定', 'ตกลง', 'OK', 'Đồng ý')),
     ('bookmark_btn03.png', (70, 28), 'button_grey', 13, keyed('download/cancel')),
     ('bookmark_btn03_hover.png', (70, 28), 'button_hot', 13, keyed('download/cancel')),
-    ('rename_title.png', (100, 24), 'title', 16, each('重命名', 'เปลี่ยนชื่อ', 'Rename', 'Đổi tên')),
+    ('rename_title.png', (120, 24), 'title_after', 16,
+     each('重命名', 'เปลี่ยนชื่อ', 'Rename', 'Đổi tên')),
     ('rename_01.png', (60, 20), 'label', 12, each('名称：', 'ชื่อ:', 'Name:', 'Tên:')),
     ('rename_btn01.png', (70, 28), 'button', 13, each('确定', 'ตกลง', 'OK', 'Đồng ý')),
     ('rename_btn01_hover.png', (70, 28), 'button_hot', 13, each('确定', 'ตกลง', 'OK', 'Đồng ý')),
@@ -639,39 +635,42 @@ LANG_PICS = [
     ('rename_btn02_hover.png', (70, 28), 'button_hot', 13, keyed('download/cancel')),
     # The clear-browsing-data window.
     ('clear_title.png', (160, 24), 'title', 16, keyed('menu/clearhistory')),
-    ('clear_01.png', (260, 20), 'label', 12,
+    ('clear_01.png', (300, 20), 'label', 12,
      each('请选择要清除的内容：', 'เลือกข้อมูลที่ต้องการล้าง:', 'Choose what to clear:', 'Chọn dữ liệu cần xóa:')),
-    ('clear_02.png', (120, 20), 'label', 12,
+    ('clear_02.png', (240, 20), 'label', 12,
      each('浏览历史', 'ประวัติการท่องเว็บ', 'Browsing history', 'Lịch sử duyệt web')),
-    ('clear_03.png', (120, 20), 'label', 12,
+    ('clear_03.png', (240, 20), 'label', 12,
      each('下载记录', 'ประวัติการดาวน์โหลด', 'Download history', 'Lịch sử tải xuống')),
-    ('clear_04.png', (120, 20), 'label', 12,
+    ('clear_04.png', (240, 20), 'label', 12,
      each('缓存文件', 'ไฟล์แคช', 'Cached files', 'Tệp bộ nhớ đệm')),
-    ('clear_05.png', (120, 20), 'label', 12, each('Cookie 数据', 'คุกกี้', 'Cookies', 'Dữ liệu cookie')),
-    ('clear_06.png', (120, 20), 'label', 12,
+    ('clear_05.png', (240, 20), 'label', 12, each('Cookie 数据', 'คุกกี้', 'Cookies', 'Dữ liệu cookie')),
+    ('clear_06.png', (240, 20), 'label', 12,
      each('已保存的密码', 'รหัสผ่านที่บันทึกไว้', 'Saved passwords', 'Mật khẩu đã lưu')),
-    ('clear_07.png', (120, 20), 'label', 12,
+    ('clear_07.png', (240, 20), 'label', 12,
      each('自动填充表单数据', 'ข้อมูลฟอร์ม', 'Autofill form data', 'Dữ liệu biểu mẫu')),
-    ('clear_08.png', (200, 20), 'label', 12,
+    ('clear_08.png', (240, 20), 'label', 12,
      each('退出时自动清除', 'ล้างอัตโนมัติเมื่อออก', 'Clear automatically on exit', 'Tự động xóa khi thoát')),
     ('clear_btn01.png', (100, 30), 'button', 14, each('立即清除', 'ล้างทันที', 'Clear now', 'Xóa ngay')),
     ('clear_btn01_hover.png', (100, 30), 'button_hot', 14, each('立即清除', 'ล้างทันที', 'Clear now', 'Xóa ngay')),
 ]
 
-# Per kind: background (colour, corner radius; None for none) and text colour.
+# Per kind: background (colour, corner radius; None for none), text colour,
+# and where the text stands: labels and links begin at the left, as labels
+# beside check boxes do; buttons and titles are centred; the second half of
+# a two-part title follows the first.
 KINDS = {
-    'title': (None, (0x21, 0x21, 0x21, 255)),
-    'label': (None, (0x48, 0x48, 0x48, 255)),
-    'link': (None, BLUE),
-    'button': ((BLUE, 4), WHITE),
-    'button_hot': (((0x2F, 0x58, 0xB0, 255), 4), WHITE),
-    'button_grey': (((0xE4, 0xE6, 0xEA, 255), 4), DARK),
-    'tab': ((LIGHT, 3), DARK),
-    'tab_on': ((BLUE, 3), WHITE),
-    'tile': (None, DARK),
-    'tile_off': (None, GREY),
-    'banner': (None, WHITE),
+    'title': (None, (0x21, 0x21, 0x21, 255), 'centre'),
+    'title_star': (None, (0x21, 0x21, 0x21, 255), 'centre'),
+    'title_after': (None, (0x21, 0x21, 0x21, 255), 'left'),
+    'label': (None, (0x48, 0x48, 0x48, 255), 'left'),
+    'link': (None, BLUE, 'left'),
+    'button': ((BLUE, 4), WHITE, 'centre'),
+    'button_hot': (((0x2F, 0x58, 0xB0, 255), 4), WHITE, 'centre'),
+    'button_grey': (((0xE4, 0xE6, 0xEA, 255), 4), DARK, 'centre'),
+    'banner': (None, WHITE, 'centre'),
 }
+# Text keeps this many pixels from every edge of its picture.
+EDGE = 2
 
 _LANG_FILES = {}
 _FONTS = {}
@@ -745,32 +744,41 @@ def missing_glyphs(folder, text):
             _shape(folder, ch) == _shape(folder, _NO_CHARACTER)]
 
 
-def fitting_font(where, text, folder, px, box):
+def fitting_font(where, text, folder, px, box, align='centre'):
     """The font of |folder| at the largest size from |px| down to MIN_PX
-    that sets |text| inside |box| (left, top, right, bottom), centred."""
+    that sets |text| inside |box| (left, top, right, bottom), centred or
+    from its left edge."""
     lang = FONTS[folder][3]
-    cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+    anchor, x = ('lm', box[0]) if align == 'left' else ('mm', (box[0] + box[2]) // 2)
+    cy = (box[1] + box[3]) // 2
     for size in range(px, MIN_PX - 1, -1):
         f = font(folder, size)
-        left, top, right, bottom = f.getbbox(text, anchor='mm', language=lang)
-        if cx + left >= box[0] and cx + right <= box[2] and cy + top >= box[1] and cy + bottom <= box[3]:
+        left, top, right, bottom = f.getbbox(text, anchor=anchor, language=lang)
+        if align == 'left':
+            # The ink begins at the box's left edge.
+            x = box[0] - left
+        if x + left >= box[0] and x + right <= box[2] and cy + top >= box[1] and cy + bottom <= box[3]:
             return f
     raise SkinError('%s: "%s" does not fit in %dx%d pixels at %d px' %
                     (where, text, box[2] - box[0], box[3] - box[1], MIN_PX))
 
 
-def letter(img, where, text, folder, px, box, colour):
-    """|img| with |text| set in |colour|, anti-aliased and centred in |box|."""
+def letter(img, where, text, folder, px, box, colour, align='centre'):
+    """|img| with |text| set in |colour|, anti-aliased, in |box|: centred,
+    or from its left edge."""
     missing = missing_glyphs(folder, text)
     if missing:
         path, _, package, _ = FONTS[folder]
         raise SkinError('%s: "%s": %s (%s) has no glyph for %s' %
                         (where, text, os.path.basename(path), package,
                          ' '.join('U+%04X' % ord(ch) for ch in missing)))
-    f = fitting_font(where, text, folder, px, box)
+    f = fitting_font(where, text, folder, px, box, align)
+    anchor, x = ('lm', box[0]) if align == 'left' else ('mm', (box[0] + box[2]) // 2)
+    if align == 'left':
+        x = box[0] - f.getbbox(text, anchor=anchor, language=FONTS[folder][3])[0]
     mask = Image.new('L', img.size, 0)
-    ImageDraw.Draw(mask).text(((box[0] + box[2]) // 2, (box[1] + box[3]) // 2), text, fill=255, font=f,
-                              anchor='mm', language=FONTS[folder][3])
+    ImageDraw.Draw(mask).text((x, (box[1] + box[3]) // 2), text, fill=255, font=f, anchor=anchor,
+                              language=FONTS[folder][3])
     if colour[3] != 255:
         mask = mask.point(lambda v: v * colour[3] // 255)
     ink = Image.new('RGBA', img.size, colour[:3] + (0,))
@@ -778,32 +786,201 @@ def letter(img, where, text, folder, px, box, colour):
     return Image.alpha_composite(img, ink)
 
 
+def text_width(folder, text, px):
+    return font(folder, px).getlength(text, language=FONTS[folder][3])
+
+
 def lang_picture(folder, name, size, kind, px):
     w, h = size
-    bg, fg = KINDS[kind]
+    bg, fg, align = KINDS[kind]
     c = Canvas(w, h)
-    box = (2, 0, w - 2, h)
+    box = (EDGE, EDGE, w - EDGE, h - EDGE)
+    text = text_of(name, folder)
     if bg:
         c.rounded(0, 0, w, h, bg[1], bg[0])
-    if kind in ('tile', 'tile_off'):
-        col = BLUE if kind == 'tile' else (0xB8, 0xB8, 0xB8, 255)
-        c.rounded(14, 6, 46, 38, 6, col)
-        c.rect(22, 18, 38, 21, WHITE)
-        c.rect(22, 24, 34, 27, WHITE)
-        box = (0, 40, w, h)
-    elif kind == 'banner':
+    if kind == 'banner':
         for y in range(h):
             t = y / float(h)
             c.rect(0, y, w, y + 1, (int(0x3F + 0x30 * t), int(0x70 + 0x40 * t), 0xD8, 255))
         c.circle(w * 0.15, h * 0.5, h * 0.28, (255, 255, 255, 90))
+    elif kind == 'title_star':
+        # The favourites' star, then the words, the two centred together.
+        s = h - 2 * EDGE - 4
+        gap = 4
+        room = w - 2 * EDGE - s - gap
+        tw = min(room, int(math.ceil(text_width(folder, text, px))))
+        x0 = EDGE + (room - tw) // 2
+        paste(c, star(s, YELLOW), x0, (h - s) // 2)
+        box = (x0 + s + gap, EDGE, w - EDGE, h - EDGE)
+        align = 'left'
+    elif kind == 'title_after':
+        # A chevron leads from the first half of the title to this one.
+        m = h / 2.0
+        c.line(EDGE + 1, m - 4, EDGE + 5, m, 1.6, GREY)
+        c.line(EDGE + 5, m, EDGE + 1, m + 4, 1.6, GREY)
+        box = (EDGE + 11, EDGE, w - EDGE, h - EDGE)
     where = 'LangPic/%s/%s' % (folder, name)
-    return letter(c.image(), where, text_of(name, folder), folder, px, box, fg)
+    return letter(c.image(), where, text, folder, px, box, fg, align)
+
+
+# ---------------------------------------------------------------- icon pictures
+
+TILE_ON = BLUE
+TILE_OFF = (0xB8, 0xB8, 0xB8, 255)
+
+
+def checkin_icon(w, h, col):
+    """A calendar page with a tick."""
+    c = Canvas(w, h)
+    x0, y0 = w / 2.0 - 15, h / 2.0 - 14
+    c.rounded(x0, y0 + 3, x0 + 30, y0 + 29, 3, col)
+    c.rounded(x0 + 2.5, y0 + 10, x0 + 27.5, y0 + 26.5, 1.5, WHITE)
+    for dx in (8, 22):
+        c.rounded(x0 + dx - 1.5, y0, x0 + dx + 1.5, y0 + 7, 1.5, col)
+    c.line(x0 + 9, y0 + 18, x0 + 13.5, y0 + 22.5, 2.6, col)
+    c.line(x0 + 13.5, y0 + 22.5, x0 + 21, y0 + 14, 2.6, col)
+    return c
+
+
+def favorites_icon(w, h, col):
+    """The favourites' star."""
+    c = Canvas(w, h)
+    paste(c, star(32, col), int(w / 2.0 - 16), int(h / 2.0 - 17))
+    return c
+
+
+def history_icon(w, h, col):
+    """A clock."""
+    c = Canvas(w, h)
+    m, n = w / 2.0, h / 2.0
+    c.ring(m, n, 15, 2.8, col)
+    c.line(m, n, m, n - 9, 2.6, col)
+    c.line(m, n, m + 7, n + 4, 2.6, col)
+    c.circle(m, n, 2, col)
+    return c
+
+
+def downloads_icon(w, h, col):
+    """An arrow down into a tray."""
+    c = Canvas(w, h)
+    m, n = w / 2.0, h / 2.0
+    c.rect(m - 2.5, n - 15, m + 2.5, n + 1, col)
+    c.poly([(m - 10, n - 2), (m + 10, n - 2), (m, n + 9)], col)
+    c.rect(m - 14, n + 6, m - 11, n + 14, col)
+    c.rect(m + 11, n + 6, m + 14, n + 14, col)
+    c.rect(m - 14, n + 11, m + 14, n + 14, col)
+    return c
+
+
+def settings_icon(w, h, col):
+    """A cog wheel."""
+    c = Canvas(w, h)
+    m, n = w / 2.0, h / 2.0
+
+    def inside(x, y):
+        d = math.hypot(x - m, y - n)
+        if d < 5.5:
+            return False
+        if d <= 11:
+            return True
+        ang = (math.degrees(math.atan2(y - n, x - m)) + 360) % 45
+        return d <= 15 and (ang < 12 or ang > 33)
+    c.shape(inside, col)
+    return c
+
+
+def page_icon(w, h):
+    """A web page: a sheet with a folded corner and the marks of markup."""
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 4, (0xEE, 0xF1, 0xF6, 255))
+    x0, y0, x1, y1, f = 9, 5, 31, 35, 7
+    c.poly([(x0, y0), (x1 - f, y0), (x1, y0 + f), (x1, y1), (x0, y1)], DARK)
+    c.poly([(x0 + 1.6, y0 + 1.6), (x1 - f - 0.6, y0 + 1.6), (x1 - 1.6, y0 + f + 0.6), (x1 - 1.6, y1 - 1.6),
+            (x0 + 1.6, y1 - 1.6)], WHITE)
+    c.poly([(x1 - f, y0), (x1, y0 + f), (x1 - f, y0 + f)], DARK)
+    c.line(17, 16, 13.5, 21, 1.8, BLUE)
+    c.line(13.5, 21, 17, 26, 1.8, BLUE)
+    c.line(23, 16, 26.5, 21, 1.8, BLUE)
+    c.line(26.5, 21, 23, 26, 1.8, BLUE)
+    c.line(21.5, 15, 18.5, 27, 1.6, BLUE)
+    return c
+
+
+def photo_icon(w, h):
+    """A picture: a frame with a sun over hills."""
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 4, (0xEE, 0xF1, 0xF6, 255))
+    c.rounded(5, 8, 35, 32, 2.5, DARK)
+    c.rect(6.6, 9.6, 33.4, 30.4, (0xD6, 0xE6, 0xFA, 255))
+    c.circle(27, 15.5, 3, ORANGE)
+    c.poly([(6.6, 30.4), (15, 19), (21, 26), (25, 22), (33.4, 30.4)], GREEN)
+    return c
+
+
+def signed_in_icon(w, h):
+    """A round green mark with a tick: what is so, not something to click."""
+    c = Canvas(w, h)
+    c.circle(w / 2.0, h / 2.0, min(w, h) / 2.0 - 0.5, GREEN)
+    c.line(w * 0.28, h * 0.52, w * 0.44, h * 0.68, 2, WHITE)
+    c.line(w * 0.44, h * 0.68, w * 0.74, h * 0.34, 2, WHITE)
+    return c
+
+
+def account_tab(w, h, company, selected):
+    """A registration page's tab: a person, or an office building."""
+    bg, fg = (BLUE, WHITE) if selected else (LIGHT, DARK)
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 3, bg)
+    m, n = w / 2.0, h / 2.0
+    if company:
+        c.rect(m - 8, n - 10, m + 8, n + 10, fg)
+        for row in range(4):
+            for col in range(3):
+                x = m - 5.5 + col * 4.5
+                y = n - 7.5 + row * 4
+                c.rect(x, y, x + 2, y + 2, bg)
+        c.rect(m - 2, n + 6, m + 2, n + 10, bg)
+    else:
+        c.circle(m, n - 5, 4.5, fg)
+        c.shape(lambda x, y: (x - m) ** 2 / 81.0 + (y - (n + 10)) ** 2 / 64.0 <= 1 and y <= n + 10, fg)
+    return c
+
+
+# The pictures of LangPic that carry no words, the same in every folder:
+# name, size (that of the control showing it), and how it is drawn. The
+# main menu's tiles show what their items do; the labels beneath them say
+# it. Items that do nothing are drawn grey.
+LANG_ICONS = [
+    ('menu_checkin_disable.png', (66, 54), lambda w, h: checkin_icon(w, h, TILE_OFF)),
+    ('menu_bookmark.png', (66, 54), lambda w, h: favorites_icon(w, h, TILE_ON)),
+    ('menu_history_disable.png', (66, 54), lambda w, h: history_icon(w, h, TILE_OFF)),
+    ('menu_download.png', (66, 54), lambda w, h: downloads_icon(w, h, TILE_ON)),
+    ('menu_setting_disable.png', (66, 54), lambda w, h: settings_icon(w, h, TILE_OFF)),
+    ('menu_pagesavehtml.png', (40, 40), page_icon),
+    ('menu_pagesavepng.png', (40, 40), photo_icon),
+    ('login_xlogin.png', (18, 18), signed_in_icon),
+    ('icon_personal.png', (56, 30), lambda w, h: account_tab(w, h, False, False)),
+    ('icon_personal_selected.png', (56, 30), lambda w, h: account_tab(w, h, False, True)),
+    ('icon_company.png', (56, 30), lambda w, h: account_tab(w, h, True, False)),
+    ('icon_company_selected.png', (56, 30), lambda w, h: account_tab(w, h, True, True)),
+]
 
 
 def lang_pics():
     for folder in FOLDERS:
         for name, size, kind, px, _ in LANG_PICS:
             save('LangPic/%s/%s' % (folder, name), lang_picture(folder, name, size, kind, px))
+    for name, (w, h), draw in LANG_ICONS:
+        data = encode(draw(w, h))
+        for folder in FOLDERS:
+            OUT['LangPic/%s/%s' % (folder, name)] = data
+
+
+def picture_sizes():
+    """Name to size of every picture of the language folders."""
+    sizes = {name: size for name, size, _, _, _ in LANG_PICS}
+    sizes.update({name: size for name, size, _ in LANG_ICONS})
+    return sizes
 
 
 def blank_ico(path):
@@ -815,6 +992,12 @@ def blank_ico(path):
 
 
 def main(argv):
+    if len(argv) == 2 and argv[1] == '--fonts':
+        # The font files the pictures are drawn from, one a line: inputs of
+        # the drawing step.
+        for path in sorted({path for path, _, _, _ in FONTS.values()}):
+            sys.stdout.write(path + '\n')
+        return 0
     if len(argv) == 3 and argv[1] == '--ico':
         os.makedirs(os.path.dirname(os.path.abspath(argv[2])), exist_ok=True)
         blank_ico(argv[2])

@@ -15,10 +15,27 @@ file(GLOB _zr_skin_layouts CONFIGURE_DEPENDS ${_zr_skin_src}/*.xml)
 # The text pictures take words from the language files.
 file(GLOB _zr_skin_langs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lang/*.json)
 
+# The words are set in the font files the generator names: a changed font
+# draws the pictures again. A missing one is left to the generator, which
+# names the Debian package that ships it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_zr_skin_gen})
+execute_process(COMMAND ${ZR_SKIN_PYTHON3} ${_zr_skin_gen} --fonts
+  OUTPUT_VARIABLE _zr_skin_font_list RESULT_VARIABLE _zr_skin_font_rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT _zr_skin_font_rc EQUAL 0)
+  message(FATAL_ERROR "scripts/gen_skin_images.py --fonts failed")
+endif()
+string(REPLACE "\n" ";" _zr_skin_font_list "${_zr_skin_font_list}")
+set(_zr_skin_fonts)
+foreach(_font IN LISTS _zr_skin_font_list)
+  if(EXISTS "${_font}")
+    list(APPEND _zr_skin_fonts "${_font}")
+  endif()
+endforeach()
+
 add_custom_command(OUTPUT ${_zr_skin_stamp}
   COMMAND ${ZR_SKIN_PYTHON3} ${_zr_skin_gen} ${_zr_skin_images}
   COMMAND ${CMAKE_COMMAND} -E touch ${_zr_skin_stamp}
-  DEPENDS ${_zr_skin_gen} ${_zr_skin_langs}
+  DEPENDS ${_zr_skin_gen} ${_zr_skin_langs} ${_zr_skin_fonts}
   COMMENT "Drawing the skin pictures" VERBATIM)
 add_custom_command(OUTPUT ${ZR_OUTPUT_DIR}/skin/normal.dat
   COMMAND ${ZR_PYTHON3} ${_zr_skin_pack} ${ZR_OUTPUT_DIR}/skin/normal.dat ${_zr_skin_src} ${_zr_skin_images}

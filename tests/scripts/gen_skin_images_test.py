@@ -13,6 +13,7 @@ import io
 import json
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -122,6 +123,16 @@ class FontCoverageTest(unittest.TestCase):
             with self.subTest(folder=folder):
                 self.assertTrue(os.path.isfile(path), '%s from %s' % (path, package))
                 self.assertTrue(path.startswith('/usr/share/fonts/'))
+                # The package named is the one that ships the file.
+                owner = subprocess.run(['dpkg', '-S', path], stdout=subprocess.PIPE, universal_newlines=True)
+                self.assertEqual(owner.returncode, 0, path)
+                self.assertEqual(owner.stdout.split(':')[0], package)
+
+    def test_the_drawing_step_lists_its_fonts(self):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(gen.main(['gen_skin_images.py', '--fonts']), 0)
+        self.assertEqual(out.getvalue().splitlines(), sorted({path for path, _, _, _ in gen.FONTS.values()}))
 
 
 @contextlib.contextmanager
@@ -149,18 +160,18 @@ class BuildRefusalTest(unittest.TestCase):
     def test_refusals(self):
         long_words = 'Kies de onderdelen die u wilt verwijderen uit de browser'
         missing_font = dict(gen.FONTS)
-        missing_font['TH'] = ('/usr/share/fonts/truetype/none/Missing.ttf', 0, 'fonts-thai-tlwg', 'th')
+        missing_font['TH'] = ('/usr/share/fonts/truetype/none/Missing.ttf', 0, 'fonts-tlwg-loma-ttf', 'th')
         cases = [
             ('a text too long at 10 px', 'LANG_PICS',
              [('clear_07.png', (120, 20), 'label', 12, gen.each('表单', 'ฟอร์ม', long_words, 'Biểu mẫu'))],
              ['LangPic/EN/clear_07.png', 'does not fit', '10 px']),
-            ('a tile text too long', 'LANG_PICS',
-             [('menu_bookmark.png', (60, 60), 'tile', 12, gen.each('收藏夹收藏夹收藏夹', 'ก', 'A', 'Ă'))],
-             ['LangPic/CN/menu_bookmark.png', 'does not fit']),
+            ('a button text too long', 'LANG_PICS',
+             [('clear_btn01.png', (100, 30), 'button', 14, gen.each('立即清除立即清除立即清除', 'ก', 'A', 'Ă'))],
+             ['LangPic/CN/clear_btn01.png', 'does not fit']),
             ('a character the font lacks', 'LANG_PICS',
              [('clear_05.png', (120, 20), 'label', 12, gen.each('数据', 'คุกกี้', 'Cookies ไทย', 'Dữ liệu'))],
              ['LangPic/EN/clear_05.png', 'fonts-dejavu-core', 'U+0E44']),
-            ('a missing font', 'FONTS', missing_font, ['Missing.ttf', 'fonts-thai-tlwg']),
+            ('a missing font', 'FONTS', missing_font, ['Missing.ttf', 'fonts-tlwg-loma-ttf']),
             ('a missing language text', 'LANG_PICS',
              [('dl_title.png', (120, 24), 'title', 16, gen.keyed('download/nosuchtext'))],
              ['lang/china.json', 'download/nosuchtext']),
@@ -201,7 +212,7 @@ class SameOutputTest(unittest.TestCase):
             gen.lang_pics()
             runs.append(dict(gen.OUT))
         gen.OUT.clear()
-        self.assertEqual(len(runs[0]), 4 * len(gen.LANG_PICS))
+        self.assertEqual(len(runs[0]), 4 * (len(gen.LANG_PICS) + len(gen.LANG_ICONS)))
         self.assertEqual(runs[0], runs[1])
 
 
@@ -232,13 +243,29 @@ class SkinArchiveTest(unittest.TestCase):
                     self.assertEqual(packed.size, (w, h))
                     packed = packed.convert('RGBA')
                     fg = gen.KINDS[kind][1]
-                    top = 40 if kind.startswith('tile') else 0
-                    ink = sum(1 for y in range(top, h) for x in range(w)
+                    ink = sum(1 for y in range(h) for x in range(w)
                               if packed.getpixel((x, y))[3] >= 128 and near(packed.getpixel((x, y)), fg))
                     letters = len(gen.text_of(name, folder).replace(' ', ''))
                     self.assertGreaterEqual(ink, 3 * letters)
+                    if kind != 'banner':
+                        # The text keeps its distance from the picture's edges.
+                        e = gen.EDGE
+                        edge = [(x, y) for y in range(h) for x in range(w)
+                                if x < e or y < e or x >= w - e or y >= h - e]
+                        stray = [p for p in edge if packed.getpixel(p)[3] >= 64 and near(packed.getpixel(p), fg, 24)]
+                        self.assertEqual(stray, [])
                     drawn = gen.lang_picture(folder, name, (w, h), kind, px)
                     self.assertEqual(packed.tobytes(), drawn.tobytes())
+
+    def test_every_picture_without_words_is_the_same_in_each_folder(self):
+        for name, (w, h), draw in gen.LANG_ICONS:
+            drawn = draw(w, h).image().tobytes()
+            for folder in gen.FOLDERS:
+                with self.subTest(picture=name, folder=folder):
+                    packed = Image.open(io.BytesIO(self.zip.read('LangPic/%s/%s' % (folder, name))))
+                    packed.load()
+                    self.assertEqual(packed.size, (w, h))
+                    self.assertEqual(packed.convert('RGBA').tobytes(), drawn)
 
 
 if __name__ == '__main__':
