@@ -9,10 +9,13 @@ export WINESERVER=/usr/lib/wine/wineserver64
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTP_PROXY HTTPS_PROXY FTP_PROXY ALL_PROXY NO_PROXY
 
 # Creates the prefix once: no Mono or Gecko install prompts (they would wait
-# for a click), and the skin's Chinese font names mapped to a CJK font.
+# for a click), and the skin's Chinese font names mapped to a CJK font. Each
+# later addition has a marker of its own, so a prefix made before it gets it
+# too.
 zr_wine_prefix() {
   [ -f "$WINEPREFIX/.zr-ready" ] || zr_wine_prefix_create
   zr_wine_no_crash_dialog
+  zr_wine_font_links
 }
 
 zr_wine_prefix_create() {
@@ -23,7 +26,7 @@ zr_wine_prefix_create() {
   # A UTF-16 .reg file keeps the Chinese names intact whatever the code page.
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
-    for f in '微软雅黑' 'Microsoft YaHei' 'SimSun' '宋体' 'SimHei' '黑体' 'NSimSun' 'MS Shell Dlg' 'MS Shell Dlg 2'; do
+    for f in "${ZR_SKIN_FONT_NAMES[@]}"; do
       printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"
     done
     printf '\r\n'
@@ -42,6 +45,49 @@ zr_wine_no_crash_dialog() {
     >>"$WINEPREFIX/wineboot.log" 2>&1 || true
   "$WINESERVER" -w
   touch "$WINEPREFIX/.zr-no-crash-dialog"
+}
+
+# The skin's font names, as the layouts and the system's dialogs ask for them.
+ZR_SKIN_FONT_NAMES=('微软雅黑' 'Microsoft YaHei' 'SimSun' '宋体' 'SimHei' '黑体' 'NSimSun' 'MS Shell Dlg' 'MS Shell Dlg 2')
+# The fonts that draw what the CJK font lacks, as "file,face" (Debian's
+# fonts-thai-tlwg and fonts-dejavu-core, which Wine finds through
+# fontconfig): Thai first, then the Latin, Greek and Cyrillic letters.
+ZR_FONT_LINKS=('Loma.ttf,Loma' 'DejaVuSans.ttf,DejaVu Sans')
+
+# Font linking as Windows does it: a character the font that GDI chose for
+# a name lacks is drawn with the first linked font that has it. Each skin
+# font name, and the CJK font they are mapped to, links to ZR_FONT_LINKS
+# (HKLM\...\FontLink\SystemLink, one REG_MULTI_SZ per name).
+zr_wine_font_links() {
+  local marker="$WINEPREFIX/.zr-font-links-1"
+  [ -f "$marker" ] && return 0
+  local link
+  for link in "${ZR_FONT_LINKS[@]}"; do
+    if ! fc-list --format='%{file}\n' | grep -q "/${link%%,*}\$"; then
+      echo "wine-env: font file ${link%%,*} not found (fonts-thai-tlwg, fonts-dejavu-core)" >&2
+      return 0
+    fi
+  done
+  local reg="$WINEPREFIX/zr-fontlinks.reg" value name
+  value=$(zr_reg_multi_sz "${ZR_FONT_LINKS[@]}")
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+    for name in "${ZR_SKIN_FONT_NAMES[@]}" 'WenQuanYi Micro Hei'; do
+      printf '"%s"=%s\r\n' "$name" "$value"
+    done
+    printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$reg"
+  "$WINE" regedit /S "$(winepath_w "$reg")" >>"$WINEPREFIX/wineboot.log" 2>&1 || return 0
+  "$WINESERVER" -w
+  touch "$marker"
+}
+
+# A registry file's hex(7) form of a REG_MULTI_SZ holding the arguments.
+zr_reg_multi_sz() {
+  local s
+  printf 'hex(7):'
+  { for s in "$@"; do printf '%s\0' "$s"; done; printf '\0'; } | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 |
+    tr -s ' \n' '  ' | sed 's/^ //; s/ $//; s/ /,/g'
 }
 
 winepath_w() { printf 'Z:%s' "$(readlink -f "$1" | sed 's|/|\\|g')"; }
