@@ -65,9 +65,10 @@ zr_wine_no_crash_dialog() {
 zr_wine_font_links() {
   local marker="$WINEPREFIX/.zr-font-links-1"
   [ -f "$marker" ] && return 0
-  local file
+  local file files
+  files=$(fc-list --format='%{file}\n')
   for file in Loma.ttf wqy-microhei.ttc DejaVuSans.ttf; do
-    if ! fc-list --format='%{file}\n' | grep -q "/$file\$"; then
+    if ! grep -q "/$file\$" <<<"$files"; then
       echo "wine-env: font file $file not found (fonts-thai-tlwg, fonts-wqy-microhei, fonts-dejavu-core)" >&2
       return 0
     fi
