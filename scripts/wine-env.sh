@@ -63,7 +63,7 @@ zr_wine_no_crash_dialog() {
 # fonts-dejavu-core); the other CJK names keep the CJK font, linked to Loma
 # and DejaVu Sans. Wine finds the files through fontconfig.
 zr_wine_font_links() {
-  local marker="$WINEPREFIX/.zr-font-links-1"
+  local marker="$WINEPREFIX/.zr-font-links-2"
   [ -f "$marker" ] && return 0
   local file files
   files=$(fc-list --format='%{file}\n')
@@ -79,7 +79,10 @@ zr_wine_font_links() {
     printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
     for name in "${ZR_SKIN_FONT_NAMES[@]}"; do printf '"%s"="Loma"\r\n' "$name"; done
     printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
-    printf '"Loma"=%s\r\n' "$(zr_reg_multi_sz 'wqy-microhei.ttc,WenQuanYi Micro Hei' 'DejaVuSans.ttf,DejaVu Sans')"
+    # Wine looks a face other than the regular one up by its full name.
+    for name in 'Loma' 'Loma Bold' 'Loma Oblique' 'Loma Bold Oblique'; do
+      printf '"%s"=%s\r\n' "$name" "$(zr_reg_multi_sz 'wqy-microhei.ttc,WenQuanYi Micro Hei' 'DejaVuSans.ttf,DejaVu Sans')"
+    done
     printf '"WenQuanYi Micro Hei"=%s\r\n' "$(zr_reg_multi_sz 'Loma.ttf,Loma' 'DejaVuSans.ttf,DejaVu Sans')"
     printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16 >"$reg"
