@@ -14,6 +14,7 @@
 
 #include "base/languagemanager.h"
 #include "base/strconv.h"
+#include "core/page.h"
 #include "net/accountsession.h"
 #include "tests/support/components/window_capture.h"
 #include "tests/views/menuwnd_fixture.h"
@@ -135,7 +136,7 @@ class WindowScreenshotsTest : public MenuWndTest {
   }
 
   void ShootDialogs() {
-    Shot("mainwnd", [this] { return std::vector<HWND>{Hwnd()}; })();
+    Shot("mainwnd", [this] { return std::vector<HWND>{Hwnd(), m_pageWindow}; })();
     ShootMenu("menu");
     RunWith({WaitFor(L"ZRMessageBox", L"ensure_btn"), ShotOfDialog("messagebox"), CloseDialog()}, [this] {
       ShowMessageBox(Hwnd(), LanguageManager::Instance()->GetString(L"download/file_exists_cover"), true);
@@ -185,9 +186,15 @@ class WindowScreenshotsTest : public MenuWndTest {
 
   std::wstring m_language;
   std::vector<std::string> m_pictures;
+  // The window of the main window's page.
+  HWND m_pageWindow = nullptr;
 };
 
 TEST_F(WindowScreenshotsTest, EveryWindowInEveryLanguage) {
+  // A tab with a page in the main window.
+  Page* page = OpenPage("Example");
+  ASSERT_NE(nullptr, page);
+  m_pageWindow = page->GetBodyHwnd();
   for (const wchar_t* id : kLanguages) {
     UseLanguage(id);
     ShootMenu("menu_signedout");
