@@ -38,6 +38,8 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       // Login window.
       L"login/autologin",
       L"login/regist",
+      L"login/tip_badpwd",
+      L"login/tip_noacct",
       L"login/tip_pleasecheck",
       L"login/tip_regfailed",
       L"login/tip_title",
@@ -53,16 +55,20 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"mainwnd/tooltip/maxbtn",
       L"mainwnd/tooltip/minbtn",
       L"mainwnd/tooltip/restorebtn",
+      L"mainwnd/tooltip/searchengine",
       // Main menu; "menu/replacefile" and "menu/savefailed" are its
       // questions and messages when it saves a page.
+      L"menu/checkin",
       L"menu/checkupdate",
       L"menu/clearhistory",
       L"menu/download",
+      L"menu/favor",
       L"menu/find",
       L"menu/fullscreen",
       L"menu/history",
       L"menu/language",
       L"menu/login",
+      L"menu/logout",
       L"menu/newhidewindow",
       L"menu/newwindow",
       L"menu/options",
@@ -73,6 +79,7 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"menu/setdefault",
       L"menu/setting",
       // Protection button, panel and node list.
+      L"protect/areaprompt",
       L"protect/btntip_leftclose",
       L"protect/btntip_leftclose_right",
       L"protect/btntip_leftopen",
@@ -81,6 +88,7 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"protect/closebtn",
       L"protect/connect_failed_retry",
       L"protect/connectbtn",
+      L"protect/countryprompt",
       L"protect/countryselect",
       L"protect/des_brfailed",
       L"protect/des_failed",
@@ -94,6 +102,10 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"protect/protect_switch_on",
       L"protect/speed",
       L"protect/vpn403",
+      // The skinned message box's title and buttons.
+      L"messagebox/cancel",
+      L"messagebox/ensure",
+      L"messagebox/title",
       // Search-engine chooser.
       L"search/360",
       L"search/baidu",

@@ -8,11 +8,20 @@ export WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTP_PROXY HTTPS_PROXY FTP_PROXY ALL_PROXY NO_PROXY
 
+# The font names the layouts and the system's dialogs ask for, which the
+# prefix maps to the CJK font.
+ZR_CJK_FONT_NAMES=('微软雅黑' 'Microsoft YaHei' 'SimSun' '宋体' 'SimHei' '黑体' 'NSimSun' 'MS Shell Dlg' 'MS Shell Dlg 2')
+# The skin's own font names.
+ZR_SKIN_FONT_NAMES=('微软雅黑' 'Microsoft YaHei')
+
 # Creates the prefix once: no Mono or Gecko install prompts (they would wait
-# for a click), and the skin's Chinese font names mapped to a CJK font.
+# for a click), and the skin's Chinese font names mapped to a CJK font. Each
+# later addition has a marker of its own, so a prefix made before it gets it
+# too.
 zr_wine_prefix() {
   [ -f "$WINEPREFIX/.zr-ready" ] || zr_wine_prefix_create
   zr_wine_no_crash_dialog
+  zr_wine_font_links
 }
 
 zr_wine_prefix_create() {
@@ -23,7 +32,7 @@ zr_wine_prefix_create() {
   # A UTF-16 .reg file keeps the Chinese names intact whatever the code page.
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
-    for f in '微软雅黑' 'Microsoft YaHei' 'SimSun' '宋体' 'SimHei' '黑体' 'NSimSun' 'MS Shell Dlg' 'MS Shell Dlg 2'; do
+    for f in "${ZR_CJK_FONT_NAMES[@]}"; do
       printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"
     done
     printf '\r\n'
@@ -42,6 +51,52 @@ zr_wine_no_crash_dialog() {
     >>"$WINEPREFIX/wineboot.log" 2>&1 || true
   "$WINESERVER" -w
   touch "$WINEPREFIX/.zr-no-crash-dialog"
+}
+
+# Every language's glyphs in the skin's font, as Windows's font fallback
+# gives them. Wine draws a character that the chosen font lacks from the
+# fonts linked to it (HKLM\...\FontLink\SystemLink, one REG_MULTI_SZ of
+# "file,face" per font name), but text of a script that it shapes (Thai) it
+# draws with the chosen font alone. So the skin's names map to a Thai font
+# (Loma, from Debian's fonts-thai-tlwg, the font of the skin's Thai
+# pictures) linked to the CJK font and DejaVu Sans (fonts-wqy-microhei,
+# fonts-dejavu-core); the other CJK names keep the CJK font, linked to Loma
+# and DejaVu Sans. Wine finds the files through fontconfig.
+zr_wine_font_links() {
+  local marker="$WINEPREFIX/.zr-font-links-2"
+  [ -f "$marker" ] && return 0
+  local file files
+  files=$(fc-list --format='%{file}\n')
+  for file in Loma.ttf wqy-microhei.ttc DejaVuSans.ttf; do
+    if ! grep -q "/$file\$" <<<"$files"; then
+      echo "wine-env: font file $file not found (fonts-thai-tlwg, fonts-wqy-microhei, fonts-dejavu-core)" >&2
+      return 0
+    fi
+  done
+  local reg="$WINEPREFIX/zr-fontlinks.reg" name
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+    for name in "${ZR_SKIN_FONT_NAMES[@]}"; do printf '"%s"="Loma"\r\n' "$name"; done
+    printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+    # Wine looks a face other than the regular one up by its full name.
+    for name in 'Loma' 'Loma Bold' 'Loma Oblique' 'Loma Bold Oblique'; do
+      printf '"%s"=%s\r\n' "$name" "$(zr_reg_multi_sz 'wqy-microhei.ttc,WenQuanYi Micro Hei' 'DejaVuSans.ttf,DejaVu Sans')"
+    done
+    printf '"WenQuanYi Micro Hei"=%s\r\n' "$(zr_reg_multi_sz 'Loma.ttf,Loma' 'DejaVuSans.ttf,DejaVu Sans')"
+    printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$reg"
+  "$WINE" regedit /S "$(winepath_w "$reg")" >>"$WINEPREFIX/wineboot.log" 2>&1 || return 0
+  "$WINESERVER" -w
+  touch "$marker"
+}
+
+# A registry file's hex(7) form of a REG_MULTI_SZ holding the arguments.
+zr_reg_multi_sz() {
+  local s
+  printf 'hex(7):'
+  { for s in "$@"; do printf '%s\0' "$s"; done; printf '\0'; } | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 |
+    tr -s ' \n' '  ' | sed 's/^ //; s/ $//; s/ /,/g'
 }
 
 winepath_w() { printf 'Z:%s' "$(readlink -f "$1" | sed 's|/|\\|g')"; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/duilib/UIlib.h"
+#include "views/langtexts.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ void PlaceDialog(HWND dialog, POINT at, DialogCorner corner) {
 
 UINT RunDialog(CWindowWnd* dialog) {
   if (!dialog) return static_cast<UINT>(-1);
+  // The layout's controls named after language keys speak the user's
+  // language before the dialog shows; its own start-up may set others.
+  if (auto* skinned = dynamic_cast<WindowImplBase*>(dialog)) ApplyKeyNamedTexts(skinned->GetManager());
   if (Runner()) return Runner()(dialog);
   return dialog->ShowModal(true);
 }

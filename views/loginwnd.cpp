@@ -26,6 +26,7 @@
 #include "platform/duilib/UIlib.h"
 #include "views/dialogs.h"
 #include "views/langpictures.h"
+#include "views/langtexts.h"
 
 class LoginWnd : public WindowImplBase {
  public:
@@ -157,6 +158,9 @@ void LoginWnd::OnWindowInit() {
 
 void LoginWnd::ApplyLanguage() {
   for (const wchar_t* key : kKeyNamedControls) SetTextOf(key, Text(key));
+  // The hints under the account and password boxes.
+  ApplyLangTexts(&m_PaintManager,
+                 {{L"p1_acct_bad", L"login/tip_noacct"}, {L"p1_pwd_bad", L"login/tip_badpwd"}});
   // clang-format off
   ApplyLangPictures(&m_PaintManager, {
       {L"bg_img", L"bg_login.jpg", nullptr},

@@ -14,15 +14,17 @@
 #include "views/addresshandoff.h"
 #include "views/dialogs.h"
 #include "views/langpictures.h"
+#include "views/langtexts.h"
 #include "views/mainduiwnd.h"
 
 namespace {
 
 // The labels named after the language key of their text.
 const wchar_t* const kKeyNamedLabels[] = {
-    L"menu/history",    L"menu/download", L"menu/setting",     L"menu/newwindow",  L"menu/newhidewindow",
-    L"menu/pagesaveas", L"menu/find",     L"menu/fullscreen",  L"menu/screensave", L"menu/clearhistory",
-    L"menu/language",   L"menu/options",  L"menu/checkupdate", L"menu/setdefault",
+    L"menu/history",       L"menu/download",     L"menu/setting",  L"menu/newwindow",
+    L"menu/newhidewindow", L"menu/pagesaveas",   L"menu/find",     L"menu/fullscreen",
+    L"menu/screensave",    L"menu/clearhistory", L"menu/language", L"menu/options",
+    L"menu/checkupdate",   L"menu/setdefault",   L"menu/checkin",  L"menu/favor",
 };
 // Items the browser has nothing behind, shown greyed with their labels: a
 // find that could only look for a fixed word, and a private window that
@@ -102,6 +104,7 @@ void MenuWnd::ApplyLanguage() {
     CControlUI* label = m_PaintManager.FindControl(key);
     if (label) label->SetText(Text(key).c_str());
   }
+  ApplyLangTexts(&m_PaintManager, {{L"logout_btn", L"menu/logout"}});
   // clang-format off
   ApplyLangPictures(&m_PaintManager, {
       {L"checkin_btn", L"menu_checkin_disable.png", nullptr},

@@ -18,6 +18,7 @@
 #include "base/mainwndmsg.h"
 #include "platform/duilib/UIlib.h"
 #include "views/dialogs.h"
+#include "views/langtexts.h"
 
 class CMessageBox : public WindowImplBase {
  public:
@@ -37,7 +38,8 @@ class CMessageBox : public WindowImplBase {
  private:
   // Centres the box on the monitor nearest to its parent.
   void CenterOnParentMonitor();
-  // Shows the text and widens the box for it.
+  // Shows the text and the title and buttons in the user's language, and
+  // widens the box for the text.
   void OnWindowInit();
 
   std::wstring m_text;
@@ -99,6 +101,9 @@ void CMessageBox::CenterOnParentMonitor() {
 }
 
 void CMessageBox::OnWindowInit() {
+  ApplyLangTexts(&m_PaintManager, {{L"messagebox/title", L"messagebox/title"},
+                                   {L"ensure_btn", L"messagebox/ensure"},
+                                   {L"cancel_btn_btn", L"messagebox/cancel"}});
   CControlUI* message = m_PaintManager.FindControl(L"message");
   if (message) message->SetText(m_text.c_str());
   int perChar = LanguageManager::Instance()->GetLanguage() == L"china" ? 24 : 10;

@@ -356,3 +356,69 @@ TEST(LanguageFilesTest, SourcesLookUpOnlyListedKeys) {
     }
   }
 }
+
+TEST(LanguageFilesTest, EveryTextTheLayoutsWriteHasItsKey) {
+  // Controls whose names the windows fix, each given its text by its window
+  // from a key of its own; every other control with a text is named after
+  // its key.
+  struct FixedName {
+    const char* layout;
+    const char* control;
+    const char* key;
+  };
+  static const FixedName kFixedNames[] = {
+      {"favor.xml", "favor_node", "favor/folder"},
+      {"login.xml", "p1_acct_bad", "login/tip_noacct"},
+      {"login.xml", "p1_pwd_bad", "login/tip_badpwd"},
+      {"menu.xml", "nickname_lbl", "menu/login"},
+      {"menu.xml", "logout_btn", "menu/logout"},
+      {"messagebox.xml", "ensure_btn", "messagebox/ensure"},
+      {"messagebox.xml", "cancel_btn_btn", "messagebox/cancel"},
+      {"newmainwnd.xml", "se_btn", "mainwnd/tooltip/searchengine"},
+  };
+  const std::vector<std::wstring>& keys = LanguageManager::KnownKeys();
+  const std::set<std::wstring> known(keys.begin(), keys.end());
+  LanguageManager chinese(L"Software\\ZRBrowserTest-" + std::to_wstring(GetCurrentProcessId()) + L"-layouts");
+  chinese.LoadFiles((GetExeFolder() + L"lang\\").c_str());
+  ASSERT_EQ(0, chinese.SetLanguage(L"china"));
+  RegDeleteTreeW(
+      HKEY_CURRENT_USER,
+      (L"Software\\ZRBrowserTest-" + std::to_wstring(GetCurrentProcessId()) + L"-layouts").c_str());
+
+  const std::wstring folder = SourceFolder() + L"skin\\";
+  WIN32_FIND_DATAW data;
+  HANDLE listing = FindFirstFileW((folder + L"*.xml").c_str(), &data);
+  ASSERT_NE(INVALID_HANDLE_VALUE, listing) << WideToUtf8(folder);
+  const std::regex element("<([A-Za-z]+)((?:\\s+[A-Za-z]+=\"[^\"]*\")*)\\s*/?>");
+  const std::regex attribute("([A-Za-z]+)=\"([^\"]*)\"");
+  int texts = 0;
+  do {
+    const std::string layout = WideToUtf8(data.cFileName);
+    std::string xml = ReadFileBytes(folder + data.cFileName);
+    for (std::sregex_iterator it(xml.begin(), xml.end(), element), end; it != end; ++it) {
+      std::string name, attributes = (*it)[2].str();
+      std::vector<std::pair<std::string, std::string>> shown;
+      for (std::sregex_iterator at(attributes.begin(), attributes.end(), attribute); at != end; ++at) {
+        std::string what = (*at)[1].str(), value = (*at)[2].str();
+        if (what == "name") name = value;
+        // Texts and tooltips; names of formats ("HTML", "PNG") are no words.
+        bool word = std::any_of(value.begin(), value.end(), [](char c) { return c < 0 || islower(c); });
+        if ((what == "text" || what == "tooltip") && word) shown.emplace_back(what, value);
+      }
+      for (const auto& text : shown) {
+        ++texts;
+        SCOPED_TRACE(layout + ": " + (*it)[1].str() + " \"" + name + "\" " + text.first + "=\"" +
+                     text.second + "\"");
+        std::string key = name;
+        for (const FixedName& fixed : kFixedNames) {
+          if (layout == fixed.layout && name == fixed.control) key = fixed.key;
+        }
+        ASSERT_TRUE(known.count(Utf8ToWide(key))) << "the text has no language key";
+        // The key holds the layout's words, in Chinese.
+        EXPECT_EQ(WideToUtf8(chinese.GetString(Utf8ToWide(key))), text.second);
+      }
+    }
+  } while (FindNextFileW(listing, &data));
+  FindClose(listing);
+  EXPECT_GT(texts, 40);
+}

@@ -54,6 +54,32 @@ std::string MakePng(int w, int h, const std::vector<uint32_t>& rgba) {
 
 const wchar_t kTitle[] = L"维洛浏览器";
 
+// |text| drawn black on white in |font| on a 48-pixel square.
+std::vector<uint32_t> GlyphPicture(HFONT font, const std::wstring& text) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = 48;
+  bi.bmiHeader.biHeight = -48;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP dib = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, dib);
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  RECT rc = {0, 0, 48, 48};
+  ::FillRect(dc, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  ::GdiFlush();
+  std::vector<uint32_t> picture(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + 48 * 48);
+  ::SelectObject(dc, oldFont);
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteObject(dib);
+  ::DeleteDC(dc);
+  return picture;
+}
+
 const char kLayout[] =
     u8R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="320,200">
@@ -159,14 +185,14 @@ TEST(Screenshot, WindowFromASkinArchivePaintsColourPictureAndChineseText) {
   }
   EXPECT_GT(dark, 300);    // five glyphs of 24 px
   EXPECT_GT(white, 3000);  // on the label's own white
-  // The font that drew them has real glyphs for every character.
-  HDC dc = ::GetDC(wnd.GetHWND());
-  HGDIOBJ oldFont = ::SelectObject(dc, wnd.Manager().GetFont(1));
-  WORD glyphs[5] = {};
-  ASSERT_EQ(5u, ::GetGlyphIndicesW(dc, kTitle, 5, glyphs, GGI_MARK_NONEXISTING_GLYPHS));
-  for (WORD g : glyphs) EXPECT_NE(0xFFFF, g);
-  ::SelectObject(dc, oldFont);
-  ::ReleaseDC(wnd.GetHWND(), dc);
+  // Every character is drawn from a real glyph (of the font or of a font
+  // linked to it), not as the box of a character that no font has (an
+  // unassigned code point).
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(GlyphPicture(wnd.Manager().GetFont(1), std::wstring(1, wchar_t(0x0378))),
+              GlyphPicture(wnd.Manager().GetFont(1), std::wstring(1, kTitle[i])))
+        << i;
+  }
 
   ::SelectObject(mem, old);
   ::CreateDirectoryW(L"..\\artifacts", nullptr);

@@ -275,7 +275,7 @@ TEST_F(ProtectWndTest, ACountryAndAnAreaChosenFromTheNodeListAreConnected) {
   });
   RunPanel(steps);
   EXPECT_EQ(countryBefore.name, L"");
-  EXPECT_EQ(countryPrompt, L"country_prompt");
+  EXPECT_EQ(countryPrompt, L"protect/countryprompt");
   EXPECT_EQ(areaPrompt, Text(L"protect/districtselect"));
   // The list hangs from the button's bottom-right corner.
   EXPECT_EQ(listCorner.x, buttonCorner.x);
