@@ -528,12 +528,24 @@ TEST_F(HistoryWndTest, AMissingFolderAndNamesEndingInADotCountAsCleared) {
     FreshProfile();
     c.arrange();
     TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);
-    LoopScript script(TickAndClear({c.box}));
+    std::vector<LoopScript::Step> steps = TickAndClear({c.box});
+    // A window still open after the run, its box unticked, failed the kind:
+    // it is closed by hand.
+    bool leftOpen = false;
+    steps.push_back([&] {
+      if (ticks.Count() < 2) return false;
+      if (::IsWindow(DialogHwnd()) && !Ticked(c.box)) {
+        leftOpen = true;
+        Click(L"cancel_btn");
+      }
+      return true;
+    });
+    LoopScript script(steps);
 
     ShowHistoryWnd(m_main.GetHWND(), m_at);
 
-    EXPECT_TRUE(script.Done());
     EXPECT_FALSE(script.Stalled());
+    EXPECT_FALSE(leftOpen);
     // The kind's step and the end of the run, which closed the window: the
     // kind went.
     EXPECT_FALSE(::IsWindow(DialogHwnd()));
