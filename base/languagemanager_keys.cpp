@@ -23,11 +23,14 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"download/stopstatus",
       L"download/total",
       // Favourites: the bar's question before a folder goes with its
-      // contents, the root folder's title and the add-favourite window
-      // (with its word on a favourite the store refused).
+      // contents, the root folder's title, the add-favourite window (with
+      // its words on a favourite or a new folder the store refused) and the
+      // main window's star (its word on a removal the store refused).
       L"favor/deletefolder",
       L"favor/folder",
       L"favor/newfold",
+      L"favor/newfoldfailed",
+      L"favor/removefailed",
       L"favor/savefailed",
       L"favor/titledef",
       // The main menu's language entries.

@@ -45,13 +45,13 @@ bool StartsWithIgnoreCase(const std::wstring& text, const std::wstring& prefix) 
                               static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-// |path| as the system's file functions take it: paths of MAX_PATH
-// characters or more in the "\\?\" form, which lifts the limit ("X:\..."
-// becomes "\\?\X:\...", "\\server\share\..." becomes
-// "\\?\UNC\server\share\..."). The paths here are full paths, so the
-// form, which takes a path as it is, sees no "." or ".." and no '/'.
+// |path| as the system's file functions take it: always in the "\\?\"
+// form ("X:\..." becomes "\\?\X:\...", "\\server\share\..." becomes
+// "\\?\UNC\server\share\..."), which lifts the MAX_PATH limit and takes
+// the path as it is, so that a name ending in a dot or a space is reached
+// too. The paths here are full paths: no "." or ".." and no '/'.
 std::wstring SystemPath(const std::wstring& path) {
-  if (path.size() < MAX_PATH || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
   if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
   return L"\\\\?\\" + path;
 }
@@ -130,7 +130,13 @@ bool DeleteFolderFiles(const wchar_t* folder) {
   if (target.empty() || root.empty()) return false;
   target = WithBackslash(target);
   root = WithBackslash(root);
-  if (!StartsWithIgnoreCase(target, root) || !IsPlainFolderChain(target, root)) return false;
+  if (!StartsWithIgnoreCase(target, root)) return false;
+  // A folder that is not there holds no files: nothing is left to clear.
+  if (GetFileAttributesW(SystemPath(target).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  if (!IsPlainFolderChain(target, root)) return false;
 
   return DeleteFilesBelow(target);
 }

@@ -15,10 +15,12 @@
 // (the "appdata/path" setting): an empty, relative or outside folder, or one
 // reached through a junction or link, is refused and false is returned.
 // Reparse points met below the folder are neither followed nor removed.
-// Paths of MAX_PATH characters or more are reached through the "\\?\" form.
+// Every path goes to the system in the "\\?\" form ("\\?\UNC\" for shares),
+// so long paths and names that end in a dot or a space are reached too.
 // True only when every file below the folder is gone (dot names and folder
-// links aside); false as soon as one could not be deleted (held open, read
-// only, refused) or a folder could not be listed.
+// links aside), also when the folder does not exist; false as soon as one
+// could not be deleted (held open, read only, refused) or a folder could not
+// be listed.
 bool DeleteFolderFiles(const wchar_t* folder);
 
 // 0 when |path| is a folder or was created, -1 when it could not be created.

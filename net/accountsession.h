@@ -88,6 +88,9 @@ class AccountSession {
   void SetSelectedNodeId(std::wstring id);
 
   // An open connection is cancelled first; a failed attempt leaves no proxy.
+  // The node's address ("ip", "port") comes from the node list (signed in)
+  // or the anonymous node, and is set together with the connection: a node
+  // whose address is not known is not asked for (-1).
   int ConnectNode(std::wstring nodeId);
   int ConnectAnonymousNode(std::wstring nodeId);
   int ConnectFirstNode();
@@ -143,12 +146,17 @@ class AccountSession {
   void ForgetNodeChoiceLocked();
   // Cancels the open connection the way it was opened.
   void CancelOpenConnection();
-  int Connect(const std::wstring& nodeId, bool anonymous);
+  // Connects to |node| (the record of |nodeId|, empty when unknown); its
+  // address is set in the same step that marks the session connected.
+  int Connect(const std::wstring& nodeId, const NodeRecord& node, bool anonymous);
+  // While connected: the node's address and the proxy token, read together;
+  // false otherwise.
+  bool NodeRoute(std::wstring* ip, std::wstring* port, std::wstring* token);
   int Cancel(bool anonymous);
   void StartPingMeasurement();
-  // The answer to the node's proxy challenge: the account's name while its
-  // saved sign-in restores, else "nobody", with the proxy token.
-  void NodeProxyCredentials(std::wstring* user, std::wstring* password);
+  // The name in the answer to the node's proxy challenge: the account's
+  // name while its saved sign-in restores, else "nobody".
+  std::wstring NodeProxyUser();
 
   std::mutex m_lock;
   std::wstring m_username;

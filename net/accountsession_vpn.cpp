@@ -174,20 +174,37 @@ void AccountSession::SetSelectedNodeId(std::wstring id) {
 }
 
 int AccountSession::ConnectNode(std::wstring nodeId) {
-  return Connect(nodeId, false);
+  NodeRecord node;
+  {
+    Lock hold(m_lock);
+    for (const NodeRecord& listed : m_nodeList) {
+      if (listed.Get(L"id") == nodeId) {
+        node = listed;
+        break;
+      }
+    }
+  }
+  return Connect(nodeId, node, false);
 }
 
 int AccountSession::ConnectAnonymousNode(std::wstring nodeId) {
-  return Connect(nodeId, true);
+  NodeRecord node = GetAnonymousNode();
+  if (node.Get(L"id") != nodeId) node = NodeRecord();
+  return Connect(nodeId, node, true);
 }
 
-int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
+int AccountSession::Connect(const std::wstring& nodeId, const NodeRecord& node, bool anonymous) {
   // The service holds one connection per user: the old one ends before the
   // new one is asked for, and its proxy goes with it.
   if (IsConnected()) CancelOpenConnection();
   {
     Lock hold(m_lock);
     m_connected = false;
+  }
+  // A node whose address is not known is no node to send traffic to.
+  if (node.Get(L"ip").empty() || node.Get(L"port").empty()) {
+    RemoveProxy();
+    return -1;
   }
   ApiFields fields;
   if (anonymous) {
@@ -213,27 +230,27 @@ int AccountSession::Connect(const std::wstring& nodeId, bool anonymous) {
     RemoveProxy();
     return result;
   }
+  // One step under one lock: no reader ever sees the new token with the old
+  // node's address, nor a connection without its address.
   Lock hold(m_lock);
   m_connectedNodeId = nodeId;
   WipeText(&m_proxyToken);
   m_proxyToken = proxyToken;
   m_connected = true;
+  m_nodeIp = node.Get(L"ip");
+  m_nodePort = node.Get(L"port");
   m_connectedAnonymously = anonymous;
   return 0;
 }
 
 int AccountSession::ConnectFirstNode() {
-  NodeRecord first;
+  std::wstring first;
   {
     Lock hold(m_lock);
     if (m_nodeList.empty()) return -1;
-    first = m_nodeList.front();
+    first = m_nodeList.front().Get(L"id");
   }
-  if (ConnectNode(first.Get(L"id")) < 0) return -1;
-  Lock hold(m_lock);
-  m_nodeIp = first.Get(L"ip");
-  m_nodePort = first.Get(L"port");
-  return 0;
+  return ConnectNode(first) < 0 ? -1 : 0;
 }
 
 int AccountSession::ConnectAnonymous() {
@@ -242,11 +259,7 @@ int AccountSession::ConnectAnonymous() {
   if (listed < 0) return -1;
   NodeRecord node = GetAnonymousNode();
   if (node.Get(L"id").empty()) return -1;
-  if (ConnectAnonymousNode(node.Get(L"id")) < 0) return -1;
-  Lock hold(m_lock);
-  m_nodeIp = node.Get(L"ip");
-  m_nodePort = node.Get(L"port");
-  return 0;
+  return ConnectAnonymousNode(node.Get(L"id")) < 0 ? -1 : 0;
 }
 
 int AccountSession::CancelConnection() {
@@ -360,29 +373,40 @@ std::wstring AccountSession::GetProxyToken() {
   return m_proxyToken;
 }
 
+bool AccountSession::NodeRoute(std::wstring* ip, std::wstring* port, std::wstring* token) {
+  Lock hold(m_lock);
+  if (!m_connected || m_nodeIp.empty() || m_nodePort.empty()) return false;
+  *ip = m_nodeIp;
+  *port = m_nodePort;
+  *token = m_proxyToken;
+  return true;
+}
+
 bool AccountSession::NodeProxyFor(const std::wstring& url, std::wstring* server, std::wstring* user,
                                   std::wstring* password) {
   if (!IsConnected() || !IsInWhiteList(url)) return false;
-  std::wstring ip = GetNodeIp(), port = GetNodePort();
-  if (ip.empty() || port.empty()) return false;
+  // The address and the token of one and the same connection.
+  std::wstring ip, port, token;
+  if (!NodeRoute(&ip, &port, &token)) return false;
   *server = ip + L":" + port;
-  NodeProxyCredentials(user, password);
+  *user = NodeProxyUser();
+  *password = token;
   return true;
 }
 
 bool AccountSession::NodeProxyAnswer(const std::wstring& host, int port, std::wstring* user,
                                      std::wstring* password) {
-  if (!IsConnected()) return false;
-  std::wstring nodeIp = GetNodeIp(), nodePort = GetNodePort();
-  if (nodeIp.empty() || _wcsicmp(host.c_str(), nodeIp.c_str()) != 0) return false;
-  if (nodePort.empty() || _wtoi(nodePort.c_str()) != port) return false;
-  NodeProxyCredentials(user, password);
+  std::wstring nodeIp, nodePort, token;
+  if (!NodeRoute(&nodeIp, &nodePort, &token)) return false;
+  if (_wcsicmp(host.c_str(), nodeIp.c_str()) != 0) return false;
+  if (_wtoi(nodePort.c_str()) != port) return false;
+  *user = NodeProxyUser();
+  *password = token;
   return true;
 }
 
-void AccountSession::NodeProxyCredentials(std::wstring* user, std::wstring* password) {
-  *user = RestoreLogin() ? GetUsername() : L"nobody";
-  *password = GetProxyToken();
+std::wstring AccountSession::NodeProxyUser() {
+  return RestoreLogin() ? GetUsername() : L"nobody";
 }
 
 std::wstring AccountSession::GetConnectedNodeId() {

@@ -24,8 +24,10 @@ POINT DialogCornerBelow(const RECT& anchor, DialogCorner corner, int gap);
 void PlaceDialog(HWND dialog, POINT at, DialogCorner corner);
 
 // The downloads window, no parent, its right edge at |rightTop|.x and its top
-// at |rightTop|.y; |autoClose| lets it close itself.
-void ShowDownloadWnd(POINT rightTop, bool autoClose);
+// at |rightTop|.y, moved onto the screen where that point would leave part of
+// it off; |autoClose| lets it close itself; |topmost| opens it in the topmost
+// band, in front of a full-screen main window.
+void ShowDownloadWnd(POINT rightTop, bool autoClose, bool topmost = false);
 // The clear-browsing-data window, owned by |mainWnd|, placed as the
 // downloads window.
 void ShowHistoryWnd(HWND mainWnd, POINT rightTop);

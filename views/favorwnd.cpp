@@ -2,11 +2,12 @@
 // ShowFavorWnd (views/dialogs.h): a title and an address, and the folder
 // tree of the favourites in which the user picks the folder, adds folders
 // and renames them in place (double click, or right after adding; Enter or
-// leaving the editor stores the name; an emptied name keeps the old one).
+// leaving the editor stores the name; an emptied name, or one of spaces
+// only, keeps the old one).
 // Folders are written at once; the favourite is written on OK, into the
 // chosen folder (the top level unless another is chosen), and only when it
-// has an address. A favourite the store refuses is reported in the skinned
-// message box and the window stays open.
+// has an address. A favourite or a new folder the store refuses is reported
+// in the skinned message box and the window stays open.
 
 #include <windows.h>
 
@@ -77,6 +78,12 @@ const wchar_t kFolderAttributes[] =
     L"normalimage=\"file='Toolbar\\bookmark_folder.png'\" padding=\"5,6,5,6\"";
 const wchar_t kEditorName[] = L"favor_edt";
 const UINT kScrollDelayMs = 50;
+
+// Empty, or spaces only (the ideographic and no-break spaces too): nothing a
+// folder's button could show.
+bool IsBlank(const std::wstring& text) {
+  return text.find_first_not_of(L" \t\u3000\u00A0") == std::wstring::npos;
+}
 
 }  // namespace
 
@@ -168,8 +175,11 @@ void FavorWnd::OnNewFolder() {
   folder.SetTitle(LanguageManager::Instance()->GetString(L"favor/newfold").c_str());
   folder.SetParentId(m_selectedFolderId);
   std::unique_ptr<FavoriteNode> stored(Database::Instance()->AddFavorite(m_selectedFolderId, &folder));
-  // Not stored: the tree stays as it was.
-  if (!stored || !stored->Data()) return;
+  if (!stored || !stored->Data()) {
+    // Not stored: the tree stays as it was, and the user is told.
+    ShowMessageBox(m_hWnd, LanguageManager::Instance()->GetString(L"favor/newfoldfailed"), false);
+    return;
+  }
   CTreeNodeUI* node = AddFolderNode(m_selectedNode, *stored->Data());
   BeginRename(node, stored->Data()->GetTitle(), stored->Data()->GetId());
   CTreeViewUI* tree = Tree();
@@ -229,8 +239,9 @@ void FavorWnd::BeginRename(CTreeNodeUI* node, const std::wstring& title, int id)
 }
 
 void FavorWnd::CommitRename(CEditUI* editor) {
-  // An emptied name is no new name: a folder keeps a title to show.
-  if (editor->GetText().empty()) return;
+  // An emptied name, or one of spaces only, is no new name: a folder keeps a
+  // title to show.
+  if (IsBlank(editor->GetText())) return;
   CUrlData folder;
   folder.SetFolder(true);
   folder.SetId(static_cast<int>(editor->GetTag()));

@@ -96,10 +96,11 @@ void HistoryWnd::StartClearing() {
   if (m_running) return;
   for (int i = 0; i < kCategoryCount; ++i) {
     COptionUI* box = Box(kCategories[i].box);
-    m_pending[i] = box && box->IsEnabled() && box->IsSelected() && kCategories[i].clear;
+    bool ticked = box && box->IsEnabled() && box->IsSelected();
+    // A kind that failed before is still asked for, ticked or not.
+    m_pending[i] = kCategories[i].clear && (ticked || m_left[i]);
     if (box) box->Selected(false, true);
   }
-  m_failed = false;
   m_running = ::SetTimer(m_hWnd, kClearTimerId, kClearStepMs, nullptr) != 0;
 }
 
@@ -108,15 +109,18 @@ void HistoryWnd::ClearStep() {
     if (!m_pending[i]) continue;
     m_pending[i] = false;
     bool cleared = kCategories[i].clear();
-    if (!cleared) m_failed = true;
+    m_left[i] = !cleared;
     // A kind that is still there keeps its box unticked.
     if (COptionUI* box = Box(kCategories[i].box)) box->Selected(cleared, true);
     return;
   }
   ::KillTimer(m_hWnd, kClearTimerId);
   m_running = false;
-  // After a failure the window stays to show which kinds are left.
-  if (!m_failed) StopAndClose();
+  // While an asked kind is left the window stays to show which.
+  for (bool left : m_left) {
+    if (left) return;
+  }
+  StopAndClose();
 }
 
 void HistoryWnd::StopAndClose() {

@@ -7,6 +7,9 @@
 // 500 ms on the window's own timer, ticking each box again when its kind is
 // gone. A box whose kind could not be cleared stays unticked and the window
 // stays open to show it; otherwise the window closes after the last kind.
+// A kind that was asked for stays asked until it has gone: the next click on
+// the clear button runs it again with the boxes then ticked, and the window
+// closes only after a run in which every asked kind went.
 // A box with no clearing step is shown disabled. A seventh box shows and
 // switches the exit-clean setting, stored at once.
 //
@@ -42,7 +45,8 @@ class HistoryWnd : public WindowImplBase {
   void ApplyLanguage();
 
   bool m_running = false;
-  bool m_failed = false;
   // The kinds still to be cleared in the current run, in the boxes' order.
   bool m_pending[kCategoryCount] = {};
+  // The kinds asked for that did not go: each runs again with the next click.
+  bool m_left[kCategoryCount] = {};
 };

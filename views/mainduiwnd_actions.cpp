@@ -7,6 +7,7 @@
 
 #include "base/config.h"
 #include "base/debuglog.h"
+#include "base/languagemanager.h"
 #include "base/mainwndmsg.h"
 #include "base/savefiledialog.h"
 #include "base/windowmessages.h"
@@ -212,8 +213,14 @@ void MainDuiWnd::OnFavoriteClick() {
   // every state set here ends reversed: selected exactly when the address
   // is a favourite.
   if (db->FavoriteIdByUrl(url) != 0) {
-    db->DeleteFavoriteByUrl(url.c_str());
-    if (option) option->Selected(true, true);
+    // The store's answer decides, as after adding: a refused delete leaves
+    // the favourite, and the star stays lit.
+    bool removed = db->DeleteFavoriteByUrl(url.c_str()) == 0 && db->FavoriteIdByUrl(url) == 0;
+    if (option) option->Selected(removed, true);
+    if (!removed) {
+      ShowMessageBox(m_hWnd, LanguageManager::Instance()->GetString(L"favor/removefailed"), false);
+      return;
+    }
     // A bar on show drops the buttons of what went; a hidden one stays
     // hidden.
     if (m_favorBar) ShowFavorBar();
@@ -253,7 +260,10 @@ void MainDuiWnd::DoSearch(std::wstring text) {
 // ---- Dialogs ----
 
 void MainDuiWnd::ShowDownloadWnd(bool autoClose) {
-  ::ShowDownloadWnd(DialogCornerBelow(ScreenRectOf(L"download_btn"), DialogCorner::kTopRight, 0), autoClose);
+  // Full screen makes the main window topmost: the downloads window opens in
+  // front of it.
+  ::ShowDownloadWnd(DialogCornerBelow(ScreenRectOf(L"download_btn"), DialogCorner::kTopRight, 0), autoClose,
+                    m_fullScreen);
 }
 
 void MainDuiWnd::OnDownloadStarted() {

@@ -242,27 +242,21 @@ void ProtectWnd::OnConnect() {
   AccountSession* session = AccountSession::Instance();
   std::wstring nodeId = session->GetSelectedNodeId();
   if (nodeId.empty()) return;
-  const NodeRecord* node = nullptr;
-  std::vector<NodeRecord> nodes = session->GetNodeList();
-  for (const NodeRecord& candidate : nodes) {
-    if (candidate.Get(L"id") == nodeId) {
-      node = &candidate;
-      break;
-    }
-  }
+  bool listed = false;
+  for (const NodeRecord& candidate : session->GetNodeList())
+    listed = listed || candidate.Get(L"id") == nodeId;
   // A node that left the list has no address of its own to go to.
-  if (!node) {
+  if (!listed) {
     ShowTip(L"protect/des_failed", kFailureColor);
     return;
   }
-  // An open connection is cancelled before the new one is asked for.
+  // An open connection is cancelled before the new one is asked for; the
+  // node's address is set with the connection.
   int result = session->ConnectNode(nodeId);
   if (result < 0) {
     ShowTip(result == -2 ? L"protect/des_notime" : L"protect/des_failed", kFailureColor);
     return;
   }
-  session->SetNodeIp(node->Get(L"ip"));
-  session->SetNodePort(node->Get(L"port"));
   session->ApplyProxy();
   ShowTip(L"protect/des_success", kSuccessColor);
   Close(1);

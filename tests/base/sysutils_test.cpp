@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -164,10 +165,51 @@ TEST_F(DeleteFolderFilesTest, SaysWhetherEveryFileWentAndReachesLongPaths) {
 }
 
 TEST_F(DeleteFolderFilesTest, AcceptsFolderWithoutTrailingBackslashAndForwardSlashes) {
-  ASSERT_TRUE(WriteFileBytes(cache_ + L"a.bin", "x"));
   std::wstring plain = cache_.substr(0, cache_.size() - 1);
-  EXPECT_TRUE(DeleteFolderFiles(plain.c_str()));
-  EXPECT_FALSE(FileExists(cache_ + L"a.bin"));
+  std::wstring forward = cache_;
+  std::replace(forward.begin(), forward.end(), L'\\', L'/');
+  ASSERT_EQ(std::wstring::npos, forward.find(L'\\'));
+  const std::wstring folders[] = {
+      plain,                                  // C:\...\data\Cache
+      forward,                                // C:/.../data/Cache/
+      forward.substr(0, forward.size() - 1),  // C:/.../data/Cache
+      data_ + L"Cache/",                      // C:\...\data\Cache/
+  };
+  for (const std::wstring& folder : folders) {
+    ASSERT_TRUE(WriteFileBytes(cache_ + L"a.bin", "x"));
+    EXPECT_TRUE(DeleteFolderFiles(folder.c_str())) << folder;
+    EXPECT_FALSE(FileExists(cache_ + L"a.bin")) << folder;
+  }
+}
+
+TEST_F(DeleteFolderFilesTest, DeletesNamesEndingInADotOrASpace) {
+  // Such names are made and seen only through the "\\?\" form; the plain
+  // form drops the dot or space and names another file.
+  const std::wstring long_ = L"\\\\?\\" + cache_;
+  ASSERT_TRUE(MakeFolder(cache_ + L"sub"));
+  ASSERT_TRUE(CreateDirectoryW((long_ + L"dir.").c_str(), nullptr));
+  for (const wchar_t* name : {L"a.", L"b ", L"sub\\c..", L"dir.\\d"})
+    ASSERT_TRUE(WriteFileBytes(long_ + name, "x")) << name;
+
+  EXPECT_TRUE(DeleteFolderFiles(cache_.c_str()));
+
+  std::vector<std::wstring> left;
+  CollectFiles(long_, &left);
+  EXPECT_EQ(std::vector<std::wstring>{}, left);
+  // The folders stay, that one too.
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((long_ + L"dir.").c_str()));
+}
+
+TEST_F(DeleteFolderFilesTest, AFolderThatIsNotThereHoldsNothingToClear) {
+  ASSERT_TRUE(WriteFileBytes(cache_ + L"a.bin", "x"));
+  for (const std::wstring& missing : {data_ + L"Cookie\\", data_ + L"Cookie", data_ + L"gone\\deeper\\"}) {
+    EXPECT_TRUE(DeleteFolderFiles(missing.c_str())) << missing;
+    // Nothing is made in its place, and nothing beside it goes.
+    EXPECT_FALSE(FileExists(missing)) << missing;
+  }
+  EXPECT_TRUE(FileExists(cache_ + L"a.bin"));
+  // Outside the data folder a missing folder is refused all the same.
+  EXPECT_FALSE(DeleteFolderFiles((temp_.Path() + L"nowhere\\").c_str()));
 }
 
 TEST_F(DeleteFolderFilesTest, RefusesFoldersOutsideTheDataFolder) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -231,6 +232,52 @@ TEST_F(VpnTest, FailedConnectLeavesNoProxy) {
   EXPECT_EQ(-1, session.ConnectFirstNode());
 }
 
+TEST_F(VpnTest, TheNodesAddressIsSetInTheStepThatConnects) {
+  // Every address goes through the node.
+  session.SetWhiteListEnabled(false);
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  const std::wstring url = L"http://site.example/";
+  struct Case {
+    const wchar_t* node;
+    const wchar_t* server;   // the node's proxy
+    const wchar_t* earlier;  // the proxy of the node connected before, if another
+  } cases[] = {
+      {L"11", L"127.0.0.1:18011", nullptr},
+      {L"21", L"127.0.0.1:18021", L"18011"},
+      {L"12", L"127.0.0.1:18012", L"18021"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.node, c.node + wcslen(c.node)));
+    // Nothing but the connect: the address comes with it.
+    ASSERT_EQ(0, session.ConnectNode(c.node));
+    std::wstring token = session.GetProxyToken();
+    ASSERT_FALSE(token.empty());
+    std::wstring server, user, password;
+    ASSERT_TRUE(session.NodeProxyFor(url, &server, &user, &password));
+    EXPECT_EQ(c.server, server);
+    EXPECT_EQ(token, password);
+    // The node's own proxy gets the token; the node of before gets nothing.
+    std::wstring port = std::wstring(c.server).substr(10);
+    EXPECT_TRUE(session.NodeProxyAnswer(L"127.0.0.1", _wtoi(port.c_str()), &user, &password));
+    EXPECT_EQ(token, password);
+    if (c.earlier) {
+      password.clear();
+      EXPECT_FALSE(session.NodeProxyAnswer(L"127.0.0.1", _wtoi(c.earlier), &user, &password));
+      EXPECT_EQ(L"", password);
+    }
+  }
+  // A node that is not in the list has no address: no request, no
+  // connection, nothing for any proxy.
+  size_t asked = Calls(kConnect).size();
+  EXPECT_EQ(-1, session.ConnectNode(L"99"));
+  EXPECT_EQ(asked, Calls(kConnect).size());
+  EXPECT_FALSE(session.IsConnected());
+  std::wstring server, user, password;
+  EXPECT_FALSE(session.NodeProxyFor(url, &server, &user, &password));
+  EXPECT_FALSE(session.NodeProxyAnswer(L"127.0.0.1", 18012, &user, &password));
+}
+
 TEST_F(VpnTest, EmptyListConnectsNowhereWithoutARequest) {
   EXPECT_EQ(-1, session.ConnectFirstNode());
   EXPECT_EQ(0u, Calls(kConnect).size());
@@ -325,6 +372,68 @@ DWORD WINAPI ConnectOnAThread(LPVOID argument) {
   ConnectJob* job = static_cast<ConnectJob*>(argument);
   job->result = job->session->ConnectNode(L"11");
   return 0;
+}
+
+struct SwitchJob {
+  AccountSession* session;
+  int rounds;
+  // What each connect gave, read by the one thread that connects: the
+  // proxy token and the port of the node it belongs to.
+  std::map<std::wstring, std::wstring> portOfToken;
+  int failures = 0;
+  volatile LONG done = 0;
+};
+
+DWORD WINAPI SwitchNodes(LPVOID argument) {
+  SwitchJob* job = static_cast<SwitchJob*>(argument);
+  const wchar_t* const nodes[] = {L"11", L"21"};
+  for (int i = 0; i < job->rounds; ++i) {
+    if (job->session->ConnectNode(nodes[i % 2]) != 0) {
+      ++job->failures;
+      continue;
+    }
+    job->portOfToken[job->session->GetProxyToken()] = job->session->GetNodePort();
+  }
+  InterlockedExchange(&job->done, 1);
+  return 0;
+}
+
+TEST_F(VpnTest, AProxyChallengeRacingANodeSwitchNeverGetsAnotherNodesToken) {
+  session.SetWhiteListEnabled(false);
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  SwitchJob job{&session, 40, {}, 0, 0};
+  HANDLE thread = CreateThread(nullptr, 0, SwitchNodes, &job, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  // Meanwhile the engine's navigations ask for the route and answer the
+  // challenges of both nodes' proxies, as fast as they can.
+  struct Seen {
+    std::wstring port;
+    std::wstring token;
+  };
+  std::vector<Seen> seen;
+  while (InterlockedCompareExchange(&job.done, 0, 0) == 0) {
+    std::wstring server, user, password;
+    if (session.NodeProxyFor(L"http://site.example/", &server, &user, &password))
+      seen.push_back({server.substr(server.find(L':') + 1), password});
+    for (int port : {18011, 18021}) {
+      if (session.NodeProxyAnswer(L"127.0.0.1", port, &user, &password))
+        seen.push_back({std::to_wstring(port), password});
+    }
+  }
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 120000));
+  CloseHandle(thread);
+  EXPECT_EQ(0, job.failures);
+  ASSERT_EQ(40u, job.portOfToken.size());
+  EXPECT_FALSE(seen.empty());
+  int wrong = 0;
+  for (const Seen& s : seen) {
+    auto it = job.portOfToken.find(s.token);
+    // Every token the session handed out is one of a connection to the
+    // node it went to.
+    if (it == job.portOfToken.end() || it->second != s.port) ++wrong;
+  }
+  EXPECT_EQ(0, wrong) << "of " << seen.size();
 }
 
 TEST_F(VpnTest, ReadersDoNotWaitForARequestInFlight) {

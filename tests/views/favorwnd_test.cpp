@@ -1,5 +1,6 @@
 // The add-favourite window: the folder tree, adding into a chosen or a new
 // folder, renaming folders in place, and what is stored for each way out.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,23 @@ class FavorWndTest : public DialogTest {
                      std::to_wstring(row->GetParentId()) + L"|" + (row->IsFolder() ? L"folder" : L"page"));
     }
     return rows;
+  }
+  std::wstring ClassName() const {
+    wchar_t name[64] = {};
+    ::GetClassNameW(DialogHwnd(), name, 64);
+    return name;
+  }
+  // A click on the control |name| posted to the window: a step that opens
+  // a message box returns at once, and that box's loop runs the next steps.
+  bool PostClick(const wchar_t* name) const {
+    CControlUI* control = Shown(name);
+    if (!control) return false;
+    const RECT& rc = control->GetPos();
+    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ::PostMessageW(DialogHwnd(), WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(DialogHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(DialogHwnd(), WM_LBUTTONUP, 0, at);
+    return true;
   }
   void Show(const std::wstring& title, const std::wstring& url) {
     ShowFavorWnd(nullptr, title, url, POINT{900, 80});
@@ -170,23 +188,58 @@ TEST_F(FavorWndTest, ANewFolderStaysWhenTheWindowIsCancelled) {
   EXPECT_EQ(expected, Stored());
 }
 
-TEST_F(FavorWndTest, AFolderThatCannotBeStoredAddsNothing) {
-  size_t rowsBefore = 0, rowsAfter = 0;
-  LoopScript script({[this] { return ClickControl(NodeOf(local)); },
-                     [&] {
-                       // The chosen folder goes behind the window's back.
-                       Database::Instance()->DeleteFavoriteFolder(local);
-                       rowsBefore = TreeRows().size();
-                       return Click(L"favor/newfold");
-                     },
-                     [&] {
-                       rowsAfter = TreeRows().size();
-                       return Click(L"favor/ccbtn");
-                     }});
-  Show(L"", L"");
-  EXPECT_TRUE(script.Done());
-  EXPECT_EQ(rowsBefore, rowsAfter);
-  EXPECT_EQ(3u, Stored().size());
+TEST_F(FavorWndTest, AFolderThatCannotBeStoredAddsNothingAndIsReported) {
+  struct Case {
+    const char* what;
+    int chosen;  // the folder the new one goes into
+    std::function<void()> refuse;
+  };
+  const Case cases[] = {
+      {"the chosen folder went behind the window's back", local,
+       [this] { Database::Instance()->DeleteFavoriteFolder(local); }},
+      {"the store refuses every new row", news,
+       [] {
+         ASSERT_GE(Database::Instance()->Exec(L"CREATE TRIGGER refuse BEFORE INSERT ON favority "
+                                              L"BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                   0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t rowsBefore = 0, rowsAfter = 0;
+    std::wstring message;
+    bool openAfter = false;
+    LoopScript script({[&] { return ClickControl(NodeOf(c.chosen)); },
+                       [&] {
+                         c.refuse();
+                         rowsBefore = TreeRows().size();
+                         // Posted: the message box's loop runs the next steps.
+                         return PostClick(L"favor/newfold");
+                       },
+                       [&] {
+                         if (ClassName() != L"ZRMessageBox" || !Shown(L"ensure_btn")) return false;
+                         message = Shown(L"message")->GetText();
+                         return Click(L"ensure_btn");
+                       },
+                       [&] {
+                         if (ClassName() != L"ZRFavorWnd") return false;
+                         openAfter = ::IsWindowVisible(DialogHwnd()) != FALSE;
+                         rowsAfter = TreeRows().size();
+                         return Click(L"favor/ccbtn");
+                       }});
+    Show(L"", L"");
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.Stalled());
+    EXPECT_EQ(LanguageManager::Instance()->GetString(L"favor/newfoldfailed"), message);
+    EXPECT_FALSE(message.empty());
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(rowsBefore, rowsAfter);
+    Database::Instance()->Exec(L"DROP TRIGGER IF EXISTS refuse;");
+  }
+  // What is stored: the first case's folder is gone, nothing was added.
+  EXPECT_EQ((std::vector<std::wstring>{L"News||0|folder", L"paper|http://paper.example/|1|page",
+                                       L"Work||0|folder"}),
+            Stored());
 }
 
 TEST_F(FavorWndTest, AFavouriteTheStoreRefusesIsReportedAndTheWindowStays) {
@@ -271,6 +324,21 @@ TEST_F(FavorWndTest, FoldersAreRenamedInPlace) {
        {[this] { return Type(Editor(), L"", false); }, [this] { return ClickControl(NodeOf(0)); }},
        L"News",
        L"News"},
+      {"a name of spaces only keeps the old one",
+       false,
+       {[this] { return Type(Editor(), L"   ", true); }},
+       L"News",
+       L"News"},
+      {"a name of spaces only, then leaving the editor, keeps the old one",
+       false,
+       {[this] { return Type(Editor(), L" \u3000 ", false); }, [this] { return ClickControl(NodeOf(0)); }},
+       L"News",
+       L"News"},
+      {"a name with spaces around words is a name",
+       false,
+       {[this] { return Type(Editor(), L" Daily news ", true); }},
+       L" Daily news ",
+       L" Daily news "},
       {"a name the store refuses keeps the old one",
        true,
        {[this] { return Type(Editor(), L"Refused", true); }},

@@ -439,6 +439,129 @@ TEST_F(HistoryWndTest, AKindThatCannotBeClearedKeepsItsBoxUntickedAndTheWindowOp
   }
 }
 
+TEST_F(HistoryWndTest, AKindThatFailedRunsAgainWithTheNextClickAndTheWindowClosesOnlyWhenItWent) {
+  FreshProfile();
+  std::wstring cache = Folder(L"appdata/cache");
+  // Another program holds a cache file open.
+  HANDLE held = ::CreateFileW((cache + L"data_0").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);
+  struct Seen {
+    bool open = false;
+    bool records = false;
+    bool cache = true;
+    int cacheFiles = -1;
+  } first, second;
+  auto look = [this, &cache](Seen* seen) {
+    seen->open = ::IsWindowVisible(DialogHwnd()) != FALSE;
+    seen->records = Ticked(L"cb_rec");
+    seen->cache = Ticked(L"cb_pwd");
+    seen->cacheFiles = FilesBelow(cache);
+  };
+  std::vector<LoopScript::Step> steps = TickAndClear({L"cb_rec", L"cb_pwd"});
+  // The first run: records go, the cache does not; the window stays.
+  steps.push_back([&] { return ticks.Count() == 3; });
+  steps.push_back([&] {
+    look(&first);
+    // Clear again, nothing ticked by hand: the records' box is ticked as
+    // done, the cache's is not, and the file is still held.
+    return Click(L"history/clearbtn");
+  });
+  steps.push_back([&] { return ticks.Count() == 6; });
+  steps.push_back([&] {
+    look(&second);
+    // The other program lets go; Clear once more.
+    ::CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    return Click(L"history/clearbtn");
+  });
+  LoopScript script(steps);
+
+  ShowHistoryWnd(m_main.GetHWND(), m_at);
+
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.Stalled());
+  if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+  for (const Seen* seen : {&first, &second}) {
+    EXPECT_TRUE(seen->open);
+    EXPECT_TRUE(seen->records);
+    EXPECT_FALSE(seen->cache);
+    EXPECT_EQ(1, seen->cacheFiles);
+  }
+  // The third run cleared the records and the cache, then closed the window.
+  EXPECT_FALSE(::IsWindow(DialogHwnd()));
+  EXPECT_EQ(9, ticks.Count());
+  Profile after = Take();
+  EXPECT_EQ(0, after.cacheFiles);
+  EXPECT_EQ(0, after.history);
+}
+
+TEST_F(HistoryWndTest, AMissingFolderAndNamesEndingInADotCountAsCleared) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const wchar_t* box;
+  };
+  const Case cases[] = {
+      {"the cookie folder is not there",
+       [] {
+         // The engine lets go of its file, which goes with its folder.
+         CefCookieManager::GetGlobalManager(nullptr)->SetStoragePath(CefString(), false, nullptr);
+         std::wstring cookie = Folder(L"appdata/cookie");
+         ASSERT_TRUE(::DeleteFileW((cookie + L"Cookies").c_str()));
+         ASSERT_TRUE(::RemoveDirectoryW(cookie.c_str()));
+       },
+       L"cb_cookie"},
+      {"cache files named with a trailing dot and space",
+       [] {
+         // Made, like the engine makes them, through the "\\?\" form.
+         std::wstring cache = L"\\\\?\\" + Folder(L"appdata/cache");
+         ASSERT_TRUE(WriteFileBytes(cache + L"a.", "cached"));
+         ASSERT_TRUE(WriteFileBytes(cache + L"index\\b ", "cached"));
+         ASSERT_EQ(5, FilesBelow(Folder(L"appdata/cache")));
+       },
+       L"cb_pwd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshProfile();
+    c.arrange();
+    TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);
+    std::vector<LoopScript::Step> steps = TickAndClear({c.box});
+    // A window still open after the run, its box unticked, failed the kind:
+    // it is closed by hand.
+    bool leftOpen = false;
+    steps.push_back([&] {
+      if (ticks.Count() < 2) return false;
+      if (::IsWindow(DialogHwnd()) && !Ticked(c.box)) {
+        leftOpen = true;
+        Click(L"cancel_btn");
+      }
+      return true;
+    });
+    LoopScript script(steps);
+
+    ShowHistoryWnd(m_main.GetHWND(), m_at);
+
+    EXPECT_FALSE(script.Stalled());
+    EXPECT_FALSE(leftOpen);
+    // The kind's step and the end of the run, which closed the window: the
+    // kind went.
+    EXPECT_FALSE(::IsWindow(DialogHwnd()));
+    EXPECT_EQ(2, ticks.Count());
+    Profile after = Take();
+    if (std::wstring(c.box) == L"cb_pwd") {
+      EXPECT_EQ(0, after.cacheFiles);
+    } else {
+      EXPECT_EQ(0, after.engineCookies);
+      EXPECT_EQ(0, after.cookieFiles);
+      // Not made again by the clearing.
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(Folder(L"appdata/cookie").c_str()));
+    }
+  }
+}
+
 TEST_F(HistoryWndTest, ARunGoesOnToItsEndThroughAFocusLossAndASecondClick) {
   FreshProfile();
   TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);

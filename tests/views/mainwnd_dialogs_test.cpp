@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/languagemanager.h"
 #include "base/messagebus.h"
 #include "core/page.h"
 #include "core/pages.h"
@@ -168,13 +169,22 @@ TEST_F(MainWndDialogsTest, TheStarButtonEndsSelectedExactlyWhenTheAddressIsAFavo
   struct Case {
     const char* what;
     bool stored;           // a favourite, at the top and in a folder, before the click
-    const wchar_t* close;  // the add-favourite window's button; null: no window
+    bool refused;          // the store refuses every delete
+    const wchar_t* close;  // the button of the window that opens; null: no window
     std::vector<std::wstring> storedAfter;
+    std::wstring message;  // the text of the message box that opens
   };
+  const std::wstring folderId = std::to_wstring(folder);
   const Case cases[] = {
-      {"a new address saved with OK", false, L"favor/okbtn", {L"active|http://fav0.example/|0"}},
-      {"a new address left with Cancel", false, L"favor/ccbtn", {}},
-      {"a favourite removed wherever it is", true, nullptr, {}},
+      {"a new address saved with OK", false, false, L"favor/okbtn", {L"active|http://fav0.example/|0"}, L""},
+      {"a new address left with Cancel", false, false, L"favor/ccbtn", {}, L""},
+      {"a favourite removed wherever it is", true, false, nullptr, {}, L""},
+      {"a favourite whose removal the store refuses",
+       true,
+       true,
+       L"ensure_btn",
+       {L"saved|http://fav3.example/|0", L"saved too|http://fav3.example/|" + folderId},
+       LanguageManager::Instance()->GetString(L"favor/removefailed")},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -185,18 +195,29 @@ TEST_F(MainWndDialogsTest, TheStarButtonEndsSelectedExactlyWhenTheAddressIsAFavo
       StoreFavorite(0, L"saved", url);
       StoreFavorite(folder, L"saved too", url);
     }
+    if (c.refused) {
+      ASSERT_GE(Database::Instance()->Exec(L"CREATE TRIGGER refuse BEFORE DELETE ON favority "
+                                           L"BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                0);
+    }
     star->Selected(c.stored, false);
     m_dialogs.clear();
-    LoopScript script(c.close ? std::vector<LoopScript::Step>{CloseWith(c.close)}
+    std::map<std::wstring, std::wstring> texts;
+    LoopScript script(c.close ? std::vector<LoopScript::Step>{CloseWith(c.close, {L"message"}, &texts)}
                               : std::vector<LoopScript::Step>{});
     Click(L"favor_btn");
     EXPECT_TRUE(script.Done());
+    Database::Instance()->Exec(L"DROP TRIGGER IF EXISTS refuse;");
     EXPECT_EQ(m_dialogs.size(), c.close ? 1u : 0u);
+    if (!c.message.empty()) {
+      EXPECT_EQ(texts[L"message"], c.message);
+    }
     std::vector<std::wstring> storedAfter;
     for (const std::wstring& row : StoredFavorites()) {
       if (row.find(url) != std::wstring::npos) storedAfter.push_back(row);
     }
     EXPECT_EQ(storedAfter, c.storedAfter);
+    // Lit exactly when the address is a favourite.
     EXPECT_EQ(star->IsSelected(), !c.storedAfter.empty());
   }
 }

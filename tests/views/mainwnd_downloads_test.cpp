@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "base/mainwndmsg.h"
+#include "base/windowmessages.h"
+#include "core/downloadmanager.h"
+#include "core/page.h"
 #include "tests/support/base/fake_system.h"
 #include "tests/support/components/loop_script.h"
 #include "tests/views/mainwnd_fixture.h"
@@ -110,6 +113,86 @@ TEST_F(MainWndDownloadsTest, PostedWorkRunsOnceInTheWindowAlsoWhileAQuestionIsOp
   PumpPending();
   ASSERT_EQ(runs.size(), 2u);
   for (DWORD thread : runs) EXPECT_EQ(thread, mainThread);
+}
+
+// Whether |upper| lies above |lower| in the z-order of the top-level windows.
+bool Above(HWND upper, HWND lower) {
+  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
+    if (next == lower) return true;
+  }
+  return false;
+}
+
+TEST_F(MainWndDownloadsTest, ADownloadStartedInFullScreenShowsItsWindowInFrontOfTheMainWindow) {
+  Page* page = OpenPage("links");
+  ASSERT_NE(page, nullptr);
+  SendMessageW(Hwnd(), WM_COMMAND, MAKEWPARAM(ID_TOGGLE_FULLSCREEN, COMMAND_NOTIFY_CODE), 0);
+  PumpPending();
+  ASSERT_TRUE(m_wnd->IsFullScreen());
+  ASSERT_TRUE(GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(Hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+  m_system.saveAnswer = m_dir.File(L"saved.bin");
+  // The window answers the download's questions, as the application sets
+  // it up.
+  DownloadManager* manager = DownloadManager::GetInstance();
+  manager->SetDelegate(m_wnd.get());
+
+  HWND downloads = nullptr;
+  HWND owner = reinterpret_cast<HWND>(1), parent = reinterpret_cast<HWND>(1);
+  bool visible = false, inFront = false, atItsCentre = false, hasFocus = false;
+  RECT place = {};
+  LoopScript script({[&] {
+    HWND dialog = m_dialog.DialogHwnd();
+    wchar_t name[64] = {};
+    if (!dialog || !::GetClassNameW(dialog, name, 64) || std::wstring(name) != L"ZRDownloadWnd" ||
+        !::IsWindowVisible(dialog))
+      return false;
+    downloads = dialog;
+    owner = ::GetWindow(dialog, GW_OWNER);
+    parent = ::GetParent(dialog);
+    visible = true;
+    inFront = Above(dialog, Hwnd());
+    ::GetWindowRect(dialog, &place);
+    POINT centre = {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    HWND hit = ::WindowFromPoint(centre);
+    atItsCentre = hit == dialog || ::IsChild(dialog, hit);
+    HWND focus = ::GetFocus();
+    hasFocus = focus == dialog || ::IsChild(dialog, focus);
+    return m_dialog.Click(L"cancel_btn");
+  }});
+  // As a click on a link does: the page goes to the address, and the answer
+  // is a file.
+  ASSERT_EQ(page->Navigate(m_service.Url(L"files/pattern?size=300000")), 0);
+  EXPECT_TRUE(PumpUntil([&] { return script.Done() || script.Stalled(); }));
+
+  EXPECT_TRUE(script.Done());
+  // The download itself runs to its end before the window goes.
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const DownloadItem& item : manager->Items()) {
+      if (item.status == DOWNLOAD_RUNNING || item.status == DOWNLOAD_PAUSED) return false;
+    }
+    return true;
+  }));
+  manager->SetDelegate(nullptr);
+  for (const DownloadItem& item : manager->Items()) manager->RemoveById(item.id);
+  ASSERT_NE(downloads, nullptr);
+  // No parent and no owner, in front of the topmost main window, where the
+  // user sees it, with the keyboard.
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(parent, nullptr);
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(inFront);
+  EXPECT_TRUE(atItsCentre);
+  EXPECT_TRUE(hasFocus);
+  // Wholly on the monitor, although the download button lies above it.
+  EXPECT_GE(place.top, monitor.rcMonitor.top);
+  EXPECT_LE(place.bottom, monitor.rcMonitor.bottom);
+  EXPECT_GE(place.left, monitor.rcMonitor.left);
+  EXPECT_LE(place.right, monitor.rcMonitor.right);
+  EXPECT_LE(ScreenRect(L"download_btn").bottom, monitor.rcMonitor.top);
+  EXPECT_TRUE(m_wnd->IsFullScreen());
 }
 
 }  // namespace
