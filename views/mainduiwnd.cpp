@@ -283,7 +283,7 @@ void MainDuiWnd::ApplyTooltips() {
       {L"back_btn", L"mainwnd/tooltip/goback"},       {L"forward_btn", L"mainwnd/tooltip/goforward"},
       {L"refresh_btn", L"mainwnd/tooltip/flash"},     {L"stop_btn", L"mainwnd/tooltip/flashstop"},
       {L"home_go", L"mainwnd/tooltip/gohome"},        {L"empty_btn", L"mainwnd/tooltip/clear"},
-      {L"download_btn", L"mainwnd/tooltip/download"},
+      {L"download_btn", L"mainwnd/tooltip/download"}, {L"se_btn", L"mainwnd/tooltip/searchengine"},
   };
   for (const auto& tip : kTips) {
     CControlUI* control = m_PaintManager.FindControl(tip.control);
