@@ -89,7 +89,7 @@ TEST_F(IeTabKeysTest, KeysReachTheControlOnlyFromItsOwnWindow) {
   }
 }
 
-TEST_F(IeTabKeysTest, F5PressedInTheBodyReloadsOnce) {
+TEST_F(IeTabKeysTest, F5PressedInTheBodySendsTheMainWindowOneReloadCommand) {
   FocusBody();
   // The control never sees F5: both halves are used up here.
   EXPECT_TRUE(main.PressThroughManager(WM_KEYDOWN, VK_F5, GetFocus()));
