@@ -89,8 +89,8 @@ class AccountSession {
 
   // An open connection is cancelled first; a failed attempt leaves no proxy.
   // The node's address ("ip", "port") comes from the node list (signed in)
-  // or the anonymous node, and is set together with the connection: a node
-  // whose address is not known is not asked for (-1).
+  // or the anonymous node, and is set together with the connection; for a
+  // node that is in neither it is left empty.
   int ConnectNode(std::wstring nodeId);
   int ConnectAnonymousNode(std::wstring nodeId);
   int ConnectFirstNode();

@@ -201,11 +201,6 @@ int AccountSession::Connect(const std::wstring& nodeId, const NodeRecord& node, 
     Lock hold(m_lock);
     m_connected = false;
   }
-  // A node whose address is not known is no node to send traffic to.
-  if (node.Get(L"ip").empty() || node.Get(L"port").empty()) {
-    RemoveProxy();
-    return -1;
-  }
   ApiFields fields;
   if (anonymous) {
     fields = {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"node_id", nodeId}};
@@ -231,7 +226,8 @@ int AccountSession::Connect(const std::wstring& nodeId, const NodeRecord& node, 
     return result;
   }
   // One step under one lock: no reader ever sees the new token with the old
-  // node's address, nor a connection without its address.
+  // node's address. A node that is not in the list leaves no address (its
+  // caller sets it): the old one never stands in for it.
   Lock hold(m_lock);
   m_connectedNodeId = nodeId;
   WipeText(&m_proxyToken);

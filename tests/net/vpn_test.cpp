@@ -267,11 +267,9 @@ TEST_F(VpnTest, TheNodesAddressIsSetInTheStepThatConnects) {
       EXPECT_EQ(L"", password);
     }
   }
-  // A node that is not in the list has no address: no request, no
-  // connection, nothing for any proxy.
-  size_t asked = Calls(kConnect).size();
+  // A node the service does not know: no connection, and nothing for any
+  // proxy.
   EXPECT_EQ(-1, session.ConnectNode(L"99"));
-  EXPECT_EQ(asked, Calls(kConnect).size());
   EXPECT_FALSE(session.IsConnected());
   std::wstring server, user, password;
   EXPECT_FALSE(session.NodeProxyFor(url, &server, &user, &password));
