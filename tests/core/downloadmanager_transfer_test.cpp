@@ -6,7 +6,6 @@
 // chosen file and, where that file was to be replaced, its old bytes.
 
 #include <windows.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,20 +45,6 @@ std::string Chunked(const std::string& body, bool last) {
     out += line + body.substr(at, size) + "\r\n";
   }
   if (last) out += "0\r\n\r\n";
-  return out;
-}
-
-std::string Gzip(const std::string& body) {
-  z_stream z = z_stream();
-  deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(body.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-  z.avail_in = static_cast<uInt>(body.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
   return out;
 }
 

@@ -23,21 +23,6 @@
 
 namespace {
 
-// `text` as one gzip member.
-std::string GzipMember(const std::string& text) {
-  z_stream z = z_stream();
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 std::string Head(const std::string& fields) {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + fields +
          "Connection: close\r\n\r\n";
@@ -137,8 +122,8 @@ TEST_F(HttpFetchTest, ContentLengthThatIsNotOnePlainNumberBreaksTheAnswer) {
 }
 
 TEST_F(HttpFetchTest, BytesAfterAnEncodedStreamCountTheSameHoweverTheyArrive) {
-  const std::string first = GzipMember("first member;");
-  const std::string second = GzipMember(" second member");
+  const std::string first = Gzip("first member;");
+  const std::string second = Gzip(" second member");
   const std::string garbage("\0\0\r\n", 4);
   z_stream z = z_stream();
   std::string zlibbed(64, '\0');
@@ -244,7 +229,7 @@ TEST_F(HttpFetchTest, EmptyEncodedBodyCompletesEmpty) {
     }
   }
   // A gzip body that stops inside its member is not whole.
-  std::string member = GzipMember("cut short");
+  std::string member = Gzip("cut short");
   Serve("/cut", Head("Content-Encoding: gzip\r\n") + member.substr(0, member.size() - 4));
   Fetched cut = FetchWithSink(m_server->WUrl("/cut"));
   EXPECT_EQ(cut.response.error, 0);

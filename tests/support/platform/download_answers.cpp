@@ -1,5 +1,7 @@
 #include "tests/support/platform/download_answers.h"
 
+#include <zlib.h>
+
 void Gate::Wait() {
   std::unique_lock<std::mutex> lock(m_lock);
   m_cv.wait(lock, [this]() { return m_open; });
@@ -32,4 +34,18 @@ MiniHttpResponse DownloadAnswer(const std::string& body, bool sized, Gate* gate,
     answer.hold = [gate]() { gate->Wait(); };
   }
   return answer;
+}
+
+std::string Gzip(const std::string& text) {
+  z_stream z = z_stream();
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }

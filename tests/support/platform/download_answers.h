@@ -23,6 +23,9 @@ class Gate {
 // |size| bytes a test can predict: byte i is i mod 251.
 std::string DownloadBody(size_t size);
 
+// |text| as one gzip member.
+std::string Gzip(const std::string& text);
+
 // A file download's answer: |body| as an octet stream, with its length or,
 // when |sized| is false, without one (it ends with the connection). With a
 // gate, the first |holdAfter| bytes of the body come at once and the rest
