@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -210,6 +211,7 @@ TEST_F(DownloadRoadTest, AFileCutShortOrOfUnreadableLengthIsNeverKeptAsComplete)
     // The tab shows the failure at the file's address.
     const std::wstring fileUrl = service.Url(L"road/unreadable.bin");
     EXPECT_TRUE(WaitFor([&] { return WindowTextOf(edit) == fileUrl; })) << WideToUtf8(WindowTextOf(edit));
+    // Neither answer left any file in the chosen folder.
     std::vector<std::wstring> left;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((saveTo.Path() + L"*").c_str(), &found);
