@@ -168,6 +168,16 @@ CefRefPtr<CefBrowser> WebClientTest::BrowserOf(Page* page) {
   return body ? body->GetBrowser() : nullptr;
 }
 
+bool WebClientTest::Click(Page* page, const std::wstring& text) {
+  CefRefPtr<CefBrowser> browser = BrowserOf(page);
+  POINT p;
+  if (!browser || !EngineTextPoint(browser, text, &p)) return false;
+  HWND window = browser->GetHost()->GetWindowHandle();
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  return true;
+}
+
 void WebClientTest::OnUiThread(std::function<void()> fn) {
   class Task : public CefTask {
    public:

@@ -51,6 +51,9 @@ class WebClientTest : public PageModelTest {
   // Runs the messages already in this thread's queue.
   void PumpPending();
   CefRefPtr<CefBrowser> BrowserOf(Page* page);
+  // Clicks the page's text |text| in its engine window; false when the page
+  // shows no such text.
+  bool Click(Page* page, const std::wstring& text);
   // Runs |fn| on the engine's UI thread and waits, pumping this thread.
   void OnUiThread(std::function<void()> fn);
   std::wstring Url(const std::string& path) const { return m_server->WUrl(path); }

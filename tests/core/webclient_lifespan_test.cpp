@@ -18,15 +18,6 @@ class WebClientLifeSpanTest : public WebClientTest {
     for (const char* path : {"/a", "/b", "/tab", "/win"})
       AddPage(path, std::string("<title>") + path + "</title>");
   }
-  bool Click(Page* page, const std::wstring& text) {
-    CefRefPtr<CefBrowser> browser = BrowserOf(page);
-    POINT p;
-    if (!browser || !EngineTextPoint(browser, text, &p)) return false;
-    HWND window = browser->GetHost()->GetWindowHandle();
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    return true;
-  }
   // How often the tab strip was asked to take |page|'s tab out.
   int Removals(Page* page) {
     int n = 0;

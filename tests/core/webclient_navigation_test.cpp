@@ -33,15 +33,6 @@ class WebClientNavigationTest : public WebClientTest {
     if (request.Path() == "/old") return MiniHttpResponse::Redirect("/new");
     return WebClientTest::Serve(request);
   }
-  bool Click(Page* page, const std::wstring& text) {
-    CefRefPtr<CefBrowser> browser = BrowserOf(page);
-    POINT p;
-    if (!browser || !EngineTextPoint(browser, text, &p)) return false;
-    HWND window = browser->GetHost()->GetWindowHandle();
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    return true;
-  }
   // The engine's proxy, as the VPN connection sets it ("<ip>:<port>"); an
   // empty text clears it.
   void SetEngineProxy(const std::string& server) {
