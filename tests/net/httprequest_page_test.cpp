@@ -376,6 +376,24 @@ TEST_F(PageFetchTest, ABodyCutShortOfItsLengthIsNoPageAndTheFileItWouldReplaceSt
   }
 }
 
+TEST_F(PageFetchTest, APageSentInChunksIsSavedWhole) {
+  MiniHttpServer site([](const MiniHttpRequest&) {
+    MiniHttpResponse chunked;
+    chunked.raw =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n"
+        "Connection: close\r\n\r\n6\r\n<p>in \r\nb\r\nchunks</p>\n\r\n0\r\n\r\n";
+    return chunked;
+  });
+  ASSERT_TRUE(site.Start());
+  for (bool ie : {false, true}) {
+    SCOPED_TRACE(RoadName(ie));
+    std::wstring file = dir.File(L"chunked.html");
+    EXPECT_EQ(0, HttpDownloadPage(file, site.WUrl("/chunked"), Road(ie, nullptr)));
+    EXPECT_EQ("<p>in chunks</p>\n", ReadFileBytes(file));
+    ASSERT_TRUE(DeleteFileW(file.c_str()));
+  }
+}
+
 // A page whose server sends its head at once and then one byte every half
 // second, never the last one: no single wait ever runs out.
 Json::Value Trickle() {
