@@ -476,6 +476,17 @@ class MainMenuSaveTest : public MainMenuTest {
     return texts;
   }
 
+  // Opens the service's page |title| in an IE tab, which becomes the active
+  // one; its address, empty when it did not open.
+  std::wstring OpenIePage(const std::string& title) {
+    std::wstring url = Serve(title);
+    int before = AllPages()->Count();
+    if (!PostMessageW(Hwnd(), WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(url)), 0))
+      return std::wstring();
+    bool opened = PumpUntil([&] { return AllPages()->Count() == before + 1 && Visits(title) == 1; });
+    return opened && AllPages()->GetActive()->GetEngineKind() == ENGINE_IE ? url : std::wstring();
+  }
+
   TempDir m_saveDir;
   std::wstring m_folder;
 };
@@ -561,11 +572,8 @@ TEST_F(MainMenuSaveTest, AFailedFetchSaysSoAndLeavesNoFile) {
 }
 
 TEST_F(MainMenuSaveTest, AsHtmlAnIeTabsPageCutShortIsNotSavedAndTheOldFileStays) {
-  std::wstring bank = Serve("bank");
-  int before = AllPages()->Count();
-  ASSERT_TRUE(PostMessageW(Hwnd(), WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(bank)), 0));
-  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == before + 1 && Visits("bank") == 1; }));
-  ASSERT_EQ(AllPages()->GetActive()->GetEngineKind(), ENGINE_IE);
+  std::wstring bank = OpenIePage("bank");
+  ASSERT_NE(bank, L"");
   ASSERT_TRUE(WriteFileBytes(m_folder + L"old.html", "old"));
   ASSERT_TRUE(m_service.Unprogram("/site/bank"));
   ASSERT_TRUE(m_service.Program("/site/bank", ParseJson(R"({"mode": "truncated", "body": "<html>cut"})")));
@@ -856,11 +864,8 @@ TEST_F(MainMenuSaveTest, AsHtmlAnHttpsPageRedirectedToHttpIsNotSaved) {
 }
 
 TEST_F(MainMenuSaveTest, AsHtmlAnIeTabsPageGoesWithTheIeEnginesCookiesAndNeverThroughTheNode) {
-  std::wstring bank = Serve("bank");
-  int before = AllPages()->Count();
-  ASSERT_TRUE(PostMessageW(Hwnd(), WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(bank)), 0));
-  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == before + 1 && Visits("bank") == 1; }));
-  ASSERT_EQ(AllPages()->GetActive()->GetEngineKind(), ENGINE_IE);
+  std::wstring bank = OpenIePage("bank");
+  ASSERT_NE(bank, L"");
   // Each engine holds its own signed-in cookie for the address.
   ASSERT_TRUE(SetEngineCookie(WideToUtf8(bank), "chromiumsid", "c1"));
   ASSERT_NE(
