@@ -185,6 +185,7 @@ int Pages::Close(Page* page) {
     Follow(next);
   } else {
     Follow(nullptr);
+    m_saves.EndAll();
     // The closed page has asked the engine to close its browser; the engine
     // may only be shut down once it has, and on this thread, the one that
     // started it. The quit message then ends this thread's loop.
@@ -199,6 +200,7 @@ int Pages::CloseAt(int i) {
 }
 
 int Pages::CloseAll() {
+  m_saves.EndAll();
   while (!m_tabs.empty()) {
     Page* page = m_tabs.front();
     page->Close();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/pagesaves.h"
+
 class CControlUI;
 class ITabStrip;
 class Page;
@@ -86,6 +88,11 @@ class Pages {
   // The window every engine view is a child of; null without a tab strip.
   HWND BodyBarWindow() const;
 
+  // The saves of pages running in the background. They use the engine's
+  // cookie store, so they end before the engine shuts down: the last page's
+  // close and CloseAll end them first.
+  PageSaves& Saves() { return m_saves; }
+
  private:
   // Takes |page| out of the tab strip and of every container.
   void Remove(Page* page);
@@ -98,4 +105,5 @@ class Pages {
   ITabStrip* m_tabWnd = nullptr;
   // Pages closed by CloseAll, kept until the process ends.
   std::vector<std::unique_ptr<Page>> m_closed;
+  PageSaves m_saves;
 };

@@ -12,6 +12,7 @@
 
 #include "base/strconv.h"
 #include "net/httpfactory.h"
+#include "net/httpfetchlimit.h"
 #include "net/winhttpclient.h"
 #include "net/wininetclient.h"
 
@@ -72,10 +73,18 @@ enum class HopResult { Done, Failed, Redirected };
 
 // One hop of a page's fetch along |route|: the body into |path|, or the
 // Location of the redirect it was sent, which it does not follow.
+// The client's usual wait for each step of a request.
+constexpr int kHopWaitMs = 5000;
+
 template <typename Client>
 HopResult DownloadWith(Client* client, const std::wstring& path, const std::wstring& url,
-                       const HttpRoute& route, std::wstring* location) {
+                       const HttpRoute& route, HttpFetchLimit* limit, std::wstring* location) {
   client->StopAtRedirects();
+  if (limit) {
+    client->SetProgressCallback(limit, nullptr);
+    int wait = limit->Waits(kHopWaitMs);
+    client->SetTimeouts(wait, wait, wait);
+  }
   if (!route.cookie.empty()) client->SetRequestHeaders(L"Cookie: " + route.cookie + L"\r\n");
   if (client->DownloadToFile(url.c_str(), path.c_str())) return HopResult::Done;
   if (client->LastError() != HttpErrorRedirect || client->RedirectLocation().empty())
@@ -85,14 +94,14 @@ HopResult DownloadWith(Client* client, const std::wstring& path, const std::wstr
 }
 
 HopResult DownloadHop(const std::wstring& path, const std::wstring& url, const HttpRoute& route,
-                      std::wstring* location) {
+                      HttpFetchLimit* limit, std::wstring* location) {
   if (route.ieEngine) {
     CWininetHttp client;
-    return DownloadWith(&client, path, url, route, location);
+    return DownloadWith(&client, path, url, route, limit, location);
   }
   CWinHttp client;
   if (!route.proxy.empty()) client.SetProxy(route.proxy, route.proxyUser, route.proxyPassword);
-  return DownloadWith(&client, path, url, route, location);
+  return DownloadWith(&client, path, url, route, limit, location);
 }
 
 // An absolute address cut into its parts; the scheme in lower case.
@@ -202,13 +211,18 @@ int HttpDownload(std::wstring path, std::wstring url) {
   return ok ? 0 : -1;
 }
 
-int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor) {
+int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor,
+                     HttpFetchLimit* limit) {
   std::wstring hop = HttpRedirectTarget(url, url);
   if (hop.empty()) return -1;
   for (int redirects = 0;; ++redirects) {
     HttpRoute route = routeFor ? routeFor(hop) : HttpRoute();
+    if (limit && limit->Ended()) {
+      Wipe(&route.proxyPassword);
+      return -1;
+    }
     std::wstring location;
-    HopResult result = DownloadHop(path, hop, route, &location);
+    HopResult result = DownloadHop(path, hop, route, limit, &location);
     Wipe(&route.proxyPassword);
     if (result != HopResult::Redirected) return result == HopResult::Done ? 0 : -1;
     if (redirects >= kHttpMaxPageRedirects) return -1;

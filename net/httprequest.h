@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class HttpFetchLimit;
+
 // The request functions the rest of the browser uses. GET and POST go
 // through the WinINet client, file downloads through the WinHTTP client.
 // The synchronous ones return 0 on success and -1 on failure; an empty
@@ -52,8 +54,11 @@ constexpr int kHttpMaxPageRedirects = 20;
 // hop carries only the cookies held for its own address. A redirect
 // without a usable Location, one from https to http, or more than
 // kHttpMaxPageRedirects of them fail the download; a failed download
-// leaves no file (as HttpDownload). 0 on success, -1 on failure.
-int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor);
+// leaves no file (as HttpDownload). With a |limit|, the whole download (every
+// hop, routeFor included) ends within it, and fails when it ends before the
+// body is whole. 0 on success, -1 on failure.
+int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor,
+                     HttpFetchLimit* limit = nullptr);
 
 // Where a redirect from |from| with the Location |location| leads: an
 // absolute http or https address without fragment, its path's dot segments

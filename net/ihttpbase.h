@@ -46,8 +46,8 @@ enum HttpMethod {
 class IHttpProgress {
  public:
   virtual void OnProgress(void* userValue, int state, double total, double received) = 0;
-  // Polled by the socket and WinHTTP clients before each receive of the
-  // body; true stops the download.
+  // Polled by the socket, WinHTTP and WinINet clients before each receive
+  // of a downloaded body; true stops the download.
   virtual bool ShouldStop() = 0;
 
  protected:

@@ -54,6 +54,11 @@ void CWininetHttp::StopAtRedirects() {
   m_stopAtRedirects = true;
 }
 
+void CWininetHttp::SetTimeouts(int connectMs, int sendMs, int receiveMs) {
+  int given[3] = {connectMs, sendMs, receiveMs};
+  for (int i = 0; i < 3; ++i) m_timeouts[i] = given[i] > 0 ? static_cast<unsigned long>(given[i]) : 0;
+}
+
 void CWininetHttp::SetProgressCallback(IHttpProgress* callback, void* userValue) {
   StoreProgressCallback(callback, userValue);
 }
@@ -90,6 +95,14 @@ HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb
   m_request = HttpOpenRequestW(m_connect, verb, path.empty() ? nullptr : path.c_str(), L"HTTP/1.1", nullptr,
                                nullptr, flags, 0);
   if (!m_request) return HttpErrorOpen;
+  // On the request itself: a connection's handle does not pass them on
+  // everywhere.
+  const DWORD timeoutOptions[3] = {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                                   INTERNET_OPTION_RECEIVE_TIMEOUT};
+  for (int i = 0; i < 3; ++i) {
+    if (m_timeouts[i])
+      InternetSetOptionW(m_request, timeoutOptions[i], &m_timeouts[i], sizeof(m_timeouts[i]));
+  }
 
   DWORD headersLength = headers ? static_cast<DWORD>(wcslen(headers)) : 0;
   DWORD bodyLength = body ? static_cast<DWORD>(strlen(body)) : 0;
@@ -226,10 +239,21 @@ HttpInterfaceError CWininetHttp::DownloadFile(const wchar_t* url, const wchar_t*
   // Reading stops at the announced length: bytes a broken server sends
   // beyond it are not part of the body.
   while (!hasLength || got < announced) {
+    if (StopRequested()) {
+      error = HttpErrorCancelled;
+      break;
+    }
     long long wanted = static_cast<long long>(bufferSize);
     if (hasLength) wanted = std::min(wanted, announced - got);
+    // A read waits until it has all it asked for; asking only for what has
+    // arrived lets a stop be heard while a slow server sends.
+    DWORD available = 0;
     DWORD read = 0;
-    if (!InternetReadFile(m_request, buffer, static_cast<DWORD>(wanted), &read)) {
+    BOOL ok = InternetQueryDataAvailable(m_request, &available, 0, 0);
+    if (ok && available > 0)
+      ok = InternetReadFile(m_request, buffer, static_cast<DWORD>(std::min<long long>(wanted, available)),
+                            &read);
+    if (!ok) {
       if (!hasLength) error = HttpErrorRead;
       break;
     }

@@ -36,6 +36,9 @@ class CWininetHttp final : public IWininetHttp, public IHttp {
   // Content-Length runs to the end of the connection.
   void StopAtRedirects();
   const std::wstring& RedirectLocation() const { return m_redirectLocation; }
+  // The connect, send and receive time-outs (milliseconds) of the next
+  // requests; until set, WinINet's own.
+  void SetTimeouts(int connectMs, int sendMs, int receiveMs);
 
  private:
   enum class LengthState { Absent, Valid, Invalid };
@@ -59,4 +62,6 @@ class CWininetHttp final : public IWininetHttp, public IHttp {
   std::wstring m_requestHeaders;
   bool m_stopAtRedirects = false;
   std::wstring m_redirectLocation;
+  // Connect, send and receive; 0: WinINet's own.
+  unsigned long m_timeouts[3] = {0, 0, 0};
 };

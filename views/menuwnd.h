@@ -8,7 +8,8 @@
 // posted message or command), which does it once the menu's loop has ended.
 // The two page saves ask for a file name in the system's Save dialog, owned
 // by the main window, only after the menu has closed; a save that fails
-// says so in a message box and leaves no file behind. Find and the private
+// says so in a message box and leaves no file behind. The HTML save fetches
+// in the background and tells its outcome when it has one. Find and the private
 // window are shown greyed: nothing in the browser offers either.
 //
 // The menu closes when the focus goes to a window that is not one of its

@@ -6,6 +6,10 @@
 // picture of its body window. Either is written under a temporary name in
 // the chosen folder and moved onto the chosen name only when complete, so a
 // failed save leaves no file and keeps the one it would have replaced.
+//
+// The HTML save fetches in the background (the page collection's saves):
+// the browser goes on answering while it runs, the whole save has one time
+// limit, and its outcome is told on the main thread.
 
 #include <windows.h>
 // Need the base types first.
@@ -24,6 +28,7 @@
 #include "core/pages.h"
 #include "include/cef_cookie.h"
 #include "net/accountsession.h"
+#include "net/httpfetchlimit.h"
 #include "net/httprequest.h"
 #include "platform/atl/atlimage.h"
 #include "views/dialogs.h"
@@ -118,8 +123,8 @@ class CookieLine : public CefCookieVisitor {
 constexpr DWORD kCookieVisitMs = 5000;
 
 // The engine's cookies for |url|, HttpOnly ones included, as a Cookie
-// header's value; empty when it has none.
-std::wstring EngineCookies(const std::wstring& url) {
+// header's value; empty when it has none, or when |limit| ends first.
+std::wstring EngineCookies(const std::wstring& url, const HttpFetchLimit& limit) {
   CefRefPtr<CefCookieManager> store = CefCookieManager::GetGlobalManager(nullptr);
   if (!store) return std::wstring();
   auto gathered = std::make_shared<CookieLine::Gathered>();
@@ -128,16 +133,16 @@ std::wstring EngineCookies(const std::wstring& url) {
     CefRefPtr<CefCookieVisitor> visitor = new CookieLine(gathered);
     store->VisitUrlCookies(url, true, visitor);
   }
-  if (::WaitForSingleObject(gathered->done, kCookieVisitMs) != WAIT_OBJECT_0) return std::wstring();
+  if (!limit.WaitFor(gathered->done, kCookieVisitMs)) return std::wstring();
   std::lock_guard<std::mutex> hold(gathered->lock);
   return gathered->line;
 }
 
 // The road of a Chromium tab's requests for |url|.
-HttpRoute ChromiumRoute(const std::wstring& url) {
+HttpRoute ChromiumRoute(const std::wstring& url, const HttpFetchLimit& limit) {
   HttpRoute route;
   AccountSession::Instance()->NodeProxyFor(url, &route.proxy, &route.proxyUser, &route.proxyPassword);
-  route.cookie = EngineCookies(url);
+  route.cookie = EngineCookies(url, limit);
   return route;
 }
 
@@ -179,15 +184,31 @@ void MenuWnd::SavePageAsHtml() {
   if (!page) return;
   // What the tab loaded: the mirror when the page came through one.
   std::wstring url = page->GetCurrentRealUrl();
-  HttpRouteFor routeFor = page->GetEngineKind() == ENGINE_IE ? IeRoute : ChromiumRoute;
+  bool ieEngine = page->GetEngineKind() == ENGINE_IE;
   std::wstring chosen = AskFileName(m_mainWnd, kHtmlFilter, L"html");
   if (chosen.empty()) return;
   std::wstring path = FinalName(m_mainWnd, chosen, L".html");
   if (path.empty()) return;
-  bool saved = !url.empty() && WriteThroughTemporary(path, [&url, &routeFor](const std::wstring& temp) {
-    return HttpDownloadPage(temp, url, routeFor) == 0;
-  });
-  if (!saved) ShowMessageBox(m_mainWnd, LanguageManager::Instance()->GetString(L"menu/savefailed"), false);
+  HWND owner = m_mainWnd;
+  auto tell = [owner](bool saved) {
+    if (!saved) ShowMessageBox(owner, LanguageManager::Instance()->GetString(L"menu/savefailed"), false);
+  };
+  if (url.empty()) {
+    tell(false);
+    return;
+  }
+  bool started = m_pages.Saves().Start(
+      [url, ieEngine, path](HttpFetchLimit& limit) {
+        HttpRouteFor routeFor = [ieEngine, &limit](const std::wstring& hop) {
+          return ieEngine ? IeRoute(hop) : ChromiumRoute(hop, limit);
+        };
+        return WriteThroughTemporary(path, [&](const std::wstring& temp) {
+          // A save stopped or out of time is no save, even whole.
+          return HttpDownloadPage(temp, url, routeFor, &limit) == 0 && !limit.Ended();
+        });
+      },
+      tell);
+  if (!started) tell(false);
 }
 
 void MenuWnd::SavePageAsPicture() {

@@ -1,16 +1,19 @@
 // A page fetched again the way its tab's engine requests it
 // (HttpDownloadPage): redirects followed hop by hop, each hop with the
 // cookies of its own address only; the redirects it refuses; the IE
-// engine's cookies; and a node's proxy challenge answered only when it is
-// the node's own, in Basic.
+// engine's cookies; a node's proxy challenge answered only when it is the
+// node's own, in Basic; a body cut short; and one time limit for all the
+// hops of a fetch.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wininet.h>
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "net/httpfetchlimit.h"
 #include "net/httprequest.h"
 #include "tests/net/local_service_fixture.h"
 #include "tests/support/platform/mini_http_server.h"
@@ -351,6 +354,118 @@ TEST_F(PageFetchTest, OnlyTheNodesOwnBasicChallengeGetsTheNodesPassword) {
   ASSERT_EQ(1u, site.Requests().size());
   EXPECT_EQ("", site.Requests()[0].Header("proxy-authorization"));
   EXPECT_EQ("", site.Requests()[0].Header("authorization"));
+}
+
+TEST_F(PageFetchTest, ABodyCutShortOfItsLengthIsNoPageAndTheFileItWouldReplaceStays) {
+  Json::Value cut;
+  cut["mode"] = "truncated";
+  cut["body"] = "<html><p>the first half";
+  ASSERT_TRUE(service.Program("/cut", cut));
+  ASSERT_TRUE(service.Program("/whole", Page("<p>whole</p>")));
+  for (bool ie : {false, true}) {
+    SCOPED_TRACE(RoadName(ie));
+    std::wstring file = dir.File(L"page.html");
+    ASSERT_TRUE(WriteFileBytes(file, "old"));
+    EXPECT_EQ(-1, HttpDownloadPage(file, service.Url(L"cut"), Road(ie, nullptr)));
+    EXPECT_EQ("old", ReadFileBytes(file));
+    EXPECT_EQ(std::vector<std::wstring>{L"page.html"}, FilesIn(dir.Path()));
+    // A whole one replaces it.
+    EXPECT_EQ(0, HttpDownloadPage(file, service.Url(L"whole"), Road(ie, nullptr)));
+    EXPECT_EQ("<p>whole</p>", ReadFileBytes(file));
+    EXPECT_EQ(std::vector<std::wstring>{L"page.html"}, FilesIn(dir.Path()));
+  }
+}
+
+TEST_F(PageFetchTest, APageSentInChunksIsSavedWhole) {
+  MiniHttpServer site([](const MiniHttpRequest&) {
+    MiniHttpResponse chunked;
+    chunked.raw =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n"
+        "Connection: close\r\n\r\n6\r\n<p>in \r\nb\r\nchunks</p>\n\r\n0\r\n\r\n";
+    return chunked;
+  });
+  ASSERT_TRUE(site.Start());
+  for (bool ie : {false, true}) {
+    SCOPED_TRACE(RoadName(ie));
+    std::wstring file = dir.File(L"chunked.html");
+    EXPECT_EQ(0, HttpDownloadPage(file, site.WUrl("/chunked"), Road(ie, nullptr)));
+    EXPECT_EQ("<p>in chunks</p>\n", ReadFileBytes(file));
+    ASSERT_TRUE(DeleteFileW(file.c_str()));
+  }
+}
+
+// A page whose server sends its head at once and then one byte every half
+// second, never the last one: no single wait ever runs out.
+Json::Value Trickle() {
+  Json::Value program = Page(std::string(2000, 'x'));
+  program["mode"] = "held";
+  program["gate"] = "never opened";
+  return program;
+}
+
+TEST_F(PageFetchTest, APageThatTricklesEndsWithTheFetchsLimit) {
+  ASSERT_TRUE(service.Program("/slow", Trickle()));
+  for (bool ie : {false, true}) {
+    SCOPED_TRACE(RoadName(ie));
+    ASSERT_TRUE(service.ClearRequests());
+    std::wstring file = dir.File(L"slow.html");
+    HttpFetchLimit limit(1500);
+    EXPECT_EQ(-1, HttpDownloadPage(file, service.Url(L"slow"), Road(ie, nullptr), &limit));
+    EXPECT_TRUE(limit.Ended());
+    EXPECT_EQ(1u, service.RequestsTo("/slow").size());
+    EXPECT_EQ(std::vector<std::wstring>(), FilesIn(dir.Path()));
+  }
+}
+
+TEST_F(PageFetchTest, OneLimitHoldsForAllTheHopsOfAFetch) {
+  // Two redirects that each take most of a short limit: each alone fits
+  // it, both together do not.
+  Json::Value first = Redirect("/second");
+  first["delay"] = 0.8;
+  Json::Value second = Redirect("/page");
+  second["delay"] = 0.8;
+  ASSERT_TRUE(service.Program("/first", first));
+  ASSERT_TRUE(service.Program("/second", second));
+  ASSERT_TRUE(service.Program("/page", Page("<p>at last</p>")));
+  struct Case {
+    const char* what;
+    DWORD limitMs;
+    bool saved;
+  } cases[] = {
+      {"a limit shorter than the hops together", 1200, false},
+      {"a limit they fit in", 30000, true},
+  };
+  for (bool ie : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(RoadName(ie)) + ", " + c.what);
+      std::wstring file = dir.File(L"hops.html");
+      HttpFetchLimit limit(c.limitMs);
+      EXPECT_EQ(c.saved ? 0 : -1, HttpDownloadPage(file, service.Url(L"first"), Road(ie, nullptr), &limit));
+      EXPECT_EQ(c.saved, FileExists(file));
+      if (c.saved) {
+        EXPECT_EQ("<p>at last</p>", ReadFileBytes(file));
+        ASSERT_TRUE(DeleteFileW(file.c_str()));
+      }
+      EXPECT_EQ(std::vector<std::wstring>(), FilesIn(dir.Path()));
+    }
+  }
+}
+
+TEST_F(PageFetchTest, AStopFromAnotherThreadEndsTheFetch) {
+  ASSERT_TRUE(service.Program("/slow", Trickle()));
+  for (bool ie : {false, true}) {
+    SCOPED_TRACE(RoadName(ie));
+    ASSERT_TRUE(service.ClearRequests());
+    HttpFetchLimit limit(60000);
+    // Stops the fetch once its request has reached the server.
+    std::thread stopper([this, &limit] {
+      for (int i = 0; i < 600 && service.RequestsTo("/slow").size() == 0; ++i) Sleep(50);
+      limit.Stop();
+    });
+    EXPECT_EQ(-1, HttpDownloadPage(dir.File(L"slow.html"), service.Url(L"slow"), Road(ie, nullptr), &limit));
+    stopper.join();
+    EXPECT_EQ(std::vector<std::wstring>(), FilesIn(dir.Path()));
+  }
 }
 
 }  // namespace

@@ -107,13 +107,17 @@ void MenuWndTest::TearDown() {
 
 bool MenuWndTest::RunMenu(const Steps& steps) {
   LoopScript script(steps);
+  ClickLogo();
+  bool done = script.Done() && !script.Stalled();
+  LoopScript::DrainStallQuit();
+  return done;
+}
+
+void MenuWndTest::ClickLogo() {
   TNotifyUI msg;
   msg.sType = L"click";
   msg.pSender = Control(L"logo_btn");
   m_wnd->Notify(msg);
-  bool done = script.Done() && !script.Stalled();
-  LoopScript::DrainStallQuit();
-  return done;
 }
 
 LoopScript::Step MenuWndTest::NextTurn() {

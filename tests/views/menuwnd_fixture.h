@@ -39,6 +39,8 @@ class MenuWndTest : public MainWndDialogTest {
   // Clicks the logo button and runs |steps| inside the menu's loop and the
   // loops opened from it; true when every step ran.
   bool RunMenu(const Steps& steps);
+  // Clicks the logo button: the menu runs until it closes.
+  void ClickLogo();
   // The steps that wait for the menu on show and click |item| in it.
   Steps ClickInMenu(const wchar_t* item);
 

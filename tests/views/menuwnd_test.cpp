@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/languagemanager.h"
@@ -452,17 +453,38 @@ class MainMenuSaveTest : public MainMenuTest {
   }
   // Chooses |name| in the Save dialog (empty: cancels it) and saves from
   // the menu's |item|, answering the message boxes that open with |answers|
-  // (confirm or cancel); the texts of those boxes.
+  // (confirm or cancel), also those that open once a save running in the
+  // background has ended; the texts of those boxes.
   std::vector<std::wstring> Save(const wchar_t* item, const std::wstring& name,
                                  const std::vector<bool>& answers = {}) {
     m_saveAnswer = name.empty() ? name : m_folder + name;
     std::vector<std::wstring> texts(answers.size());
     Steps steps = ClickInMenu(item);
     for (size_t i = 0; i < answers.size(); ++i) steps = Then(steps, AnswerMessageBox(&texts[i], answers[i]));
-    EXPECT_TRUE(RunMenu(steps));
-    EXPECT_EQ(RunningClass(), L"");
+    LoopScript script(steps);
+    ClickLogo();
     EXPECT_EQ(TakePosted(), std::vector<std::string>());
+    EXPECT_TRUE(PumpUntil([&] {
+      return script.Stalled() || (script.Done() && AllPages()->Saves().RunningCountForTesting() == 0);
+    }));
+    // The outcome the save posted, told.
+    PumpPending();
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.Stalled());
+    LoopScript::DrainStallQuit();
+    EXPECT_EQ(RunningClass(), L"");
     return texts;
+  }
+
+  // Opens the service's page |title| in an IE tab, which becomes the active
+  // one; its address, empty when it did not open.
+  std::wstring OpenIePage(const std::string& title) {
+    std::wstring url = Serve(title);
+    int before = AllPages()->Count();
+    if (!PostMessageW(Hwnd(), WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(url)), 0))
+      return std::wstring();
+    bool opened = PumpUntil([&] { return AllPages()->Count() == before + 1 && Visits(title) == 1; });
+    return opened && AllPages()->GetActive()->GetEngineKind() == ENGINE_IE ? url : std::wstring();
   }
 
   TempDir m_saveDir;
@@ -547,6 +569,55 @@ TEST_F(MainMenuSaveTest, AFailedFetchSaysSoAndLeavesNoFile) {
   }
   EXPECT_EQ(Opened().front(), "MenuWnd");
   EXPECT_EQ(Opened().back(), "CMessageBox");
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlAnIeTabsPageCutShortIsNotSavedAndTheOldFileStays) {
+  std::wstring bank = OpenIePage("bank");
+  ASSERT_NE(bank, L"");
+  ASSERT_TRUE(WriteFileBytes(m_folder + L"old.html", "old"));
+  ASSERT_TRUE(m_service.Unprogram("/site/bank"));
+  ASSERT_TRUE(m_service.Program("/site/bank", ParseJson(R"({"mode": "truncated", "body": "<html>cut"})")));
+  for (const wchar_t* name : {L"new", L"old.html"}) {
+    SCOPED_TRACE(std::string(name, name + wcslen(name)));
+    m_service.ClearRequests();
+    EXPECT_EQ(Save(L"savefile_btn", name, {true}), std::vector<std::wstring>{Text(L"menu/savefailed")});
+    EXPECT_EQ(Visits("bank"), 1);
+  }
+  EXPECT_EQ(ReadFileBytes(m_folder + L"old.html"), "old");
+  EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
+}
+
+TEST_F(MainMenuSaveTest, AsHtmlAPageThatTricklesLeavesTheWindowAnsweringAndFailsAtTheSavesLimit) {
+  ASSERT_NE(OpenPage("a"), nullptr);
+  ASSERT_TRUE(WriteFileBytes(m_folder + L"old.html", "old"));
+  // The page's server sends the head at once, then a byte every half
+  // second and never the last one: no single wait of the save runs out.
+  Json::Value slow = ParseJson(R"({"mode": "held", "gate": "never opened",
+      "content_type": "text/html; charset=utf-8"})");
+  slow["body"] = std::string(2000, 'x');
+  ASSERT_TRUE(m_service.Unprogram("/site/a"));
+  ASSERT_TRUE(m_service.Program("/site/a", slow));
+  AllPages()->Saves().SetTimeLimitForTesting(8000);
+  m_service.ClearRequests();
+  // Once the save's request has reached the server, another thread asks
+  // the main window a few times, as the system does to tell whether it
+  // still answers.
+  HWND main = Hwnd();
+  int answered = 0;
+  std::thread asker([this, main, &answered] {
+    for (int i = 0; i < 600 && Visits("a") == 0; ++i) Sleep(50);
+    for (int i = 0; i < 3; ++i) {
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result)) ++answered;
+      Sleep(200);
+    }
+  });
+  EXPECT_EQ(Save(L"savefile_btn", L"old.html", {true}), std::vector<std::wstring>{Text(L"menu/savefailed")});
+  asker.join();
+  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(Visits("a"), 1);
+  EXPECT_EQ(ReadFileBytes(m_folder + L"old.html"), "old");
+  EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
 }
 
 // A header of a request in the service's log; "<none>" when it has none.
@@ -793,11 +864,8 @@ TEST_F(MainMenuSaveTest, AsHtmlAnHttpsPageRedirectedToHttpIsNotSaved) {
 }
 
 TEST_F(MainMenuSaveTest, AsHtmlAnIeTabsPageGoesWithTheIeEnginesCookiesAndNeverThroughTheNode) {
-  std::wstring bank = Serve("bank");
-  int before = AllPages()->Count();
-  ASSERT_TRUE(PostMessageW(Hwnd(), WM_OPEN_IE_URL, reinterpret_cast<WPARAM>(new std::wstring(bank)), 0));
-  ASSERT_TRUE(PumpUntil([&] { return AllPages()->Count() == before + 1 && Visits("bank") == 1; }));
-  ASSERT_EQ(AllPages()->GetActive()->GetEngineKind(), ENGINE_IE);
+  std::wstring bank = OpenIePage("bank");
+  ASSERT_NE(bank, L"");
   // Each engine holds its own signed-in cookie for the address.
   ASSERT_TRUE(SetEngineCookie(WideToUtf8(bank), "chromiumsid", "c1"));
   ASSERT_NE(
