@@ -135,6 +135,9 @@ class DownloadManager {
   // list order (empty when every finished entry went).
   std::vector<std::wstring> ClearFinished(bool deleteFiles);
 
+  // The offers waiting for their questions.
+  size_t WaitingOffersForTesting();
+
  private:
   // What the manager keeps of an engine download beside its item, from the
   // user's consent until the download ends.

@@ -1,11 +1,11 @@
 #include "tests/views/dialog_driver.h"
 
-UINT DialogDriver::RunModal(CWindowWnd* dialog) {
+UINT DialogDriver::RunModal(CWindowWnd* dialog, bool takeFocus) {
   WindowImplBase* outer = m_dialog;
   HWND outerHwnd = m_dialogHwnd;
   m_dialog = static_cast<WindowImplBase*>(dialog);
   m_dialogHwnd = dialog->GetHWND();
-  UINT result = dialog->ShowModal(true);
+  UINT result = dialog->ShowModal(takeFocus);
   // A dialog opened from another one's loop hands the driver back to it.
   m_dialog = outer;
   m_dialogHwnd = outerHwnd;
@@ -32,6 +32,16 @@ bool DialogDriver::ClickControl(CControlUI* control) const {
   ::SendMessageW(m_dialogHwnd, WM_MOUSEMOVE, 0, at);
   ::SendMessageW(m_dialogHwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
   ::SendMessageW(m_dialogHwnd, WM_LBUTTONUP, 0, at);
+  return true;
+}
+
+bool DialogDriver::PostClickControl(CControlUI* control) const {
+  if (!control || !m_dialog) return false;
+  const RECT& rc = control->GetPos();
+  LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ::PostMessageW(m_dialogHwnd, WM_MOUSEMOVE, 0, at);
+  ::PostMessageW(m_dialogHwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageW(m_dialogHwnd, WM_LBUTTONUP, 0, at);
   return true;
 }
 
