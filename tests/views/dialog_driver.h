@@ -49,6 +49,10 @@ class DialogDriver {
   bool Key(WPARAM key, bool press, bool release) const;
 
  private:
+  // The mouse messages of a click in the middle of |control|, sent or
+  // posted.
+  bool ClickAt(CControlUI* control, bool post) const;
+
   WindowImplBase* m_dialog = nullptr;
   HWND m_dialogHwnd = nullptr;
 };

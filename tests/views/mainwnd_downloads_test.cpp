@@ -11,6 +11,7 @@
 #include <commdlg.h>
 
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,7 @@ class MainWndDownloadsTest : public MainWndDialogTest {
     m_manager = DownloadManager::GetInstance();
     m_manager->SetDelegate(m_wnd.get());
     RemoveAll();
+    m_firstUrl = m_service.Url(L"files/pattern?size=200000");
   }
   void TearDown() override {
     if (m_manager) {
@@ -132,6 +134,35 @@ class MainWndDownloadsTest : public MainWndDialogTest {
     }
     return nullptr;
   }
+  // Two offers that come together, as two links clicked one after the
+  // other: the first page's, of m_firstUrl, is saved to m_firstFile; the
+  // other page's, of |nextUrl|, is offered while the first one's Save dialog
+  // is open, and |nextSave| answers its own Save dialogs. False when the
+  // pages could not be opened.
+  bool OfferTwo(const std::wstring& nextUrl, std::function<bool(OPENFILENAMEW*)> nextSave) {
+    Page* first = OpenPage("first");
+    Page* second = OpenPage("second");
+    if (!first || !second) return false;
+    m_system.onSaveDialog = [this, second, nextUrl, nextSave](OPENFILENAMEW* request) {
+      if (++m_saveDialogs > 1) return nextSave(request);
+      second->Navigate(nextUrl);
+      EXPECT_TRUE(PumpUntil([&] { return m_manager->WaitingOffersForTesting() == 1; }));
+      return Choose(request, m_firstFile);
+    };
+    return first->Navigate(m_firstUrl) == 0;
+  }
+  // Whether a shown window of the class |holderClass| and the downloads
+  // window are both up; then whether the keyboard stayed with the first
+  // (|holderKept|) or went to the second (|downloadsTook|).
+  static bool BothShown(const wchar_t* holderClass, HWND* holder, HWND* downloads, bool* holderKept,
+                        bool* downloadsTook) {
+    *holder = ShownWindow(holderClass);
+    *downloads = ShownWindow(L"ZRDownloadWnd");
+    if (!*holder || !*downloads) return false;
+    *holderKept = HasFocus(*holder) && ::GetActiveWindow() == *holder;
+    *downloadsTook = HasFocus(*downloads) || ::GetActiveWindow() == *downloads;
+    return true;
+  }
   std::vector<int64_t> Listed() {
     std::vector<int64_t> ids;
     for (const DownloadItem& item : m_manager->Items()) ids.push_back(item.id);
@@ -139,6 +170,9 @@ class MainWndDownloadsTest : public MainWndDialogTest {
   }
 
   DownloadManager* m_manager = nullptr;
+  std::wstring m_firstUrl;  // the service's, once it runs
+  std::wstring m_firstFile = m_dir.File(L"first.bin");
+  int m_saveDialogs = 0;
 };
 
 TEST_F(MainWndDownloadsTest, TheTargetIsChosenInTheSystemsSaveDialogOwnedByTheWindow) {
@@ -327,43 +361,22 @@ TEST_F(MainWndDownloadsTest, ADownloadStartedInFullScreenShowsItsWindowInFrontOf
 // second one's "replace?" question is open: the question keeps the keyboard
 // and stays open until it is answered, and its yes downloads the file again.
 TEST_F(MainWndDownloadsTest, TheNextOffersQuestionKeepsTheKeyboardWhenTheDownloadsWindowOpensByItself) {
-  Page* first = OpenPage("first");
-  Page* second = OpenPage("second");
-  ASSERT_TRUE(first && second);
-  const std::wstring firstUrl = m_service.Url(L"files/pattern?size=200000");
   const std::wstring againUrl = m_service.Url(L"files/pattern?size=300000");
   const int64_t earlierId = 2000000001;
   AddComplete(earlierId, againUrl, L"earlier.bin");
-  const std::wstring firstFile = m_dir.File(L"first.bin"), againFile = m_dir.File(L"again.bin");
-  int saveDialogs = 0;
-  m_system.onSaveDialog = [&](OPENFILENAMEW* request) {
-    if (++saveDialogs > 1) return Choose(request, againFile);
-    // While the first offer's dialog is open, the other page offers the
-    // second download.
-    second->Navigate(againUrl);
-    EXPECT_TRUE(PumpUntil([&] { return m_manager->WaitingOffersForTesting() == 1; }));
-    return Choose(request, firstFile);
-  };
+  const std::wstring againFile = m_dir.File(L"again.bin");
 
   HWND box = nullptr, downloads = nullptr;
   bool boxKeptFocus = false, downloadsTookFocus = true, boxOutlivedIt = false;
-  LoopScript script({[&] {
-                       box = ShownWindow(L"ZRMessageBox");
-                       downloads = ShownWindow(L"ZRDownloadWnd");
-                       if (!box || !downloads) return false;
-                       boxKeptFocus = HasFocus(box) && ::GetActiveWindow() == box;
-                       downloadsTookFocus = HasFocus(downloads) || ::GetActiveWindow() == downloads;
-                       return true;
-                     },
-                     // The downloads window closes itself.
-                     [&] { return !::IsWindow(downloads); },
-                     [&] {
-                       boxOutlivedIt = ::IsWindow(box) && ::IsWindowVisible(box);
-                       return boxOutlivedIt && Runs(m_dialog, L"ZRMessageBox") &&
-                              m_dialog.Click(L"ensure_btn");
-                     }});
-  // As a click on a link does.
-  ASSERT_EQ(first->Navigate(firstUrl), 0);
+  LoopScript script(
+      {[&] { return BothShown(L"ZRMessageBox", &box, &downloads, &boxKeptFocus, &downloadsTookFocus); },
+       // The downloads window closes itself.
+       [&] { return !::IsWindow(downloads); },
+       [&] {
+         boxOutlivedIt = ::IsWindow(box) && ::IsWindowVisible(box);
+         return boxOutlivedIt && Runs(m_dialog, L"ZRMessageBox") && m_dialog.Click(L"ensure_btn");
+       }});
+  ASSERT_TRUE(OfferTwo(againUrl, [&](OPENFILENAMEW* request) { return Choose(request, againFile); }));
   EXPECT_TRUE(PumpUntil([&] { return script.Done() || script.Stalled(); }));
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(boxKeptFocus);
@@ -371,8 +384,8 @@ TEST_F(MainWndDownloadsTest, TheNextOffersQuestionKeepsTheKeyboardWhenTheDownloa
   EXPECT_TRUE(boxOutlivedIt);
   // Both downloads run to their end, the second into the file chosen after
   // the yes; the earlier entry of its address has gone.
-  EXPECT_TRUE(WaitComplete({{firstUrl, firstFile}, {againUrl, againFile}}));
-  EXPECT_EQ(saveDialogs, 2);
+  EXPECT_TRUE(WaitComplete({{m_firstUrl, m_firstFile}, {againUrl, againFile}}));
+  EXPECT_EQ(m_saveDialogs, 2);
   for (const DownloadItem& item : m_manager->Items()) EXPECT_NE(item.id, earlierId);
   EXPECT_EQ(ReadFileBytes(againFile).size(), 300000u);
 }
@@ -381,29 +394,15 @@ TEST_F(MainWndDownloadsTest, TheNextOffersQuestionKeepsTheKeyboardWhenTheDownloa
 // start opens comes up while the second one's Save dialog is open; the
 // dialog keeps the keyboard, and the name typed meanwhile is the one saved to.
 TEST_F(MainWndDownloadsTest, TheNextOffersSaveDialogKeepsTheKeyboardWhenTheDownloadsWindowOpensByItself) {
-  Page* first = OpenPage("first");
-  Page* second = OpenPage("second");
-  ASSERT_TRUE(first && second);
-  const std::wstring firstUrl = m_service.Url(L"files/pattern?size=200000");
   const std::wstring nextUrl = m_service.Url(L"files/pattern?size=250000");
-  const std::wstring firstFile = m_dir.File(L"first.bin"), typedFile = m_dir.File(L"typed.bin");
-  int saveDialogs = 0;
-  m_system.onSaveDialog = [&](OPENFILENAMEW* request) {
-    if (++saveDialogs > 1) return ::GetSaveFileNameW(request) != FALSE;  // the system's own dialog
-    second->Navigate(nextUrl);
-    EXPECT_TRUE(PumpUntil([&] { return m_manager->WaitingOffersForTesting() == 1; }));
-    return Choose(request, firstFile);
-  };
+  const std::wstring typedFile = m_dir.File(L"typed.bin");
 
   HWND save = nullptr, downloads = nullptr, typedInto = nullptr;
   bool saveKeptFocus = false, downloadsTookFocus = true;
   std::wstring nameAfter;
   LoopScript script({[&] {
-                       save = ShownWindow(L"#32770");
-                       downloads = ShownWindow(L"ZRDownloadWnd");
-                       if (!save || !downloads) return false;
-                       saveKeptFocus = HasFocus(save) && ::GetActiveWindow() == save;
-                       downloadsTookFocus = HasFocus(downloads) || ::GetActiveWindow() == downloads;
+                       if (!BothShown(L"#32770", &save, &downloads, &saveKeptFocus, &downloadsTookFocus))
+                         return false;
                        // The user types a name: the keys go where the focus is.
                        typedInto = ::GetFocus();
                        ::SendMessageW(typedInto, EM_SETSEL, 0, -1);
@@ -419,13 +418,14 @@ TEST_F(MainWndDownloadsTest, TheNextOffersSaveDialogKeepsTheKeyboardWhenTheDownl
                        ::PostMessageW(save, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
                        return true;
                      }});
-  ASSERT_EQ(first->Navigate(firstUrl), 0);
+  // The system's own Save dialog for the second.
+  ASSERT_TRUE(OfferTwo(nextUrl, [](OPENFILENAMEW* request) { return ::GetSaveFileNameW(request) != FALSE; }));
   EXPECT_TRUE(PumpUntil([&] { return script.Done() || script.Stalled(); }));
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(saveKeptFocus);
   EXPECT_FALSE(downloadsTookFocus);
   EXPECT_EQ(nameAfter, typedFile);
-  EXPECT_TRUE(WaitComplete({{firstUrl, firstFile}, {nextUrl, typedFile}}));
+  EXPECT_TRUE(WaitComplete({{m_firstUrl, m_firstFile}, {nextUrl, typedFile}}));
   EXPECT_EQ(ReadFileBytes(typedFile).size(), 250000u);
 }
 
