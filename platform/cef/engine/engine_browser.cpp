@@ -523,6 +523,9 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
   if (link.href.empty()) return;
   Url target = Url::Parse(link.href);
   if (target.valid && target.scheme == L"javascript") return;
+  // A link the page may not follow goes nowhere, in whatever tab it was
+  // asked for.
+  if (!PageMayOpenAddress(frame->Url(), link.href)) return;
   cef_window_open_disposition_t disposition = WOD_CURRENT_TAB;
   if (ctrl || middle)
     disposition = shift ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_BACKGROUND_TAB;
