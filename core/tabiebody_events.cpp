@@ -67,7 +67,9 @@ void TabIeBody::BeforeNavigate2(IDispatch* pDisp, VARIANT* URL, VARIANT*, VARIAN
 bool TabIeBody::RedirectToRealAddress(const std::wstring& url, const VARIANT* postData,
                                       const VARIANT* headers) {
   if (!m_pWebBrowser || url.empty()) return false;
-  CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(url);
+  // The browser's own navigation of this body was resolved where it began.
+  std::optional<ResolvedUrl> known = m_page ? m_page->ExpectedCommit() : std::nullopt;
+  const CHistoryItem item = CBrowserUrl::GetInstance()->ResolveUnlessKnown(url, known).item;
   if (!item.IsMap() || item.GetRealUrl() == url) return false;
   Redirect redirect;
   redirect.url = item.GetRealUrl();
