@@ -161,19 +161,34 @@ std::wstring GetAppDataFolder() {
   return folder;
 }
 
-std::wstring GetExeFolder() {
+namespace {
+
+// The executable's full path; empty when it cannot be read.
+std::wstring GetExePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD got = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
     if (got == 0) return std::wstring();
     if (got < path.size()) {
       path.resize(got);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);  // Truncated: try a larger buffer.
   }
+}
+
+}  // namespace
+
+std::wstring GetExeFolder() {
+  std::wstring path = GetExePath();
   size_t slash = path.rfind(L'\\');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring GetExeFileName() {
+  std::wstring path = GetExePath();
+  size_t slash = path.rfind(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(slash + 1);
 }
 
 DWORD FindProcessId(const std::wstring& exeName) {

@@ -35,6 +35,9 @@ int CreateFolders(const std::vector<std::wstring>& paths);
 std::wstring GetAppDataFolder();
 // The running executable's folder, with a trailing backslash.
 std::wstring GetExeFolder();
+// The running executable's file name ("zrbrowser.exe"); empty when it cannot
+// be read.
+std::wstring GetExeFileName();
 
 // The id of the first running process whose executable file name equals
 // |exeName| exactly (case-sensitive), 0 when none.

@@ -6,6 +6,7 @@
 #include "base/urlutils.h"
 #include "data/database.h"
 #include "net/domainlistmanager.h"
+#include "platform/cef/file_address.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ namespace {
 const int kBankSiteType = 2;
 
 std::atomic<void (*)(const std::wstring&)> g_resolveObserver{nullptr};
+
+bool IsFileAddress(const std::wstring& url) {
+  return ClassifyFileAddress(url) != FileAddressKind::kNotFile;
+}
 
 }  // namespace
 
@@ -30,9 +35,11 @@ CHistoryItem CBrowserUrl::Resolve(const std::wstring& url) {
   CHistoryItem item(url, url, false);
   DomainListManager* mirrors = DomainListManager::Instance();
   if (!mirrors->IsEnabled()) return item;
+  // A row that leads to a file: address (this machine's or another's) is
+  // no mirror: the user never chose it.
   std::wstring found;
-  if (mirrors->FindOriginal(&found, url)) return CHistoryItem(found, url, true);
-  if (mirrors->FindMirror(&found, url)) return CHistoryItem(url, found, true);
+  if (mirrors->FindOriginal(&found, url) && !IsFileAddress(found)) return CHistoryItem(found, url, true);
+  if (mirrors->FindMirror(&found, url) && !IsFileAddress(found)) return CHistoryItem(url, found, true);
   return item;
 }
 

@@ -76,6 +76,8 @@ class Page : public INotifyIcon {
   // resolution (the IE body reports the address it committed, not the
   // navigation it belongs to).
   void ExpectCommit(ResolvedUrl target) { m_expectedCommit = std::move(target); }
+  // The resolution ExpectCommit left for the next commit, if any.
+  const std::optional<ResolvedUrl>& ExpectedCommit() const { return m_expectedCommit; }
   // A committed main-frame address; |replace| for a redirect. |known|, the
   // resolution of the navigation that committed |url|, is taken instead of
   // asking again; the entry keeps |url|'s text.

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "base/mainwndmsg.h"
+#include "base/sysutils.h"
 #include "base/windowmessages.h"
+#include "core/browseremulation.h"
 #include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
@@ -70,6 +72,9 @@ LRESULT TabIeBody::TranslateAccelerator(MSG* pMsg) {
 TabIeBody* CreateIeTab(HWND parent, const std::wstring& url, const std::optional<ResolvedUrl>& known) {
   Pages* pages = Pages::GetInstance();
   if (!pages || !::IsWindow(parent)) return nullptr;
+  // The control reads its document mode when it is made: pages are shown
+  // as the system's IE shows them, not as IE7 did.
+  EnsureBrowserEmulation(HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, GetExeFileName());
   std::unique_ptr<TabIeBody> made(new TabIeBody);
   RECT area = {};
   ::GetClientRect(parent, &area);

@@ -7,11 +7,16 @@
 #include <shobjidl.h>
 
 #include "base/strconv.h"
+#include "core/browserurl.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/tabstrip.h"
+#include "platform/cef/file_address.h"
 
 namespace {
+
+// The timer that sends a redirected navigation on.
+const UINT_PTR kRedirectTimer = 1;
 
 // The text of an event's address argument; empty when it holds none.
 std::wstring VariantText(const VARIANT* value) {
@@ -39,10 +44,53 @@ void TabIeBody::DocumentComplete(IDispatch* pDisp, VARIANT*) {
   if (IsTopFrame(pDisp)) SetLoading(false);
 }
 
-void TabIeBody::BeforeNavigate2(IDispatch* pDisp, VARIANT*, VARIANT*, VARIANT* TargetFrameName, VARIANT*,
-                                VARIANT*, VARIANT_BOOL*) {
+void TabIeBody::BeforeNavigate2(IDispatch* pDisp, VARIANT* URL, VARIANT*, VARIANT* TargetFrameName,
+                                VARIANT* PostData, VARIANT* Headers, VARIANT_BOOL* Cancel) {
+  std::wstring url = VariantText(URL);
+  // No page, frame or script of an IE tab reaches another machine through
+  // file:, whatever the address looks like.
+  if (ClassifyFileAddress(url) == FileAddressKind::kOtherFile) {
+    if (Cancel) *Cancel = VARIANT_TRUE;
+    return;
+  }
   // A navigation aimed at a named frame is not the page's own.
-  if (IsTopFrame(pDisp) && VariantText(TargetFrameName).empty()) SetLoading(true);
+  if (!IsTopFrame(pDisp) || !VariantText(TargetFrameName).empty()) return;
+  // A link, a form or a script of the page goes to the address the mirror
+  // list gives, as a typed address does.
+  if (Cancel && RedirectToRealAddress(url, PostData, Headers)) {
+    *Cancel = VARIANT_TRUE;
+    return;
+  }
+  SetLoading(true);
+}
+
+bool TabIeBody::RedirectToRealAddress(const std::wstring& url, const VARIANT* postData,
+                                      const VARIANT* headers) {
+  if (!m_pWebBrowser || url.empty()) return false;
+  // The browser's own navigation of this body was resolved where it began.
+  std::optional<ResolvedUrl> known = m_page ? m_page->ExpectedCommit() : std::nullopt;
+  const CHistoryItem item = CBrowserUrl::GetInstance()->ResolveUnlessKnown(url, known).item;
+  if (!item.IsMap() || item.GetRealUrl() == url) return false;
+  Redirect redirect;
+  redirect.url = item.GetRealUrl();
+  // The event's arguments live only as long as the event: the values are
+  // copied, through any reference they come in.
+  if (postData) ::VariantCopyInd(&redirect.postData, const_cast<VARIANT*>(postData));
+  if (headers) ::VariantCopyInd(&redirect.headers, const_cast<VARIANT*>(headers));
+  if (!::SetTimer(m_hWnd, kRedirectTimer, 0, nullptr)) return false;
+  m_redirect = std::move(redirect);
+  return true;
+}
+
+void TabIeBody::OnBrowserTimer(UINT_PTR id) {
+  if (id != kRedirectTimer) return;
+  ::KillTimer(m_hWnd, kRedirectTimer);
+  std::optional<Redirect> redirect = std::move(m_redirect);
+  m_redirect.reset();
+  if (!redirect || !m_pWebBrowser) return;
+  CComVariant address(redirect->url.c_str());
+  CComVariant empty;
+  m_pWebBrowser->Navigate2(&address, &empty, &empty, &redirect->postData, &redirect->headers);
 }
 
 void TabIeBody::NavigateComplete2(IDispatch* pDisp, VARIANT* URL) {
@@ -60,10 +108,12 @@ void TabIeBody::TitleChange(BSTR Text) {
   m_page->SetTitle(title);
 }
 
-void TabIeBody::NewWindow3(IDispatch** ppDisp, VARIANT_BOOL* Cancel, DWORD dwFlags, BSTR, BSTR) {
-  // Only a window the user asked for (a click) becomes a tab.
+void TabIeBody::NewWindow3(IDispatch** ppDisp, VARIANT_BOOL* Cancel, DWORD dwFlags, BSTR, BSTR bstrUrl) {
+  // Only a window the user asked for (a click) becomes a tab, and never one
+  // for another machine's file.
+  std::wstring url = bstrUrl ? std::wstring(bstrUrl, ::SysStringLen(bstrUrl)) : std::wstring();
   TabIeBody* body = nullptr;
-  if (dwFlags & NWMF_USERINITED) {
+  if ((dwFlags & NWMF_USERINITED) && ClassifyFileAddress(url) != FileAddressKind::kOtherFile) {
     Pages* pages = Pages::GetInstance();
     body = CreateIeTab(pages ? pages->BodyBarWindow() : nullptr, std::wstring());
   }

@@ -150,14 +150,28 @@ class TabIeBody : public CWebBrowser, public IBodyBar, public ITranslateAccelera
                   BSTR bstrUrl) override;
   void NavigateError(IDispatch* pDisp, VARIANT* URL, VARIANT* Frame, VARIANT* StatusCode,
                      VARIANT_BOOL* Cancel) override;
+  void OnBrowserTimer(UINT_PTR id) override;
 
  private:
+  // A navigation the control was turned away from, to be sent to another
+  // address with its own post data and headers.
+  struct Redirect {
+    std::wstring url;
+    CComVariant postData;
+    CComVariant headers;
+  };
+
+  // A top-level navigation to |url| whose address resolves to another real
+  // address (a source with a mirror): the redirect is noted and sent on
+  // once the control's event has returned. False for any other address.
+  bool RedirectToRealAddress(const std::wstring& url, const VARIANT* postData, const VARIANT* headers);
   // The page's loading state changed: the toolbar shows it.
   void SetLoading(bool loading);
   // Whether the keyboard focus is in this body's window.
   bool HasFocus() const;
 
   Page* m_page = nullptr;
+  std::optional<Redirect> m_redirect;
 };
 
 // Opens a new IE tab as a child of |parent| (the body bar): its page is made,

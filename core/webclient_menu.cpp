@@ -4,6 +4,7 @@
 #include "base/messagebus.h"
 #include "core/jsliteral.h"
 #include "core/webclient.h"
+#include "platform/cef/file_address.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ const MenuLabel kEditMenu[] = {
     {MENU_ID_PASTE, L"粘贴"},      {MENU_ID_CUT, L"剪切"},  {MENU_ID_DELETE, L"删除"},
     {MENU_ID_SELECT_ALL, L"全选"},
 };
+
+// Whether the link of the menu's page may be opened from it: the page
+// could not reach a file: address itself, so its menu does not either.
+bool MayOpenLink(CefRefPtr<CefContextMenuParams> params) {
+  return PageMayOpenAddress(params->GetFrameUrl().ToWString(), params->GetLinkUrl().ToWString());
+}
 
 void SetEnabled(CefRefPtr<CefMenuModel> model, std::initializer_list<int> ids, bool enabled) {
   for (int id : ids) model->SetEnabled(id, enabled);
@@ -92,11 +99,14 @@ void WebClient::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
         true);
   if ((flags & CM_TYPEFLAG_MEDIA) && params->GetMediaType() == CM_MEDIATYPE_FILE)
     SetEnabled(model, {MENU_ID_SAVE_LINK_AS}, true);
-  if (flags & CM_TYPEFLAG_LINK)
-    SetEnabled(model,
-               {MENU_ID_OPEN_LINK_IN_NEW_TAB, MENU_ID_OPEN_LINK_IN_NEW_WINDOW,
-                MENU_ID_OPEN_LINK_IN_INCOGNITO_WINDOW, MENU_ID_ADD_TO_FAVORITES, MENU_ID_COPY_LINK_ADDRESS},
-               true);
+  // There is no private window: its item stays greyed. A link the page
+  // may not open itself (a file: address) is not opened from its menu
+  // either.
+  if (flags & CM_TYPEFLAG_LINK) {
+    SetEnabled(model, {MENU_ID_ADD_TO_FAVORITES, MENU_ID_COPY_LINK_ADDRESS}, true);
+    if (MayOpenLink(params))
+      SetEnabled(model, {MENU_ID_OPEN_LINK_IN_NEW_TAB, MENU_ID_OPEN_LINK_IN_NEW_WINDOW}, true);
+  }
   if (flags & CM_TYPEFLAG_SELECTION) SetEnabled(model, {MENU_ID_COPY}, true);
 }
 
@@ -107,11 +117,14 @@ bool WebClient::OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<Ce
   std::wstring image = params->GetSourceUrl().ToWString();
   switch (command_id) {
     case MENU_ID_OPEN_LINK_IN_NEW_TAB:
-      PostBusText(kTopicTabOpenUrl, link.c_str());
+      if (MayOpenLink(params)) PostBusText(kTopicTabOpenUrl, link.c_str());
       return true;
     case MENU_ID_OPEN_LINK_IN_NEW_WINDOW:
+      if (MayOpenLink(params)) PostBusText(kTopicWindowOpenUrl, link.c_str());
+      return true;
     case MENU_ID_OPEN_LINK_IN_INCOGNITO_WINDOW:
-      PostBusText(kTopicWindowOpenUrl, link.c_str());
+      // No private window exists; an ordinary one is not offered in its
+      // place.
       return true;
     case MENU_ID_SAVE_LINK_AS:
       if (browser && browser->GetHost()) browser->GetHost()->StartDownload(link);

@@ -26,8 +26,9 @@
 const std::vector<MainDuiWnd::Action>& MainDuiWnd::Actions() {
   using W = MainDuiWnd;
   using R = const Request&;
-  // Ctrl+F and Ctrl+Shift+Delete have no row: the accelerator table has
-  // them, and they do nothing. WM_ADDRESS_EDIT_CHANGED and
+  // Ctrl+F, Ctrl+Shift+Delete and Ctrl+Shift+N have no row: the accelerator
+  // table has them, and they do nothing (there is no private window to open
+  // for Ctrl+Shift+N). WM_ADDRESS_EDIT_CHANGED and
   // WM_SEARCH_EDIT_CHANGED have none either: they have no effect.
   // clang-format off
   static const std::vector<Action> kActions = {
@@ -58,7 +59,6 @@ const std::vector<MainDuiWnd::Action>& MainDuiWnd::Actions() {
       {nullptr, nullptr,             ID_SHOW_FAVOR_BAR,        0,                        [](W& w, R) { w.ShowFavorBar(); }},
       {nullptr, nullptr,             ID_HIDE_FAVOR_BAR,        0,                        [](W& w, R) { w.HideFavorBar(); }},
       {nullptr, nullptr,             ID_NEW_WINDOW,            0,                        [](W& w, R) { w.StartNewWindow(); }},
-      {nullptr, nullptr,             ID_NEW_INCOGNITO_WINDOW,  0,                        [](W& w, R) { w.StartNewWindow(); }},
       {L"click", L"favor_btn",       0,                        0,                        [](W& w, R) { w.OnFavoriteClick(); }},
       {L"click", L"se_btn",          0,                        0,                        [](W& w, R) { w.OnSearchEngineClick(); }},
       {L"click", L"search_btn",      0,                        0,                        [](W& w, R) { w.SearchFromSearchBox(); }},

@@ -94,4 +94,21 @@ TEST_F(BrowserUrlTest, BankSitesFollowTheTable) {
   EXPECT_EQ(ENGINE_CEF, urls->GetEngineKind(L"https://www.icbc.com.cn/"));
 }
 
+TEST_F(BrowserUrlTest, AMirrorRowThatLeadsToAFileAddressIsNoMirror) {
+  // Rows the list could hold: a source sent to another machine's files, to
+  // this machine's, and a mirror whose source is a file address.
+  AddMirror(4, "http://leak.example.net", "file://share-host");
+  AddMirror(5, "http://disk.example.info", "file://localhost");
+  AddMirror(6, "file://evil-host", "http://shown.example.biz");
+  SetMirrorSwitch(true);
+  for (const wchar_t* url : {L"http://leak.example.net/x.html", L"http://disk.example.info/C:/x.html",
+                             L"http://shown.example.biz/a"}) {
+    EXPECT_EQ(std::wstring(url) + L" -> " + url, Show(urls->Resolve(url))) << url;
+    EXPECT_EQ(ENGINE_CEF, urls->GetEngineKind(url)) << url;
+  }
+  // The list's other rows still map.
+  EXPECT_EQ(L"http://blocked.example.com/a -> http://m1.mirror.net/a mapped",
+            Show(urls->Resolve(L"http://blocked.example.com/a")));
+}
+
 }  // namespace

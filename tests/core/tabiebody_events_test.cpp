@@ -34,10 +34,7 @@ class IeTabEventsTest : public IeTabTest {
   }
 
   HRESULT BeforeNavigate2(IDispatch* frame, const wchar_t* url, const wchar_t* target, VARIANT_BOOL* cancel) {
-    CComVariant address(url), flags(0L), name(target), post, headers;
-    return Fire(body, DISPID_BEFORENAVIGATE2,
-                {DispatchArg(frame), VariantRefArg(&address), VariantRefArg(&flags), VariantRefArg(&name),
-                 VariantRefArg(&post), VariantRefArg(&headers), BoolRefArg(cancel)});
+    return FireBeforeNavigate2(body, frame, url, target, cancel);
   }
   HRESULT WithUrl(DISPID dispid, IDispatch* frame, const wchar_t* url) {
     CComVariant address(url);
@@ -55,13 +52,9 @@ class IeTabEventsTest : public IeTabTest {
     ClearArgs(&args);
     return hr;
   }
-  HRESULT NewWindow3(IDispatch** result, VARIANT_BOOL* cancel, DWORD flags) {
-    std::vector<VARIANT> args = {DispatchRefArg(result), BoolRefArg(cancel),
-                                 LongArg(static_cast<long>(flags)), TextArg(L"http://bank.example/"),
-                                 TextArg(L"http://bank.example/popup")};
-    HRESULT hr = Fire(body, DISPID_NEWWINDOW3, args);
-    ClearArgs(&args);
-    return hr;
+  HRESULT NewWindow3(IDispatch** result, VARIANT_BOOL* cancel, DWORD flags,
+                     const wchar_t* url = L"http://bank.example/popup") {
+    return FireNewWindow3(body, result, cancel, flags, url);
   }
 
   static const int kTop = 0;
@@ -280,6 +273,41 @@ TEST_F(IeTabEventsTest, EveryEventIsSafeOnABodyWithoutAPage) {
   EXPECT_EQ(L"", page->GetDisplayUrl());
   EXPECT_TRUE(strip.toolbar.empty());
   EXPECT_TRUE(HistoryRows().empty());
+}
+
+TEST_F(IeTabEventsTest, NoFrameReachesAnotherMachinesFileAndNoWindowOpensForOne) {
+  // However the page writes it, in the page or in one of its frames.
+  const wchar_t* networkPaths[] = {
+      L"file://share-host/share/x.html",   L"FILE://SHARE-HOST/share",
+      L"file:////share-host/share/x.html", L"file:\\\\share-host\\share\\x.html",
+      L"file://%5C%5Cshare-host/share",    L"file:///%5C%5Cshare-host/share",
+      L"file://localhost//share-host/x",   L"\\\\share-host\\share\\x.html",
+  };
+  for (const wchar_t* url : networkPaths) {
+    for (int frame : {kTop, kSubFrame}) {
+      SCOPED_TRACE(testing::Message()
+                   << (frame == kTop ? "top " : "sub-frame ") << std::string(url, url + wcslen(url)));
+      page->SetLoading(false);
+      strip.toolbar.clear();
+      VARIANT_BOOL cancel = VARIANT_FALSE;
+      EXPECT_EQ(S_OK, BeforeNavigate2(Frame(frame), url, L"", &cancel));
+      EXPECT_EQ(VARIANT_TRUE, cancel);
+      EXPECT_FALSE(page->IsLoading());
+      EXPECT_TRUE(strip.toolbar.empty());
+    }
+    IDispatch* result = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, NewWindow3(&result, &cancel, NWMF_USERINITED, url));
+    EXPECT_EQ(VARIANT_TRUE, cancel);
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(1, pages.Count());
+  }
+  // A file of this machine goes the control's own way, which keeps it from
+  // pages of the Internet.
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, BeforeNavigate2(Frame(kTop), L"file:///C:/users/page.html", L"", &cancel));
+  EXPECT_EQ(VARIANT_FALSE, cancel);
+  EXPECT_TRUE(page->IsLoading());
 }
 
 }  // namespace

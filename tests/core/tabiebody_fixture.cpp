@@ -1,5 +1,7 @@
 #include "tests/core/tabiebody_fixture.h"
 
+#include <cstring>
+
 #include "base/mainwndmsg.h"
 #include "base/windowmessages.h"
 #include "core/page.h"
@@ -234,4 +236,34 @@ HRESULT IeTabTest::Fire(TabIeBody* body, DISPID dispid, std::vector<VARIANT> arg
   IDispatch* sink = static_cast<IDispatch*>(body);
   return sink->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
                       nullptr);
+}
+
+HRESULT IeTabTest::FireBeforeNavigate2(TabIeBody* body, IDispatch* frame, const wchar_t* url,
+                                       const wchar_t* target, VARIANT_BOOL* cancel, const char* postData,
+                                       const wchar_t* headers) {
+  CComVariant address(url), flags(0L), name(target), post, extra;
+  if (postData) {
+    size_t n = strlen(postData);
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(n));
+    void* data = nullptr;
+    if (bytes && SUCCEEDED(SafeArrayAccessData(bytes, &data))) {
+      memcpy(data, postData, n);
+      SafeArrayUnaccessData(bytes);
+    }
+    post.vt = VT_ARRAY | VT_UI1;
+    post.parray = bytes;
+  }
+  if (headers) extra = CComVariant(headers);
+  return Fire(body, DISPID_BEFORENAVIGATE2,
+              {DispatchArg(frame), VariantRefArg(&address), VariantRefArg(&flags), VariantRefArg(&name),
+               VariantRefArg(&post), VariantRefArg(&extra), BoolRefArg(cancel)});
+}
+
+HRESULT IeTabTest::FireNewWindow3(TabIeBody* body, IDispatch** result, VARIANT_BOOL* cancel, DWORD flags,
+                                  const wchar_t* url) {
+  std::vector<VARIANT> args = {DispatchRefArg(result), BoolRefArg(cancel), LongArg(static_cast<long>(flags)),
+                               TextArg(L"http://bank.example/"), TextArg(url)};
+  HRESULT hr = Fire(body, DISPID_NEWWINDOW3, args);
+  ClearArgs(&args);
+  return hr;
 }

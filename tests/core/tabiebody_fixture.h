@@ -93,6 +93,16 @@ class IeTabTest : public PageModelTest {
   // their declared order (the sink gets them reversed, as a control sends
   // them).
   static HRESULT Fire(TabIeBody* body, DISPID dispid, std::vector<VARIANT> args);
+  // BeforeNavigate2 as the control sends it for a navigation of |frame| to
+  // |url| aimed at the frame named |target|, with |postData| as its bytes
+  // (none when null) and |headers| (none when null).
+  static HRESULT FireBeforeNavigate2(TabIeBody* body, IDispatch* frame, const wchar_t* url,
+                                     const wchar_t* target, VARIANT_BOOL* cancel,
+                                     const char* postData = nullptr, const wchar_t* headers = nullptr);
+  // NewWindow3 as the control sends it for a window a page asks for at |url|
+  // from the page http://bank.example/, with |flags|.
+  static HRESULT FireNewWindow3(TabIeBody* body, IDispatch** result, VARIANT_BOOL* cancel, DWORD flags,
+                                const wchar_t* url);
 
   IeTestMainWindow main;
   IeTestTabStrip strip;

@@ -83,6 +83,7 @@ class FakeParams : public CefContextMenuParams {
  public:
   int flags = CM_TYPEFLAG_PAGE;
   std::wstring link, source;
+  std::wstring frame = L"http://127.0.0.1/gallery";  // the page the menu is over
   bool image = false;
   MediaType media = CM_MEDIATYPE_NONE;
 
@@ -95,7 +96,7 @@ class FakeParams : public CefContextMenuParams {
   int GetYCoord() override { return 0; }
   CefString GetUnfilteredLinkUrl() override { return link; }
   CefString GetPageUrl() override { return CefString(); }
-  CefString GetFrameUrl() override { return CefString(); }
+  CefString GetFrameUrl() override { return frame; }
   CefString GetFrameCharset() override { return CefString(); }
   MediaStateFlags GetMediaStateFlags() override { return CM_MEDIAFLAG_NONE; }
   CefString GetSelectionText() override { return CefString(); }
@@ -163,7 +164,7 @@ TEST(WebClientMenu, ItemsAndTheirStateFollowWhatWasClicked) {
        CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK,
        false,
        CM_MEDIATYPE_NONE,
-       {26501, 26502, 26503, 26505, 26506, 102}},
+       {26501, 26502, 26505, 26506, 102}},
       {"image",
        CM_TYPEFLAG_PAGE | CM_TYPEFLAG_MEDIA,
        true,
@@ -175,7 +176,7 @@ TEST(WebClientMenu, ItemsAndTheirStateFollowWhatWasClicked) {
        CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK | CM_TYPEFLAG_MEDIA,
        true,
        CM_MEDIATYPE_IMAGE,
-       {26501, 26502, 26503, 26505, 26506, 26507, 26508, 26509, 102, 26510}},
+       {26501, 26502, 26505, 26506, 26507, 26508, 26509, 102, 26510}},
   };
   for (const Case& c : cases) {
     CefRefPtr<FakeMenuModel> model = new FakeMenuModel();
@@ -333,7 +334,7 @@ TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsAndScripts) {
   } cases[] = {
       {26501, true, {{L"mainwnd/tab/openurl", params->link}}},
       {26502, true, {{L"mainwnd/window/openurl", params->link}}},
-      {26503, true, {{L"mainwnd/window/openurl", params->link}}},
+      {26503, true, {}},  // there is no private window
       {26505, true, {{L"mainwnd/showfavorwnd", params->link}}},
       {26506, true, {{L"clipboard/copyurl", params->link}}},
       {26508, true, {{L"clipboard/copyurl", params->source}}},
@@ -382,6 +383,47 @@ TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsAndScripts) {
   EXPECT_NE(frame->scripts[0].first.find(L"document.execCommand('copy')"), std::wstring::npos);
   EXPECT_NE(frame->scripts[1].first.find(L"alert('图片尺寸：'+image.width+' x '+image.height)"),
             std::wstring::npos);
+}
+
+TEST_F(WebClientMenuCommandTest, AFileLinkOpensFromItsMenuOnlyWhenItsPageCouldOpenIt) {
+  struct Case {
+    const wchar_t* frame;
+    const wchar_t* link;
+    bool opens;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {L"http://127.0.0.1/page",  L"file:///C:/secret.html",         false},
+      {L"http://127.0.0.1/page",  L"file://share-host/share/x.html", false},
+      {L"file:///C:/page.html",   L"file:///C:/other.html",          true},
+      {L"file:///C:/page.html",   L"file:////share-host/share/x",    false},
+      {L"http://127.0.0.1/page",  L"http://127.0.0.1/next",          true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.link, c.link + wcslen(c.link)));
+    CefRefPtr<FakeMenuModel> model = new FakeMenuModel();
+    CefRefPtr<FakeParams> params = new FakeParams();
+    params->flags = CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK;
+    params->frame = c.frame;
+    params->link = c.link;
+    WebClient::GetInstance()->OnBeforeContextMenu(nullptr, nullptr, params.get(), model.get());
+    std::vector<int> enabled = {26505, 26506, 102};
+    if (c.opens) enabled.insert(enabled.begin(), {26501, 26502});
+    EXPECT_EQ(model->Enabled(), enabled);
+    // Nor does the command open it when it is run all the same.
+    for (int id : {26501, 26502}) {
+      bool handled = false;
+      OnUiThread([&]() {
+        handled = WebClient::GetInstance()->OnContextMenuCommand(nullptr, nullptr, params.get(), id,
+                                                                 EVENTFLAG_NONE);
+      });
+      EXPECT_TRUE(handled);
+      std::vector<std::wstring> posted =
+          BusTexts(id == 26501 ? L"mainwnd/tab/openurl" : L"mainwnd/window/openurl");
+      EXPECT_EQ(posted, c.opens ? std::vector<std::wstring>{c.link} : std::vector<std::wstring>{}) << id;
+    }
+  }
 }
 
 }  // namespace

@@ -273,12 +273,14 @@ TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
       {ID_KEY_CTRL_F, L"p1 *p2 zoom 0.0 instances 0", false},
       {ID_TOGGLE_FULLSCREEN, L"p1 *p2 zoom 0.0 full instances 0", false},
       {ID_TOGGLE_FULLSCREEN, L"p1 *p2 zoom 0.0 instances 0", false},
-      {ID_NEW_INCOGNITO_WINDOW, L"p1 *p2 zoom 0.0 instances 1", false},
-      {ID_NEW_WINDOW, L"p1 *p2 zoom 0.0 instances 2", false},
-      {ID_KEY_CTRL_SHIFT_DELETE, L"p1 *p2 zoom 0.0 instances 2", false},
-      {ID_ZOOM_IN, L"p1 *p2 zoom 0.2 instances 2", false},
-      {ID_ZOOM_OUT, L"p1 *p2 zoom 0.0 instances 2", false},
-      {ID_RELOAD, L"p1 *p2 zoom 0.0 instances 2", true},
+      // There is no private window: Ctrl+Shift+N opens none, nor an
+      // ordinary one in its place.
+      {ID_NEW_INCOGNITO_WINDOW, L"p1 *p2 zoom 0.0 instances 0", false},
+      {ID_NEW_WINDOW, L"p1 *p2 zoom 0.0 instances 1", false},
+      {ID_KEY_CTRL_SHIFT_DELETE, L"p1 *p2 zoom 0.0 instances 1", false},
+      {ID_ZOOM_IN, L"p1 *p2 zoom 0.2 instances 1", false},
+      {ID_ZOOM_OUT, L"p1 *p2 zoom 0.0 instances 1", false},
+      {ID_RELOAD, L"p1 *p2 zoom 0.0 instances 1", true},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -294,7 +296,7 @@ TEST_F(MainWndMessagesTest, EachCommandIdReachesItsActionOnlyWithCodeOne) {
     EXPECT_EQ(state(), c.state);
   }
   // Every new instance starts without addresses.
-  EXPECT_EQ(m_newInstances, (std::vector<std::wstring>{L"", L""}));
+  EXPECT_EQ(m_newInstances, (std::vector<std::wstring>{L""}));
   // The one window opened is the clear-data window, by its command only.
   ASSERT_EQ(m_dialogs.size(), 1u);
   EXPECT_EQ(m_dialogs[0].type, "HistoryWnd");

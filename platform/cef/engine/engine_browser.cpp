@@ -11,6 +11,7 @@
 #include "platform/cef/engine/request_context_impl.h"
 #include "platform/cef/engine/text_util.h"
 #include "platform/cef/engine/url_util.h"
+#include "platform/cef/file_address.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<Ce
   // Copies travel with the task: the caller's structures may be gone by then.
   auto shared = std::make_shared<std::pair<CefWindowInfo, CefBrowserSettings>>(info, copy);
   return engine->UiThread()->PostTask(MakeTask([shared, client, address]() {
-    EngineBrowser::Create(shared->first, client, address, shared->second, nullptr);
+    EngineBrowser::Create(shared->first, client, address, shared->second, nullptr,
+                          EngineBrowser::Initiator::User());
   }));
 }
 
@@ -67,7 +69,9 @@ CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& win
     engine_log::Fault("CreateBrowserSync must be called on the engine's UI thread");
     return nullptr;
   }
-  return EngineBrowser::Create(windowInfo, client, url.ToWString(), settings, nullptr).get();
+  return EngineBrowser::Create(windowInfo, client, url.ToWString(), settings, nullptr,
+                               EngineBrowser::Initiator::User())
+      .get();
 }
 
 EngineBrowser::EngineBrowser(CefRefPtr<CefClient> client, const CefBrowserSettings& settings, HWND opener,
@@ -82,7 +86,7 @@ EngineBrowser::~EngineBrowser() {}
 
 CefRefPtr<EngineBrowser> EngineBrowser::Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                                const std::wstring& url, const CefBrowserSettings& settings,
-                                               EngineBrowser* opener) {
+                                               EngineBrowser* opener, const Initiator& initiator) {
   EngineContext* engine = EngineContext::Get();
   if (!engine) return nullptr;
   CefRefPtr<EngineBrowser> browser =
@@ -99,7 +103,8 @@ CefRefPtr<EngineBrowser> EngineBrowser::Create(const CefWindowInfo& info, CefRef
   if (CefRefPtr<CefRequestHandler> handler = browser->Requests()) handler->OnRenderViewReady(browser.get());
   // The client's own address is the client's script; a popup's is its opener's.
   if (!url.empty() && !browser->m_closing)
-    browser->Navigate(browser->m_main, url, TT_EXPLICIT, true, opener ? kPageScript : kClientScript);
+    browser->Navigate(browser->m_main, url, TT_EXPLICIT, true, initiator,
+                      opener ? kPageScript : kClientScript);
   return browser;
 }
 
@@ -400,7 +405,8 @@ void EngineBrowser::GoBack() {
       if (m_historyIndex <= 0) return;
       url = m_history[--m_historyIndex];
     }
-    Navigate(m_main, url, static_cast<cef_transition_type_t>(TT_EXPLICIT | TT_FORWARD_BACK_FLAG), false);
+    Navigate(m_main, url, static_cast<cef_transition_type_t>(TT_EXPLICIT | TT_FORWARD_BACK_FLAG), false,
+             Initiator::User());
   });
 }
 
@@ -412,7 +418,8 @@ void EngineBrowser::GoForward() {
       if (m_historyIndex < 0 || m_historyIndex + 1 >= static_cast<int>(m_history.size())) return;
       url = m_history[++m_historyIndex];
     }
-    Navigate(m_main, url, static_cast<cef_transition_type_t>(TT_EXPLICIT | TT_FORWARD_BACK_FLAG), false);
+    Navigate(m_main, url, static_cast<cef_transition_type_t>(TT_EXPLICIT | TT_FORWARD_BACK_FLAG), false,
+             Initiator::User());
   });
 }
 
@@ -420,7 +427,7 @@ void EngineBrowser::Reload() {
   OnUi([this]() {
     std::wstring url = m_main->Url();
     if (url.empty() && m_main->nav.active) url = m_main->nav.url;
-    if (!url.empty()) Navigate(m_main, url, TT_RELOAD, false);
+    if (!url.empty()) Navigate(m_main, url, TT_RELOAD, false, Initiator::User());
   });
 }
 
@@ -446,6 +453,13 @@ void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& 
                               cef_window_open_disposition_t disposition, bool userGesture,
                               const std::wstring& features) {
   if (m_closing) return;
+  // The window's address comes from the page: what the page may not open,
+  // it opens no window for.
+  std::wstring page = frame->Url();
+  if (!PageMayOpenAddress(page, url)) {
+    engine_log::Info("A window a page asked for with a file: address was refused");
+    return;
+  }
   CefPopupFeatures popupFeatures = ParseFeatures(features);
   CefWindowInfo info;
   info.SetAsPopup(GetWindowHandle(), name);
@@ -461,11 +475,13 @@ void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& 
                                client, settings, &noScriptAccess))
       return;
   }
-  Create(info, client, url, settings, this);
+  Create(info, client, url, settings, this, Initiator::Page(page));
 }
 
 void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls,
                               ScriptTrigger trigger) {
+  // The client's own script acts for the user; any other is the page's.
+  Initiator initiator = trigger == kClientScript ? Initiator::User() : Initiator::Page(frame->Url());
   for (const ScriptCall& call : calls) {
     if (m_closing) return;
     if (call.kind == ScriptCall::kClose) {
@@ -478,7 +494,8 @@ void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<Sc
     if (!resolved.valid) continue;
     std::wstring name = call.name == L"_blank" ? std::wstring() : call.name;
     if (call.name == L"_self" || call.name == L"_top" || call.name == L"_parent") {
-      Navigate(call.name == L"_self" ? frame : m_main, resolved.Href(), TT_LINK, true, trigger, frame->Url());
+      Navigate(call.name == L"_self" ? frame : m_main, resolved.Href(), TT_LINK, true, initiator, trigger,
+               frame->Url());
       continue;
     }
     // Windows open from a click; a page's own script may open one only
@@ -506,6 +523,9 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
   if (link.href.empty()) return;
   Url target = Url::Parse(link.href);
   if (target.valid && target.scheme == L"javascript") return;
+  // A link the page may not follow goes nowhere, in whatever tab it was
+  // asked for.
+  if (!PageMayOpenAddress(frame->Url(), link.href)) return;
   cef_window_open_disposition_t disposition = WOD_CURRENT_TAB;
   if (ctrl || middle)
     disposition = shift ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_BACKGROUND_TAB;
@@ -523,9 +543,9 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
   // it loads into.
   std::wstring from = frame->Url();
   if (t.empty() || t == L"_self") {
-    Navigate(frame, link.href, TT_LINK, true, kUserGesture, from);
+    Navigate(frame, link.href, TT_LINK, true, Initiator::Page(from), kUserGesture, from);
   } else if (t == L"_top" || t == L"_parent") {
-    Navigate(m_main, link.href, TT_LINK, true, kUserGesture, from);
+    Navigate(m_main, link.href, TT_LINK, true, Initiator::Page(from), kUserGesture, from);
   } else {
     // A named target opens a new window under that name.
     OpenPopup(frame, link.href, t == L"_blank" ? std::wstring() : link.target, WOD_NEW_FOREGROUND_TAB, true,

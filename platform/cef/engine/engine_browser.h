@@ -23,10 +23,26 @@ class MenuModelImpl;
 // API may be called from any thread and forwards there.
 class EngineBrowser : public CefBrowser, public CefBrowserHost {
  public:
-  // Creates the browser, its window and its first navigation (UI thread).
+  // Who asks for a navigation, decided where it starts and carried with it:
+  // the browser's user (the client's own loads, a new browser's address,
+  // Back, Forward, Reload) or a page, named by its address (a link, a
+  // script, an embedded frame, a window the page opens). A page reaches a
+  // file: address only when it is a local file itself (PageMayOpenAddress).
+  struct Initiator {
+    bool byPage = false;
+    std::wstring page;  // the asking page's address
+    static Initiator User() { return Initiator(); }
+    static Initiator Page(const std::wstring& address) { return Initiator{true, address}; }
+    // Whether a navigation asked for this way may read a file of this
+    // machine.
+    bool MayOpenFiles() const;
+  };
+
+  // Creates the browser, its window and its first navigation (UI thread),
+  // asked for by `initiator`.
   static CefRefPtr<EngineBrowser> Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                          const std::wstring& url, const CefBrowserSettings& settings,
-                                         EngineBrowser* opener);
+                                         EngineBrowser* opener, const Initiator& initiator);
 
   // Takes the window down without calling the client (engine shutdown).
   void ForceDestroy();
@@ -35,14 +51,16 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // Who runs a script decides what it may do: a page's own script (run as
   // it loads) opens no window unless the browser's settings allow it.
   enum ScriptTrigger { kUserGesture, kPageScript, kClientScript };
-  // A javascript: address runs as `trigger` says. `from` is the address of
-  // the page a link or script navigates from (empty for the client's own
-  // navigations): its requests carry the Referer ReferrerFor gives. The
-  // request OnBeforeBrowse sees has the identifier `requestId` when it is not
-  // 0 (the request the client loads with LoadRequest), so the client knows
-  // its own navigation whatever the engine makes of its address.
+  // A navigation `initiator` asked for; a page's request for a file: address
+  // it may not open goes nowhere (no handler hears of it). A javascript:
+  // address runs as `trigger` says. `from` is the address of the page a
+  // link or script navigates from (empty for the client's own navigations):
+  // its requests carry the Referer ReferrerFor gives. The request
+  // OnBeforeBrowse sees has the identifier `requestId` when it is not 0 (the
+  // request the client loads with LoadRequest), so the client knows its own
+  // navigation whatever the engine makes of its address.
   void Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& url, cef_transition_type_t transition,
-                bool addToHistory, ScriptTrigger trigger = kPageScript,
+                bool addToHistory, const Initiator& initiator, ScriptTrigger trigger = kPageScript,
                 const std::wstring& from = std::wstring(), uint64 requestId = 0);
   void ShowString(CefRefPtr<EngineFrame> frame, const std::wstring& html, const std::wstring& url);
   void RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls, ScriptTrigger trigger);

@@ -216,7 +216,7 @@ void EngineBrowser::LoadNextFrame(CefRefPtr<EngineFrame> main) {
     ++nav.nextFrame;
     const DocFrame& info = main->doc->frames[next->Index()];
     if (info.src.empty()) continue;
-    Navigate(next, info.src, TT_AUTO_SUBFRAME, false);
+    Navigate(next, info.src, TT_AUTO_SUBFRAME, false, Initiator::Page(main->Url()));
     // Part of the main frame's load: it does not count on its own.
     if (next->nav.active) {
       if (next->nav.ownsLoading) {

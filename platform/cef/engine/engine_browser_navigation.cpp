@@ -18,6 +18,7 @@
 #include "platform/cef/engine/request_context_impl.h"
 #include "platform/cef/engine/text_util.h"
 #include "platform/cef/engine/url_util.h"
+#include "platform/cef/file_address.h"
 
 namespace {
 
@@ -164,12 +165,22 @@ bool IsDownloadAnswer(const FetchResponse& head, bool viaProxy) {
          !IsDisplayable(MimeOf(head.Header(L"content-type")));
 }
 
+bool EngineBrowser::Initiator::MayOpenFiles() const {
+  return !byPage || ClassifyFileAddress(page) == FileAddressKind::kLocalFile;
+}
+
 void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& urlText,
-                             cef_transition_type_t transition, bool addToHistory, ScriptTrigger trigger,
-                             const std::wstring& from, uint64 requestId) {
+                             cef_transition_type_t transition, bool addToHistory, const Initiator& initiator,
+                             ScriptTrigger trigger, const std::wstring& from, uint64 requestId) {
   if (m_closing || !frame) return;
   std::wstring text = text_util::Trim(urlText);
   if (text.empty()) return;
+  // A page reaches neither this machine's files (unless it is one of them)
+  // nor another machine's: its request goes nowhere, unseen by the client.
+  if (initiator.byPage && !PageMayOpenAddress(initiator.page, text)) {
+    engine_log::Info("A page's request for a file: address was refused");
+    return;
+  }
   Url url = Url::Parse(text);
   if (url.valid && url.scheme == L"javascript") {
     RunScript(frame, ScanScript(url.opaque), trigger);
@@ -221,6 +232,7 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
   nav.url = href;
   nav.transition = transition;
   nav.addToHistory = addToHistory;
+  nav.mayOpenFiles = initiator.MayOpenFiles();
   nav.redirects = 0;
   nav.proxyAuthTries = nav.serverAuthTries = 0;
   nav.proxyAuthorization.clear();
@@ -321,6 +333,12 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
   CefRefPtr<EngineBrowser> self = this;
 
   if (url.scheme == L"file") {
+    // Only a file of this machine, and only for a navigation that may read
+    // one: a network path is never opened, whoever asks.
+    if (!nav.mayOpenFiles || ClassifyFileAddress(nav.url) != FileAddressKind::kLocalFile) {
+      Fail(frame, ERR_ACCESS_DENIED, nav.url);
+      return;
+    }
     std::wstring path = FileUrlToPath(url);
     EngineContext::WorkerStarted();
     std::thread([self, frame, seq, path]() {

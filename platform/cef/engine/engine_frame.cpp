@@ -91,7 +91,8 @@ void EngineFrame::LoadRequest(CefRefPtr<CefRequest> request) {
   std::wstring target = request->GetURL().ToWString();
   uint64 id = request->GetIdentifier();
   PostToBrowser(this, [self, target, id](CefRefPtr<EngineBrowser> b) {
-    b->Navigate(self, target, TT_EXPLICIT, true, EngineBrowser::kUserGesture, std::wstring(), id);
+    b->Navigate(self, target, TT_EXPLICIT, true, EngineBrowser::Initiator::User(),
+                EngineBrowser::kUserGesture, std::wstring(), id);
   });
 }
 
@@ -99,7 +100,8 @@ void EngineFrame::LoadURL(const CefString& url) {
   CefRefPtr<EngineFrame> self = this;
   std::wstring target = url.ToWString();
   PostToBrowser(this, [self, target](CefRefPtr<EngineBrowser> b) {
-    b->Navigate(self, target, TT_EXPLICIT, true, EngineBrowser::kUserGesture);
+    b->Navigate(self, target, TT_EXPLICIT, true, EngineBrowser::Initiator::User(),
+                EngineBrowser::kUserGesture);
   });
 }
 

@@ -21,6 +21,9 @@ struct NavState {
   std::wstring originalUrl;  // the address the navigation began with, before any redirect
   cef_transition_type_t transition = TT_EXPLICIT;
   bool addToHistory = true;
+  // Decided where the navigation started: it may read a file of this
+  // machine (the user asked, or a local file page did).
+  bool mayOpenFiles = false;
   int redirects = 0;
   int proxyAuthTries = 0;
   int serverAuthTries = 0;
