@@ -82,7 +82,7 @@ EngineBrowser::~EngineBrowser() {}
 
 CefRefPtr<EngineBrowser> EngineBrowser::Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                                const std::wstring& url, const CefBrowserSettings& settings,
-                                               EngineBrowser* opener) {
+                                               EngineBrowser* opener, const std::wstring& from) {
   EngineContext* engine = EngineContext::Get();
   if (!engine) return nullptr;
   CefRefPtr<EngineBrowser> browser =
@@ -99,7 +99,7 @@ CefRefPtr<EngineBrowser> EngineBrowser::Create(const CefWindowInfo& info, CefRef
   if (CefRefPtr<CefRequestHandler> handler = browser->Requests()) handler->OnRenderViewReady(browser.get());
   // The client's own address is the client's script; a popup's is its opener's.
   if (!url.empty() && !browser->m_closing)
-    browser->Navigate(browser->m_main, url, TT_EXPLICIT, true, opener ? kPageScript : kClientScript);
+    browser->Navigate(browser->m_main, url, TT_EXPLICIT, true, opener ? kPageScript : kClientScript, from);
   return browser;
 }
 
@@ -444,7 +444,7 @@ CefRefPtr<EngineFrame> EngineBrowser::FrameByIndex(int index) {
 
 void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& url, const std::wstring& name,
                               cef_window_open_disposition_t disposition, bool userGesture,
-                              const std::wstring& features) {
+                              const std::wstring& features, const std::wstring& from) {
   if (m_closing) return;
   CefPopupFeatures popupFeatures = ParseFeatures(features);
   CefWindowInfo info;
@@ -461,7 +461,7 @@ void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& 
                                client, settings, &noScriptAccess))
       return;
   }
-  Create(info, client, url, settings, this);
+  Create(info, client, url, settings, this, from);
 }
 
 void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls,
@@ -490,7 +490,8 @@ void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<Sc
     // A window that asks for a size or position is a popup; otherwise a tab.
     cef_window_open_disposition_t disposition =
         call.features.empty() ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_POPUP;
-    OpenPopup(frame, resolved.Href(), name, disposition, trigger == kUserGesture, call.features);
+    OpenPopup(frame, resolved.Href(), name, disposition, trigger == kUserGesture, call.features,
+              frame->Url());
   }
 }
 
@@ -512,16 +513,16 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
   else if (shift)
     disposition = WOD_NEW_WINDOW;
   std::wstring t = text_util::ToLower(link.target);
+  // The link's page is where the navigation comes from, whichever frame,
+  // tab or window it loads into; a link marked rel="noreferrer" names none.
+  std::wstring from = link.noReferrer ? std::wstring() : frame->Url();
   if (disposition != WOD_CURRENT_TAB) {
     if (CefRefPtr<CefRequestHandler> handler = Requests()) {
       if (handler->OnOpenURLFromTab(this, frame.get(), link.href, disposition, true)) return;
     }
-    OpenPopup(frame, link.href, std::wstring(), disposition, true, std::wstring());
+    OpenPopup(frame, link.href, std::wstring(), disposition, true, std::wstring(), from);
     return;
   }
-  // The link's page is where the navigation comes from, whichever frame
-  // it loads into.
-  std::wstring from = frame->Url();
   if (t.empty() || t == L"_self") {
     Navigate(frame, link.href, TT_LINK, true, kUserGesture, from);
   } else if (t == L"_top" || t == L"_parent") {
@@ -529,6 +530,6 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
   } else {
     // A named target opens a new window under that name.
     OpenPopup(frame, link.href, t == L"_blank" ? std::wstring() : link.target, WOD_NEW_FOREGROUND_TAB, true,
-              std::wstring());
+              std::wstring(), from);
   }
 }
