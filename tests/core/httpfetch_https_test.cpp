@@ -2,8 +2,10 @@
 // body's framing is read over TLS as over plain http, so a body cut before
 // its last chunk or short of its length is not complete; an answer whose
 // Content-Length is not one plain number is broken; certificates are
-// accepted and refused as before, with their status flags; and https goes
-// through an HTTP proxy's tunnel (CONNECT) with the proxy's credentials.
+// accepted and refused as before, with their status flags; https goes
+// through an HTTP proxy's tunnel (CONNECT) with the proxy's credentials; and
+// a connection asks Schannel with the newer credential structure first,
+// with the older one where the system refuses it.
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -259,6 +261,44 @@ TEST_F(HttpFetchHttpsTest, CertificatesAreRefusedWithTheirFaultsUnlessIgnored) {
       EXPECT_EQ(m_service.RequestsTo("/secure").size(), refused ? 0u : 1u);
     }
   }
+}
+
+TEST_F(HttpFetchHttpsTest, ConnectionsAskWithTheNewerCredentialsAndFallBackWhereTheSystemRefusesThem) {
+  Json::Value page;
+  page["content_type"] = "text/plain";
+  page["body"] = "over TLS";
+  ASSERT_TRUE(m_service.Program("/secure", page));
+  struct Case {
+    const char* what;
+    Cert cert;
+    int error;
+  } cases[] = {
+      {"trusted", Cert::kTrusted, 0},
+      {"issued for another host", Cert::kOtherHost, ERR_CERT_COMMON_NAME_INVALID},
+      {"trusted, again", Cert::kTrusted, 0},
+  };
+  // This system takes the newer structure as it is; one of a version it
+  // does not know it refuses, as systems older than the structure refuse
+  // the structure itself. Each time the first connection asks with the
+  // newer one, as the process's first connection does.
+  for (bool refused : {false, true}) {
+    HttpFetch::TryNewTlsCredentialsForTesting(refused);
+    EXPECT_FALSE(HttpFetch::NewTlsCredentialsRefusedForTesting());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (refused ? ", the newer structure refused" : ""));
+      FetchRequest request;
+      request.url = Url("/secure", c.cert);
+      FetchResponse response = HttpFetch::Run(request, nullptr);
+      EXPECT_EQ(response.error, c.error);
+      EXPECT_EQ(response.body, c.error ? "" : "over TLS");
+      EXPECT_EQ(response.complete, c.error == 0);
+      // Once refused, the older structure makes every connection.
+      EXPECT_EQ(HttpFetch::NewTlsCredentialsRefusedForTesting(), refused);
+      EXPECT_EQ(HttpFetch::LastTlsCredentialsForTesting(),
+                refused ? HttpFetch::kSchannelCred : HttpFetch::kSchCredentials);
+    }
+  }
+  HttpFetch::TryNewTlsCredentialsForTesting(false);
 }
 
 TEST_F(HttpFetchHttpsTest, HttpsGoesThroughTheProxyTunnelWithItsCredentials) {
