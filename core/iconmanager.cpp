@@ -171,8 +171,10 @@ bool IconManager::Decode(const std::wstring& icoPath, CImage* image) {
   // An icon file's directory may point anywhere in the body, so the whole
   // of it (no more than the limit) is read for the header.
   std::string head = ReadHead(icoPath, static_cast<DWORD>(kMaxIconBytes));
-  long long width = 0, height = 0;
-  if (!PictureSize(head, &width, &height) || width > kMaxIconSide || height > kMaxIconSide) return false;
+  long long width = 0, height = 0, area = 0;
+  if (!PictureSize(head, &width, &height, &area) || width > kMaxIconSide || height > kMaxIconSide ||
+      area > kMaxIconArea)
+    return false;
   ++m_decoded;
   return SUCCEEDED(image->Load(icoPath.c_str()));
 }

@@ -26,8 +26,10 @@ class CImage;
 // later one tries again), a download ends kIconDeadlineMs after it started
 // whatever its host still sends (its slot is free from then on), a body
 // longer than kMaxIconBytes is cut there and refused, and a picture whose
-// header gives a side longer than kMaxIconSide is refused before it is
-// decoded. A refused icon is an undecodable one: no PNG, no notification.
+// header gives a side longer than kMaxIconSide, or whose pictures (the
+// frames of a GIF) come to more than kMaxIconArea pixels in all, is refused
+// before it is decoded. A refused icon is an undecodable one: no PNG, no
+// notification.
 //
 // Listeners are added, removed and told on the main thread; the list has a
 // lock of its own all the same, never held while a listener runs.
@@ -35,6 +37,8 @@ class IconManager {
  public:
   static constexpr long long kMaxIconBytes = 1024 * 1024;
   static constexpr long long kMaxIconSide = 256;
+  // Eight pictures of the largest size.
+  static constexpr long long kMaxIconArea = 8 * kMaxIconSide * kMaxIconSide;
   static constexpr size_t kMaxDownloads = 4;
   static constexpr DWORD kIconDeadlineMs = 20000;
 
@@ -56,10 +60,11 @@ class IconManager {
 
   // The width and height the header of a picture file gives (PNG, ICO or
   // CUR, BMP, GIF or JPEG; for an icon file or a GIF, the largest of its
-  // pictures), read as the decoder reads the file; false when |bytes| starts
-  // no such header, the header is cut short, or the decoder could find a
-  // picture elsewhere than this reading does.
-  static bool PictureSize(const std::string& bytes, long long* width, long long* height);
+  // pictures), read as the decoder reads the file, and the |area| in pixels
+  // the decoder fills (for a GIF, every frame at that size); false when
+  // |bytes| starts no such header, the header is cut short, or the decoder
+  // could find a picture elsewhere than this reading does.
+  static bool PictureSize(const std::string& bytes, long long* width, long long* height, long long* area);
 
   // Icon downloads whose threads are still running.
   int InFlightForTesting() const { return m_threads.load(); }
@@ -78,7 +83,7 @@ class IconManager {
   // and one the deadline ended.
   static bool DownloadBounded(const std::wstring& iconUrl, const std::wstring& path, ULONGLONG deadline);
   // Reads |icoPath| into |image| when its header gives a picture within
-  // kMaxIconSide.
+  // kMaxIconSide and kMaxIconArea.
   bool Decode(const std::wstring& icoPath, CImage* image);
   bool IsListening(INotifyIcon* listener);
   // Takes a download slot for the cache file |pngPath| until |deadline|, for

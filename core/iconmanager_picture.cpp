@@ -111,10 +111,10 @@ bool IcoSize(const Reader& in, long long* width, long long* height) {
 }
 
 // The logical screen and every picture's place on it, which may reach
-// beyond it: the decoder reads every frame of the file when it opens it. A
-// record of no known kind ends the walk as it ends the decoder's reading;
-// the end of the bytes ends it too.
-bool GifSize(const Reader& in, long long* width, long long* height) {
+// beyond it, and how many pictures there are: the decoder reads every frame
+// of the file when it opens it. A record of no known kind ends the walk as
+// it ends the decoder's reading; the end of the bytes ends it too.
+bool GifSize(const Reader& in, long long* width, long long* height, long long* frames) {
   uint32_t w = 0, h = 0, packed = 0;
   if (!(in.Matches(0, "GIF87a", 6) || in.Matches(0, "GIF89a", 6))) return false;
   if (!in.Le16(6, &w) || !in.Le16(8, &h) || !in.Has(10, 1)) return false;
@@ -126,7 +126,7 @@ bool GifSize(const Reader& in, long long* width, long long* height) {
     while (in.Has(*at, 1) && in.Byte(*at) != 0) *at += in.Byte(*at) + 1;
     ++*at;
   };
-  long long maxWidth = w, maxHeight = h;
+  long long maxWidth = w, maxHeight = h, count = 0;
   while (in.Has(at, 1)) {
     uint32_t kind = in.Byte(at);
     if (kind == 0x3B) break;  // the trailer
@@ -140,6 +140,7 @@ bool GifSize(const Reader& in, long long* width, long long* height) {
         return false;
       maxWidth = std::max<long long>(maxWidth, left + frameWidth);
       maxHeight = std::max<long long>(maxHeight, top + frameHeight);
+      ++count;
       uint32_t local = in.Byte(at + 9);
       at += 10;
       if (local & 0x80) at += static_cast<size_t>(3) << ((local & 7) + 1);
@@ -151,6 +152,7 @@ bool GifSize(const Reader& in, long long* width, long long* height) {
   }
   *width = maxWidth;
   *height = maxHeight;
+  *frames = count;
   return true;
 }
 
@@ -195,13 +197,16 @@ bool JpegSize(const Reader& in, long long* width, long long* height) {
 
 }  // namespace
 
-bool IconManager::PictureSize(const std::string& bytes, long long* width, long long* height) {
+bool IconManager::PictureSize(const std::string& bytes, long long* width, long long* height,
+                              long long* area) {
   Reader in(bytes);
-  long long w = 0, h = 0;
-  bool known = PngSize(in, 0, &w, &h) || IcoSize(in, &w, &h) || BmpSize(in, &w, &h) || GifSize(in, &w, &h) ||
-               JpegSize(in, &w, &h);
+  long long w = 0, h = 0, frames = 1;
+  bool known = PngSize(in, 0, &w, &h) || IcoSize(in, &w, &h) || BmpSize(in, &w, &h) ||
+               GifSize(in, &w, &h, &frames) || JpegSize(in, &w, &h);
   if (!known) return false;
   *width = w;
   *height = h;
+  // Each frame of a GIF is a picture of the whole screen to the decoder.
+  *area = w * h * frames;
   return true;
 }

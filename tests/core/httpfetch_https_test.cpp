@@ -2,8 +2,10 @@
 // body's framing is read over TLS as over plain http, so a body cut before
 // its last chunk or short of its length is not complete; an answer whose
 // Content-Length is not one plain number is broken; certificates are
-// accepted and refused as before, with their status flags; and https goes
-// through an HTTP proxy's tunnel (CONNECT) with the proxy's credentials.
+// accepted and refused as before, with their status flags, whether a
+// connection's credentials are in the newer structure Schannel takes or,
+// where the system refuses that, in the older one; and https goes through
+// an HTTP proxy's tunnel (CONNECT) with the proxy's credentials.
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -224,7 +226,7 @@ TEST_F(HttpFetchHttpsTest, BodyIsCompleteOnlyWhenItEndedAsHttpSays) {
   }
 }
 
-TEST_F(HttpFetchHttpsTest, CertificatesAreRefusedWithTheirFaultsUnlessIgnored) {
+TEST_F(HttpFetchHttpsTest, CertificatesAreRefusedWithTheirFaultsUnlessIgnoredWithEitherCredentials) {
   Json::Value page;
   page["content_type"] = "text/plain";
   page["body"] = "over TLS";
@@ -242,23 +244,37 @@ TEST_F(HttpFetchHttpsTest, CertificatesAreRefusedWithTheirFaultsUnlessIgnored) {
        CERT_STATUS_AUTHORITY_INVALID},
       {"self-signed", Cert::kSelfSigned, ERR_CERT_AUTHORITY_INVALID, CERT_STATUS_AUTHORITY_INVALID},
   };
-  for (const Case& c : cases) {
-    for (bool ignore : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (ignore ? ", errors ignored" : ""));
-      ASSERT_TRUE(m_service.ClearRequests());
-      FetchRequest request;
-      request.url = Url("/secure", c.cert);
-      request.ignoreCertificateErrors = ignore;
-      FetchResponse response = HttpFetch::Run(request, nullptr);
-      bool refused = c.error != 0 && !ignore;
-      EXPECT_EQ(response.error, refused ? c.error : 0);
-      EXPECT_EQ(response.certStatus, refused ? c.certStatus : 0);
-      EXPECT_EQ(response.body, refused ? "" : "over TLS");
-      EXPECT_EQ(response.complete, !refused);
-      // A refused server never hears the request.
-      EXPECT_EQ(m_service.RequestsTo("/secure").size(), refused ? 0u : 1u);
+  // This system takes the newer credential structure as it is; one of a
+  // version it does not know it refuses, as systems older than the
+  // structure refuse the structure itself, and the older one makes that
+  // connection and every later one. Each round's first connection asks
+  // with the newer one, as the process's first connection does.
+  for (bool newRefused : {false, true}) {
+    HttpFetch::TryNewTlsCredentialsForTesting(newRefused);
+    EXPECT_FALSE(HttpFetch::NewTlsCredentialsRefusedForTesting());
+    for (const Case& c : cases) {
+      for (bool ignore : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (ignore ? ", errors ignored" : "") +
+                     (newRefused ? ", the newer credentials refused" : ""));
+        ASSERT_TRUE(m_service.ClearRequests());
+        FetchRequest request;
+        request.url = Url("/secure", c.cert);
+        request.ignoreCertificateErrors = ignore;
+        FetchResponse response = HttpFetch::Run(request, nullptr);
+        bool refused = c.error != 0 && !ignore;
+        EXPECT_EQ(response.error, refused ? c.error : 0);
+        EXPECT_EQ(response.certStatus, refused ? c.certStatus : 0);
+        EXPECT_EQ(response.body, refused ? "" : "over TLS");
+        EXPECT_EQ(response.complete, !refused);
+        // A refused server never hears the request.
+        EXPECT_EQ(m_service.RequestsTo("/secure").size(), refused ? 0u : 1u);
+        EXPECT_EQ(HttpFetch::NewTlsCredentialsRefusedForTesting(), newRefused);
+        EXPECT_EQ(HttpFetch::LastTlsCredentialsForTesting(),
+                  newRefused ? HttpFetch::kSchannelCred : HttpFetch::kSchCredentials);
+      }
     }
   }
+  HttpFetch::TryNewTlsCredentialsForTesting(false);
 }
 
 TEST_F(HttpFetchHttpsTest, HttpsGoesThroughTheProxyTunnelWithItsCredentials) {

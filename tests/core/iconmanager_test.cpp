@@ -404,6 +404,11 @@ TEST_F(IconManagerTest, PicturesTooLargeAreRefusedBeforeTheyAreDecoded) {
       {"a GIF whose second picture is 8000 x 8000",
        GifWithFrames({GifFrame(16, 16, 0), GifFrame(8000, 8000, 1)}), false},
       {"a GIF of two pictures of 16 x 16", GifWithFrames({GifFrame(16, 16, 0), GifFrame(16, 16, 1)}), true},
+      // Small in bytes, yet eight 256 x 256 pictures' worth of frames and more.
+      {"a GIF of 3000 pictures of 16 x 16",
+       GifWithFrames(std::vector<std::string>(3000, GifFrame(16, 16, 1))), false},
+      {"a GIF of 60 pictures of 16 x 16", GifWithFrames(std::vector<std::string>(60, GifFrame(16, 16, 0))),
+       true},
       {"a JPEG of 16 x 16", JpegFileBytes(), true},
       {"a picture of a kind without a known header", "<svg width=\"16\" height=\"16\"></svg>", false},
       {"an icon of 256 x 256", IconFileBytes(256, 0x0000FF), true},
@@ -412,6 +417,8 @@ TEST_F(IconManagerTest, PicturesTooLargeAreRefusedBeforeTheyAreDecoded) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Within the byte limit: only what the header says refuses it.
+    EXPECT_LT(static_cast<long long>(c.body.size()), IconManager::kMaxIconBytes);
     std::string path = "/large" + std::to_string(n) + ".ico";
     Serve(path, c.body, "image/x-icon");
     // Each case on a host of its own: the cache keeps one icon per host.

@@ -18,6 +18,16 @@ class WebClientLifeSpanTest : public WebClientTest {
     for (const char* path : {"/a", "/b", "/tab", "/win"})
       AddPage(path, std::string("<title>") + path + "</title>");
   }
+  // The Referer of the first request for |path| ("-" for none).
+  std::string RefererOf(const std::string& path) {
+    for (const MiniHttpRequest& r : m_server->Requests()) {
+      if (r.Path() != path) continue;
+      for (const auto& h : r.headers)
+        if (h.first == "referer") return h.second;
+      return "-";
+    }
+    return "(not requested)";
+  }
   // How often the tab strip was asked to take |page|'s tab out.
   int Removals(Page* page) {
     int n = 0;
@@ -78,6 +88,9 @@ TEST_F(WebClientLifeSpanTest, LinksAndScriptsThatOpenWindowsOpenTabs) {
   ASSERT_TRUE(WaitLoaded(fromScript));
   EXPECT_EQ(fromScript->GetTitle(), L"/win");
   EXPECT_EQ(m_strip->createdWindows.size(), 3u);
+  // Both come from the page that opened them.
+  EXPECT_EQ(RefererOf("/tab"), m_server->Url("/links"));
+  EXPECT_EQ(RefererOf("/win"), m_server->Url("/links"));
 }
 
 TEST_F(WebClientLifeSpanTest, PageThatClosesItsWindowClosesItsTabOnce) {

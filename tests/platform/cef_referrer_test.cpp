@@ -1,8 +1,9 @@
-// The Referer the engine sends for a followed link, a download started by a
+// The Referer the engine sends for a followed link (in the same tab or in a
+// new tab or window, however it was asked for), a download started by a
 // click and one started by "save link as", and for their redirects: never a
 // user name, password or fragment; none from https to http; only the origin
-// to another origin; the page's address to its own origin. Two servers on
-// 127.0.0.1 are two origins.
+// to another origin; the page's address to its own origin; none for a link
+// marked rel="noreferrer". Two servers on 127.0.0.1 are two origins.
 
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "include/cef_browser.h"
+#include "platform/cef/engine/engine_testing.h"
 #include "tests/platform/cef_test_fixture.h"
 #include "tests/support/platform/download_answers.h"
 #include "tests/support/platform/mini_http_server.h"
@@ -18,6 +20,27 @@
 namespace {
 
 const size_t kFileSize = 3000;
+
+// The ways a link is followed, and the text of its link on the page of
+// roads; a link also marked rel="noreferrer" reads "quiet <text>".
+enum Gesture { kClick, kCtrlClick, kShiftClick, kMiddleClick };
+struct Road {
+  const char* name;
+  const char* attributes;  // of the link, beside its href
+  const char* text;
+  Gesture gesture;
+  bool sameTab;
+  bool canBeQuiet;  // a window.open call is not the link's own request
+};
+const Road kRoads[] = {
+    {"same", "", "same tab", kClick, true, true},
+    {"blank", " target=\"_blank\"", "blank target", kClick, false, true},
+    {"named", " target=\"files\"", "named target", kClick, false, true},
+    {"ctrl", "", "ctrl click", kCtrlClick, false, true},
+    {"shift", "", "shift click", kShiftClick, false, true},
+    {"middle", "", "middle click", kMiddleClick, false, true},
+    {"script", "", "script window", kClick, false, false},
+};
 
 // "/t/..." answers a followed link with a page and anything else with a file;
 // "/hop/<rest>" redirects to the other server's "/t/<rest>".
@@ -39,10 +62,13 @@ class ReferrerTest : public EngineTest {
   MiniHttpResponse Serve(const MiniHttpRequest& r, bool site) {
     std::string path = r.Path();
     if (site && path.compare(0, 6, "/page/") == 0) return MiniHttpResponse::Html(PageHtml());
+    if (site && path.compare(0, 7, "/roads/") == 0) return MiniHttpResponse::Html(RoadsHtml(path.substr(7)));
     if (site && path.compare(0, 5, "/hop/") == 0)
       return MiniHttpResponse::Redirect(m_other->Url("/t/" + path.substr(5)));
     // The hotlink-protected file: only with a Referer from its own site.
     if (site && path == "/hot/page") return MiniHttpResponse::Html("<a href=\"/hot/file.zip\">the file</a>");
+    if (site && path == "/hot/blank")
+      return MiniHttpResponse::Html("<a href=\"/hot/file.zip\" target=\"_blank\">the file</a>");
     if (site && path == "/hot/file.zip") {
       if (r.Header("referer").compare(0, m_site->Url("/").size(), m_site->Url("/")) != 0)
         return MiniHttpResponse::Status(403, "<title>Forbidden</title>");
@@ -61,6 +87,42 @@ class ReferrerTest : public EngineTest {
     std::lock_guard<std::mutex> hold(m_lock);
     return "<p><a href=\"" + m_follow + "\">follow me</a></p><p><a href=\"" + m_fetch + "\">fetch me</a></p>";
   }
+  // Each road's link to "/hop/<number>/<road>/follow", then the quiet ones.
+  static std::string RoadsHtml(const std::string& number) {
+    std::string plain, quiet;
+    for (const Road& road : kRoads) {
+      std::string target = "/hop/" + number + "/" + road.name + "/follow";
+      if (std::string(road.name) == "script") {
+        plain += "<p><a href=\"#\" onclick=\"window.open('" + target + "')\">" + road.text + "</a></p>";
+        continue;
+      }
+      plain += "<p><a href=\"" + target + "\"" + road.attributes + ">" + road.text + "</a></p>";
+      quiet += "<p><a href=\"/hop/" + number + "/quiet-" + road.name +
+               "/follow\" rel=\"nofollow NoReferrer\"" + road.attributes + ">quiet " + road.text + "</a></p>";
+    }
+    return plain + quiet;
+  }
+  // Follows the first link showing `text` with `gesture`.
+  bool Follow(CefRefPtr<CefBrowser> b, const std::wstring& text, Gesture gesture) {
+    if (gesture == kCtrlClick) return Click(b, text, false, MK_CONTROL);
+    if (gesture == kShiftClick) return Click(b, text, false, MK_SHIFT);
+    if (gesture == kClick) return Click(b, text);
+    POINT p;
+    if (!EngineTextPoint(b, text, &p)) return false;
+    HWND hwnd = b->GetHost()->GetWindowHandle();
+    PostMessageW(hwnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(hwnd, WM_MBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    return true;
+  }
+  // Closes every browser but `keep`.
+  void CloseOthers(CefRefPtr<CefBrowser> keep) {
+    for (int id : m_client->BrowserIds()) {
+      if (id == keep->GetIdentifier()) continue;
+      if (CefRefPtr<CefBrowser> other = m_client->Browser(id)) other->GetHost()->CloseBrowser(true);
+    }
+    EXPECT_TRUE(WaitUntil([&]() { return m_client->BrowserIds().size() == 1; }));
+  }
+
   void SetLinks(const std::string& follow, const std::string& fetch) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_follow = follow;
@@ -172,6 +234,69 @@ TEST_F(ReferrerTest, EveryRoadSendsTheRefererOneRuleGives) {
       }
     }
   }
+}
+
+// Each road's link goes to "/hop/..." on the page's own origin, which
+// redirects to the other origin: the first request carries the page's
+// address, the redirected one only its origin, and with rel="noreferrer"
+// neither carries any. The client is handed the same Referer with each
+// request; a new tab's or window's first request is its first navigation.
+TEST_F(ReferrerTest, EveryWayOfFollowingALinkSendsTheRefererOneRuleGives) {
+  m_client->popupParent = m_parent;
+  std::string site = m_site->Url("");
+  CefRefPtr<CefBrowser> b = Open(L"");
+  int loads = 0;
+  int n = 0;
+  for (const Road& road : kRoads) {
+    for (bool quiet : {false, true}) {
+      if (quiet && !road.canBeQuiet) continue;
+      std::string name = std::string(quiet ? "quiet-" : "") + road.name;
+      SCOPED_TRACE(name);
+      std::string number = std::to_string(++n);
+      std::string page = site + "/roads/" + number + "?x=1";
+      std::string hop = "/hop/" + number + "/" + name + "/follow";
+      std::string final = "/t/" + number + "/" + name + "/follow";
+      b->GetMainFrame()->LoadURL(page + "#part");
+      ASSERT_TRUE(WaitLoaded(b, ++loads));
+      std::string text = std::string(quiet ? "quiet " : "") + road.text;
+      ASSERT_TRUE(Follow(b, std::wstring(text.begin(), text.end()), road.gesture));
+      ASSERT_TRUE(WaitUntil([&]() { return m_other->CountPath(final) == 1; }));
+      if (road.sameTab) {
+        ASSERT_TRUE(WaitLoaded(b, ++loads));
+        EXPECT_EQ(m_client->BrowserIds().size(), 1u);
+      } else {
+        ASSERT_TRUE(WaitUntil([&]() { return m_client->BrowserIds().size() == 2; }));
+        CefRefPtr<CefBrowser> opened = m_client->LastCreated();
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(WaitLoaded(opened));
+        EXPECT_TRUE(m_client->Has(opened->GetIdentifier(), "browse:" + m_site->Url(hop)));
+      }
+      std::vector<std::string> first{quiet ? "-" : page};
+      std::vector<std::string> redirected{quiet ? "-" : site + "/"};
+      EXPECT_EQ(Referers(m_site.get(), hop), first);
+      EXPECT_EQ(Referers(m_other.get(), final), redirected);
+      EXPECT_EQ(m_client->BrowseReferrers(m_site->Url(hop)), first);
+      EXPECT_EQ(m_client->BrowseReferrers(m_other->Url(final)), redirected);
+      CloseOthers(b);
+    }
+  }
+}
+
+TEST_F(ReferrerTest, AHotlinkProtectedFileBehindANewTabLinkIsOffered) {
+  m_client->popupParent = m_parent;
+  CefRefPtr<CefBrowser> b = Open(m_site->WUrl("/hot/blank"));
+  ASSERT_TRUE(WaitLoaded(b));
+  std::wstring file = m_dir.File(L"file.zip");
+  m_client->downloadPath = file;
+  ASSERT_TRUE(Click(b, L"the file"));
+  ASSERT_TRUE(WaitUntil([&]() { return m_client->BrowserIds().size() == 2; }));
+  CefRefPtr<CefBrowser> tab = m_client->LastCreated();
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(WaitEvent(tab, "download_complete:" + std::to_string(kFileSize)))
+      << ::testing::PrintToString(m_client->Events(tab->GetIdentifier()));
+  EXPECT_TRUE(m_client->Has(tab->GetIdentifier(), "download:file.zip"));
+  EXPECT_TRUE(ReadFileBytes(file) == DownloadBody(kFileSize));
+  EXPECT_EQ(Referers(m_site.get(), "/hot/file.zip"), std::vector<std::string>{m_site->Url("/hot/blank")});
 }
 
 TEST_F(ReferrerTest, AHotlinkProtectedFileOpenedByAClickFromAPageWithAFragmentIsOffered) {

@@ -67,6 +67,11 @@ int RecordingClient::Count(int browser, const std::string& event) {
   return static_cast<int>(std::count(e.begin(), e.end(), event));
 }
 
+std::vector<std::string> RecordingClient::BrowseReferrers(const std::string& url) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_browseReferrers[url];
+}
+
 bool RecordingClient::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
                                     const CefString& target_url, const CefString&,
                                     CefLifeSpanHandler::WindowOpenDisposition target_disposition,
@@ -141,6 +146,11 @@ bool RecordingClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<Ce
   std::wstring url = request->GetURL();
   Add(browser, std::string(is_redirect ? "redirect" : "browse") + (frame->IsMain() ? "" : ":sub") + ":" +
                    Narrow(url) + (request->IsReadOnly() ? "" : ":writable"));
+  {
+    std::string referrer = Narrow(request->GetReferrerURL());
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_browseReferrers[Narrow(url)].push_back(referrer.empty() ? "-" : referrer);
+  }
   return cancelBrowse && cancelBrowse(url, frame->IsMain(), is_redirect);
 }
 

@@ -45,6 +45,9 @@ class RecordingClient : public CefClient,
   CefRefPtr<CefBrowser> LastCreated();
   bool Has(int browser, const std::string& event);
   int Count(int browser, const std::string& event);
+  // The Referer of the requests OnBeforeBrowse was handed for `url`, in
+  // order ("-" for none).
+  std::vector<std::string> BrowseReferrers(const std::string& url);
   CefRefPtr<CefContextMenuParams> lastMenuParams;
   CefRefPtr<CefMenuModel> lastMenuModel;
   CefRefPtr<CefRunContextMenuCallback> lastMenuCallback;
@@ -111,6 +114,7 @@ class RecordingClient : public CefClient,
 
   std::mutex m_lock;
   std::map<int, std::vector<std::string>> m_events;
+  std::map<std::string, std::vector<std::string>> m_browseReferrers;  // by address
   std::map<int, CefRefPtr<CefBrowser>> m_browsers;
   int m_lastCreated = 0;
   IMPLEMENT_REFCOUNTING(RecordingClient);

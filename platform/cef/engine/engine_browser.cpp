@@ -86,7 +86,8 @@ EngineBrowser::~EngineBrowser() {}
 
 CefRefPtr<EngineBrowser> EngineBrowser::Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                                const std::wstring& url, const CefBrowserSettings& settings,
-                                               EngineBrowser* opener, const Initiator& initiator) {
+                                               EngineBrowser* opener, const Initiator& initiator,
+                                               const std::wstring& from) {
   EngineContext* engine = EngineContext::Get();
   if (!engine) return nullptr;
   CefRefPtr<EngineBrowser> browser =
@@ -104,7 +105,7 @@ CefRefPtr<EngineBrowser> EngineBrowser::Create(const CefWindowInfo& info, CefRef
   // The client's own address is the client's script; a popup's is its opener's.
   if (!url.empty() && !browser->m_closing)
     browser->Navigate(browser->m_main, url, TT_EXPLICIT, true, initiator,
-                      opener ? kPageScript : kClientScript);
+                      opener ? kPageScript : kClientScript, from);
   return browser;
 }
 
@@ -451,7 +452,7 @@ CefRefPtr<EngineFrame> EngineBrowser::FrameByIndex(int index) {
 
 void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& url, const std::wstring& name,
                               cef_window_open_disposition_t disposition, bool userGesture,
-                              const std::wstring& features) {
+                              const std::wstring& features, const std::wstring& from) {
   if (m_closing) return;
   // The window's address comes from the page: what the page may not open,
   // it opens no window for.
@@ -475,7 +476,7 @@ void EngineBrowser::OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& 
                                client, settings, &noScriptAccess))
       return;
   }
-  Create(info, client, url, settings, this, Initiator::Page(page));
+  Create(info, client, url, settings, this, Initiator::Page(page), from);
 }
 
 void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<ScriptCall>& calls,
@@ -507,7 +508,8 @@ void EngineBrowser::RunScript(CefRefPtr<EngineFrame> frame, const std::vector<Sc
     // A window that asks for a size or position is a popup; otherwise a tab.
     cef_window_open_disposition_t disposition =
         call.features.empty() ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_POPUP;
-    OpenPopup(frame, resolved.Href(), name, disposition, trigger == kUserGesture, call.features);
+    OpenPopup(frame, resolved.Href(), name, disposition, trigger == kUserGesture, call.features,
+              frame->Url());
   }
 }
 
@@ -532,23 +534,23 @@ void EngineBrowser::FollowLink(int frameIndex, int linkIndex, bool ctrl, bool sh
   else if (shift)
     disposition = WOD_NEW_WINDOW;
   std::wstring t = text_util::ToLower(link.target);
+  // The link's page is where the navigation comes from, whichever frame,
+  // tab or window it loads into; a link marked rel="noreferrer" names none.
+  std::wstring from = link.noReferrer ? std::wstring() : frame->Url();
   if (disposition != WOD_CURRENT_TAB) {
     if (CefRefPtr<CefRequestHandler> handler = Requests()) {
       if (handler->OnOpenURLFromTab(this, frame.get(), link.href, disposition, true)) return;
     }
-    OpenPopup(frame, link.href, std::wstring(), disposition, true, std::wstring());
+    OpenPopup(frame, link.href, std::wstring(), disposition, true, std::wstring(), from);
     return;
   }
-  // The link's page is where the navigation comes from, whichever frame
-  // it loads into.
-  std::wstring from = frame->Url();
   if (t.empty() || t == L"_self") {
-    Navigate(frame, link.href, TT_LINK, true, Initiator::Page(from), kUserGesture, from);
+    Navigate(frame, link.href, TT_LINK, true, Initiator::Page(frame->Url()), kUserGesture, from);
   } else if (t == L"_top" || t == L"_parent") {
-    Navigate(m_main, link.href, TT_LINK, true, Initiator::Page(from), kUserGesture, from);
+    Navigate(m_main, link.href, TT_LINK, true, Initiator::Page(frame->Url()), kUserGesture, from);
   } else {
     // A named target opens a new window under that name.
     OpenPopup(frame, link.href, t == L"_blank" ? std::wstring() : link.target, WOD_NEW_FOREGROUND_TAB, true,
-              std::wstring());
+              std::wstring(), from);
   }
 }

@@ -39,10 +39,13 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   };
 
   // Creates the browser, its window and its first navigation (UI thread),
-  // asked for by `initiator`.
+  // asked for by `initiator`. A popup's first navigation comes from `from`,
+  // the page that opened it, as a followed link's does (empty: it carries
+  // no Referer).
   static CefRefPtr<EngineBrowser> Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                          const std::wstring& url, const CefBrowserSettings& settings,
-                                         EngineBrowser* opener, const Initiator& initiator);
+                                         EngineBrowser* opener, const Initiator& initiator,
+                                         const std::wstring& from = std::wstring());
 
   // Takes the window down without calling the client (engine shutdown).
   void ForceDestroy();
@@ -54,11 +57,12 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // A navigation `initiator` asked for; a page's request for a file: address
   // it may not open goes nowhere (no handler hears of it). A javascript:
   // address runs as `trigger` says. `from` is the address of the page a
-  // link or script navigates from (empty for the client's own navigations):
-  // its requests carry the Referer ReferrerFor gives. The request
-  // OnBeforeBrowse sees has the identifier `requestId` when it is not 0 (the
-  // request the client loads with LoadRequest), so the client knows its own
-  // navigation whatever the engine makes of its address.
+  // link or script navigates from (empty for the client's own navigations
+  // and for a link marked rel="noreferrer"): its requests carry the Referer
+  // ReferrerFor gives. The request OnBeforeBrowse sees has the identifier
+  // `requestId` when it is not 0 (the request the client loads with
+  // LoadRequest), so the client knows its own navigation whatever the engine
+  // makes of its address.
   void Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& url, cef_transition_type_t transition,
                 bool addToHistory, const Initiator& initiator, ScriptTrigger trigger = kPageScript,
                 const std::wstring& from = std::wstring(), uint64 requestId = 0);
@@ -171,8 +175,11 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void Fail(CefRefPtr<EngineFrame> frame, int error, const std::wstring& url);
   void CancelNavigation(CefRefPtr<EngineFrame> frame);
   void StopAll(bool notify);
+  // A new tab or window for `url`, through the client's OnBeforePopup; its
+  // requests come from the page at `from` (see Navigate).
   void OpenPopup(CefRefPtr<EngineFrame> frame, const std::wstring& url, const std::wstring& name,
-                 cef_window_open_disposition_t disposition, bool userGesture, const std::wstring& features);
+                 cef_window_open_disposition_t disposition, bool userGesture, const std::wstring& features,
+                 const std::wstring& from);
   void FollowLink(int frameIndex, int link, bool ctrl, bool shift, bool middle);
   void UpdateFrameDocument(CefRefPtr<EngineFrame> frame);
   CefRefPtr<EngineFrame> FrameByIndex(int index);

@@ -15,6 +15,7 @@ struct DocLink {
   std::wstring href;  // resolved; empty for an element with only onclick
   std::wstring target;
   std::vector<ScriptCall> onclick;  // window.open / window.close on click
+  bool noReferrer = false;          // rel="noreferrer": following it sends no Referer
 };
 
 struct DocItem {

@@ -218,6 +218,20 @@ int WhiteSpaceOfStyle(const std::wstring& style) {
   return -1;
 }
 
+// Whether the space-separated list `list` (an attribute such as rel) holds
+// `token`, compared without case.
+bool HasToken(const std::wstring& list, const wchar_t* token) {
+  size_t at = 0;
+  const wchar_t* space = L" \t\n\f\r";
+  while ((at = list.find_first_not_of(space, at)) != std::wstring::npos) {
+    size_t end = list.find_first_of(space, at);
+    std::wstring word = list.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+    if (text_util::ToLower(word) == token) return true;
+    at = end;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Builds a document's items from its source text, token by token, keeping
@@ -339,6 +353,7 @@ class HtmlTreeBuilder {
     std::wstring onclick = tag.Attr(L"onclick");
     DocLink link;
     link.target = text_util::Trim(tag.Attr(L"target"));
+    link.noReferrer = HasToken(tag.Attr(L"rel"), L"noreferrer");
     if (text_util::StartsWithNoCase(text_util::Trim(href), L"javascript:")) {
       link.onclick = ScanScript(text_util::Trim(href).substr(11));
     } else if (tag.Has(L"href")) {

@@ -112,6 +112,19 @@ class HttpFetch {
 
   static FetchResponse Run(const FetchRequest& request, const std::shared_ptr<Canceller>& canceller);
 
+  // The Schannel credential structure https connections are made with: the
+  // newer one (SCH_CREDENTIALS) until the system refuses it, then the older
+  // one (SCHANNEL_CRED) for the rest of the process.
+  enum TlsCredentials { kNoTlsCredentials, kSchCredentials, kSchannelCred };
+  // The structure of the last connection's credentials.
+  static TlsCredentials LastTlsCredentialsForTesting();
+  // Whether the system has refused the newer structure.
+  static bool NewTlsCredentialsRefusedForTesting();
+  // The next connection asks with the newer structure first again; with
+  // `unknownVersion`, in a version of the structure that the system does
+  // not know, as a system older than the structure sees it.
+  static void TryNewTlsCredentialsForTesting(bool unknownVersion);
+
  private:
   // The exchange, the body's framing read here for both schemes; `wake` is
   // set when the fetch is cancelled.

@@ -292,7 +292,10 @@ FetchResponse HttpFetch::RunOverSocket(const FetchRequest& req, HANDLE wake) {
     return out;
   do {
     out.headers.clear();
-    if ((out.error = ReadHead(&c, &out))) return out;
+    if ((out.error = ReadHead(&c, &out))) {
+      out.certStatus = c.CertStatus();
+      return out;
+    }
   } while (out.status >= 100 && out.status < 200 && out.status != 101);
 
   FetchBody body(req, &out);
@@ -306,8 +309,11 @@ FetchResponse HttpFetch::RunOverSocket(const FetchRequest& req, HANDLE wake) {
       error = ReadRun(&c, &body, body.Length(), out, &stopped);
   }
   if (stopped) return out;
-  if (error == ERR_ABORTED || error == ERR_TIMED_OUT) {
+  // A certificate refused at a renegotiation ends the answer with its error.
+  bool certificate = error <= ERR_CERT_BEGIN && error >= ERR_CERT_END;
+  if (error == ERR_ABORTED || error == ERR_TIMED_OUT || certificate) {
     out.error = error;
+    out.certStatus = c.CertStatus();
     return out;
   }
   // A body cut short is an answer all the same, as far as it got.

@@ -23,6 +23,9 @@ class FetchSocket {
   // its cef_cert_status_t flags in `*certStatus`). Certificate errors of the
   // kinds a user may choose to pass are not raised when `ignoreCertificateErrors`.
   int StartTls(const std::wstring& host, bool ignoreCertificateErrors, int* certStatus);
+  // The cef_cert_status_t flags of the last certificate check that found
+  // faults (a renegotiation checks the certificate it brings); 0 otherwise.
+  int CertStatus() const;
 
   int Send(const std::string& data);
   // A line without its CRLF: 0, or the error (ERR_CONNECTION_CLOSED at
@@ -45,7 +48,12 @@ class FetchSocket {
   int Wait(DWORD limit);
   // The TLS steps (http_fetch_tls.cpp).
   int Handshake(const std::wstring& host);
-  int VerifyCertificate(const std::wstring& host, bool ignoreCertificateErrors, int* certStatus);
+  int ReadStreamSizes();
+  // Checks the server's certificate of now: 0, or the certificate error.
+  int VerifyCertificate();
+  // The server's request to renegotiate, with the certificate checked again
+  // when it changed.
+  int Renegotiate();
   int SendTls(const std::string& data);
   int FillTls();
 
