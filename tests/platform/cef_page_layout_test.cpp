@@ -1,4 +1,5 @@
-// How pages are laid out and drawn: preformatted text keeps its lines,
+// How pages are read, laid out and drawn: characters as the page wrote them
+// (encodings, character references), preformatted text keeps its lines,
 // control characters are never drawn, and a large page shows its first
 // screen before the rest of it is read and laid out.
 
@@ -98,6 +99,56 @@ TEST_F(PageLayoutTest, DrawnTextKeepsPreformattedLinesAndNoControlCharacter) {
     CefRefPtr<CefBrowser> b = Open(m_server->WUrl("/case"));
     ASSERT_TRUE(WaitLoaded(b)) << c.name;
     EXPECT_EQ(Narrow(EngineDrawnTextForTesting(b)), Narrow(c.drawn)) << c.name;
+    CloseAll();
+  }
+}
+
+TEST_F(PageLayoutTest, CharactersReadAsThePageWroteThem) {
+  struct Case {
+    const char* name;
+    std::string type;  // the answer's Content-Type
+    std::string body;
+    std::wstring text;
+  } cases[] = {
+      {"named references", "text/html; charset=utf-8",
+       "<p>t&ecirc;te &rarr; &NotEqualTilde; &Afr; AT&amp;T &amp &notin; &notin &copy2024 &bogus;</p>",
+       L"t\x00EAte \x2192 \x2242\x0338 \xD835\xDD04 AT&T & \x2209 \x00ACin \x00A9"
+       L"2024 &bogus;"},
+      {"a name that no semicolon ends stays in an attribute before = or a letter", "text/html; charset=utf-8",
+       "<input value=\"?a=1&copy=2&notit;&amp=3&lt\">", L"?a=1&copy=2&notit;&amp=3<"},
+      {"numeric references", "text/html; charset=utf-8",
+       "<p>don&#146;t &#x80;5 &#150; &#x93;q&#x94; &#129; &#0; &#xD800; &#x110000; &#99999999999; &#65 &#x41;"
+       " &#;</p>",
+       L"don\x2019t \x20AC"
+       L"5 \x2013 \x201Cq\x201D \x0081 \xFFFD \xFFFD \xFFFD \xFFFD A A &#;"},
+      {"ks_c_5601-1987", "text/html; charset=ks_c_5601-1987", "<p>\xC7\xD1\xB1\xB9\xBE\xEE</p>",
+       L"\xD55C\xAD6D\xC5B4"},
+      {"big5-hkscs, in capitals", "text/html; charset=Big5-HKSCS", "<p>\xA4\xA4\xA4\xE5</p>",
+       L"\x4E2D\x6587"},
+      {"x-gbk", "text/html; charset=x-gbk", "<p>\xD6\xD0\xCE\xC4</p>", L"\x4E2D\x6587"},
+      {"gb18030", "text/html; charset=gb18030", "<p>\xD6\xD0\xCE\xC4</p>", L"\x4E2D\x6587"},
+      {"iso-8859-15", "text/html; charset=iso-8859-15", "<p>\xA4 \xBD</p>", L"\x20AC \x0153"},
+      {"windows-874", "text/html; charset=windows-874", "<p>\xE4\xB7\xC2 \x80</p>",
+       L"\x0E44\x0E17\x0E22 \x20AC"},
+      {"tis-620 in a <meta> that says http-equiv", "text/html",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=TIS-620\"><p>\xE4\xB7\xC2</p>",
+       L"\x0E44\x0E17\x0E22"},
+      {"iso-8859-1 reads as windows-1252", "text/html; charset=iso-8859-1", "<p>\x93q\x94 \x80 \xE9</p>",
+       L"\x201Cq\x201D \x20AC \x00E9"},
+      {"latin1 in a <meta>", "text/html", "<meta charset=\"latin1\"><p>\x93q\x94</p>", L"\x201Cq\x201D"},
+      {"an unknown label gives way to the <meta>", "text/html; charset=no-such-charset",
+       "<meta charset=gbk><p>\xD6\xD0\xCE\xC4</p>", L"\x4E2D\x6587"},
+      {"a byte-order mark wins", "text/html; charset=gbk", "\xEF\xBB\xBF<p>\xE4\xB8\xAD\xE6\x96\x87</p>",
+       L"\x4E2D\x6587"},
+      {"no label, GBK", "text/html", "<p>\xD6\xD0\xCE\xC4\xCD\xF8\xD2\xB3</p>", L"\x4E2D\x6587\x7F51\x9875"},
+      {"no label, UTF-8", "text/html", "<p>\xE4\xB8\xAD\xE6\x96\x87 \xC3\xA9</p>", L"\x4E2D\x6587 \x00E9"},
+      {"plain text, no label, GBK", "text/plain", "\xD6\xD0\xCE\xC4", L"\x4E2D\x6587"},
+  };
+  for (const Case& c : cases) {
+    Serve(c.body, c.type);
+    CefRefPtr<CefBrowser> b = Open(m_server->WUrl("/case"));
+    ASSERT_TRUE(WaitLoaded(b)) << c.name;
+    EXPECT_EQ(Narrow(Text(b)), Narrow(c.text)) << c.name;
     CloseAll();
   }
 }
