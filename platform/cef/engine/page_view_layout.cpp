@@ -32,6 +32,13 @@ bool IsSpace(wchar_t c) {
   return iswspace(c) || c == 0xA0;
 }
 
+// Whether a line may end within `word` by its script's words.
+bool NeedsWordBreaker(const std::wstring& word) {
+  for (wchar_t c : word)
+    if (line_breaks::NeedsWordBreaker(c)) return true;
+  return false;
+}
+
 LONGLONG Now() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
@@ -357,9 +364,10 @@ void PageView::Place(HDC dc, int kind, const DocItem& item, int frame, int padX,
   int w = std::max(m_fonts.Width(dc, font, m_word.data(), m_word.size()) + 2 * padX, minWidth);
   int h = (m_word.empty() ? size : m_fonts.Height(dc, font)) + 2 * padY;
   int gap = (spaceBefore && m_x > m_left) ? m_fonts.Width(dc, font, L" ", 1) : 0;
-  if (m_x + gap + w > m_right && kind == DocItem::kText) {
+  // Text that would not fit even a line of its own, or that may end a line
+  // within itself, is broken; other text moves to the next line whole.
+  if (m_x + gap + w > m_right && kind == DocItem::kText && (w > m_right - m_left || NeedsWordBreaker(m_word)))
     PlaceLeadingPieces(dc, item, frame, font, fontBits, h, &w, &gap);
-  }
   if (m_x + gap + w > m_right && m_x > m_left) {
     WrapLine();
     gap = 0;
@@ -374,9 +382,7 @@ void PageView::PlaceLeadingPieces(HDC dc, const DocItem& item, int frame, HFONT 
   size_t n = word.size();
   std::vector<bool> clusters, breaks;
   line_breaks::ClusterStarts(word.data(), n, &clusters);
-  bool needsBreaker = false;
-  for (wchar_t c : word) needsBreaker = needsBreaker || line_breaks::NeedsWordBreaker(c);
-  if (needsBreaker)
+  if (NeedsWordBreaker(word))
     line_breaks::SoftBreaks(word.data(), n, &breaks);
   else
     breaks.assign(n, false);
