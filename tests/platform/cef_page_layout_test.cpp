@@ -121,40 +121,42 @@ bool ContinuesCluster(wchar_t c) {
 
 TEST_F(PageLayoutTest, TextWrapsWithinANarrowWindowInEveryScriptAndLosesNoCharacter) {
   // A Thai sentence (no spaces between its words, vowels and tone marks
-  // above and below its letters), a long address, a long word of surrogate
-  // pairs and combining accents, and Chinese.
+  // above and below its letters), a long address, in the text and as the
+  // page's title, a long word of surrogate pairs and combining accents, and
+  // Chinese.
   std::wstring longWord;
   for (int i = 0; i < 12; ++i)
     longWord +=
         L"ab\xD842\xDFB7"
         L"e\x0301"
         L"cd";
+  const std::wstring address =
+      L"https://downloads.example.com/releases/2024/stable/windows/x86_64/"
+      L"browser-setup-full-offline-installer.exe?token=0123456789abcdef0123456789abcdef";
   struct Case {
     const char* name;
     std::wstring text;
+    bool title = false;  // the page's title, not its text
   } cases[] = {
       {"Thai",
        L"\x0E20\x0E32\x0E29\x0E32\x0E44\x0E17\x0E22\x0E40\x0E1B\x0E47\x0E19\x0E20\x0E32\x0E29\x0E32\x0E17"
-       L"\x0E35"
-       L"\x0E48\x0E21\x0E35\x0E23\x0E30\x0E14\x0E31\x0E1A\x0E40\x0E2A\x0E35\x0E22\x0E07\x0E02\x0E2D\x0E07"
-       L"\x0E04"
-       L"\x0E33\x0E41\x0E19\x0E48\x0E19\x0E2D\x0E19\x0E2B\x0E23\x0E37\x0E2D\x0E27\x0E23\x0E23\x0E13\x0E22"
-       L"\x0E38"
-       L"\x0E01\x0E15\x0E4C\x0E40\x0E0A\x0E48\x0E19\x0E40\x0E14\x0E35\x0E22\x0E27\x0E01\x0E31\x0E1A\x0E20"
-       L"\x0E32"
-       L"\x0E29\x0E32\x0E08\x0E35\x0E19\x0E41\x0E25\x0E30\x0E2D\x0E2D\x0E01\x0E40\x0E2A\x0E35\x0E22\x0E07"
-       L"\x0E41"
-       L"\x0E22\x0E01\x0E04\x0E33\x0E15\x0E48\x0E2D\x0E04\x0E33"},
-      {"address after a word",
-       L"see https://downloads.example.com/releases/2024/stable/windows/x86_64/"
-       L"browser-setup-full-offline-installer.exe?token=0123456789abcdef0123456789abcdef"},
+       L"\x0E35\x0E48\x0E21\x0E35\x0E23\x0E30\x0E14\x0E31\x0E1A\x0E40\x0E2A\x0E35\x0E22\x0E07\x0E02\x0E2D"
+       L"\x0E07\x0E04\x0E33\x0E41\x0E19\x0E48\x0E19\x0E2D\x0E19\x0E2B\x0E23\x0E37\x0E2D\x0E27\x0E23\x0E23"
+       L"\x0E13\x0E22\x0E38\x0E01\x0E15\x0E4C\x0E40\x0E0A\x0E48\x0E19\x0E40\x0E14\x0E35\x0E22\x0E27\x0E01"
+       L"\x0E31\x0E1A\x0E20\x0E32\x0E29\x0E32\x0E08\x0E35\x0E19\x0E41\x0E25\x0E30\x0E2D\x0E2D\x0E01\x0E40"
+       L"\x0E2A\x0E35\x0E22\x0E07\x0E41\x0E22\x0E01\x0E04\x0E33\x0E15\x0E48\x0E2D\x0E04\x0E33"},
+      {"address after a word", L"see " + address},
+      {"address as the title", address, true},
       {"surrogate pairs and accents", longWord},
       {"Chinese",
        L"\x4E2D\x6587\x7F51\x9875\x7684\x6587\x5B57\x5728\x7A84\x7A97\x53E3\x91CC\x9010\x5B57\x6362"
        L"\x884C\x800C\x4E0D\x4E22\x5B57\x3002"},
   };
   for (const Case& c : cases) {
-    Serve("<html><body><p>" + Narrow(c.text) + "</p></body></html>");
+    if (c.title)
+      Serve("<html><head><title>" + Narrow(c.text) + "</title></head><body></body></html>");
+    else
+      Serve("<html><body><p>" + Narrow(c.text) + "</p></body></html>");
     CefRefPtr<CefBrowser> b = Open(m_server->WUrl("/case"));
     ASSERT_TRUE(WaitLoaded(b)) << c.name;
     HWND hwnd = b->GetHost()->GetWindowHandle();

@@ -117,7 +117,7 @@ class PageView {
     int frame;
     int link;
     int src;           // index into m_sources, -1 for none
-    signed char kind;  // DocItem::Kind, or -1 for the title line
+    signed char kind;  // DocItem::Kind, or kTitleKind
     bool editable;
   };
   // Where the layout of the main document stands between slices.
@@ -133,6 +133,8 @@ class PageView {
     LONGLONG deadline;
   };
 
+  // The kind of the title line's boxes.
+  static constexpr int kTitleKind = -1;
   static constexpr int kMargin = 8;
   static constexpr int kBaseFontPx = 16;
   static constexpr int kFontBold = 1 << 20;
@@ -156,13 +158,13 @@ class PageView {
   // (PlaceLeadingPieces).
   void Place(HDC dc, int kind, const DocItem& item, int frame, int padX, int padY, int minWidth,
              bool spaceBefore);
-  // Places the leading parts of text m_word that does not fit: each part
-  // ends a line, where the script breaker lets a line end, else (a part
-  // wider than a whole line) after as many whole clusters as fit. Leaves in
-  // m_word the rest, which fits the line it now starts on (or is one
-  // cluster), its width in `w`, and the gap before it in `gap`.
-  void PlaceLeadingPieces(HDC dc, const DocItem& item, int frame, HFONT font, int fontBits, int h, int* w,
-                          int* gap);
+  // Places the leading parts of text (or the title) m_word that does not
+  // fit: each part ends a line, where the script breaker lets a line end,
+  // else (a part wider than a whole line) after as many whole clusters as
+  // fit. Leaves in m_word the rest, which fits the line it now starts on (or
+  // is one cluster), its width in `w`, and the gap before it in `gap`.
+  void PlaceLeadingPieces(HDC dc, int kind, const DocItem& item, int frame, HFONT font, int fontBits, int h,
+                          int* w, int* gap);
   // Adds m_word as a box `w` by `h` after a gap of `gap` on the current line.
   void PutBox(int kind, const DocItem& item, int frame, int fontBits, int gap, int w, int h);
   // Ends the line within a text: a preformatted one keeps counting columns.

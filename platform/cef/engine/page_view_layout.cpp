@@ -123,23 +123,12 @@ void PageView::StartLayout(HDC dc, int width) {
   m_column = 0;
   m_afterHardBreak = false;
   if (!m_doc || m_doc->title.empty()) return;
-  // The title line.
+  // The title line, as large as a second-level heading, wrapped as text is.
+  DocItem title;
+  title.heading = 2;
   SetWord(m_doc->title);
-  int size = static_cast<int>(kBaseFontPx * 1.5 * m_zoom);
-  HFONT font = m_fonts.Font(size, true, false, false);
-  int w = m_fonts.Width(dc, font, m_word.data(), m_word.size());
-  int h = m_fonts.Height(dc, font);
-  AddBox(Box{{m_x, m_y, m_x + w, m_y + h},
-             0,
-             static_cast<int>(m_word.size()),
-             size | kFontBold,
-             -1,
-             -1,
-             -1,
-             -1,
-             false});
-  m_shown = m_word + L"\n";
-  m_y += h + static_cast<int>(kBaseFontPx * m_zoom);
+  Place(dc, kTitleKind, title, -1, 0, 0, 0, false);
+  NewLine(static_cast<int>(kBaseFontPx * m_zoom));
 }
 
 bool PageView::LayoutMain(HDC dc, const Stop& stop) {
@@ -366,8 +355,9 @@ void PageView::Place(HDC dc, int kind, const DocItem& item, int frame, int padX,
   int gap = (spaceBefore && m_x > m_left) ? m_fonts.Width(dc, font, L" ", 1) : 0;
   // Text that would not fit even a line of its own, or that may end a line
   // within itself, is broken; other text moves to the next line whole.
-  if (m_x + gap + w > m_right && kind == DocItem::kText && (w > m_right - m_left || NeedsWordBreaker(m_word)))
-    PlaceLeadingPieces(dc, item, frame, font, fontBits, h, &w, &gap);
+  if (m_x + gap + w > m_right && (kind == DocItem::kText || kind == kTitleKind) &&
+      (w > m_right - m_left || NeedsWordBreaker(m_word)))
+    PlaceLeadingPieces(dc, kind, item, frame, font, fontBits, h, &w, &gap);
   if (m_x + gap + w > m_right && m_x > m_left) {
     WrapLine();
     gap = 0;
@@ -375,8 +365,8 @@ void PageView::Place(HDC dc, int kind, const DocItem& item, int frame, int padX,
   PutBox(kind, item, frame, fontBits, gap, w, h);
 }
 
-void PageView::PlaceLeadingPieces(HDC dc, const DocItem& item, int frame, HFONT font, int fontBits, int h,
-                                  int* w, int* gap) {
+void PageView::PlaceLeadingPieces(HDC dc, int kind, const DocItem& item, int frame, HFONT font, int fontBits,
+                                  int h, int* w, int* gap) {
   std::wstring word;
   word.swap(m_word);
   size_t n = word.size();
@@ -416,7 +406,7 @@ void PageView::PlaceLeadingPieces(HDC dc, const DocItem& item, int frame, HFONT 
       if (!cut) break;
     }
     m_word = word.substr(start, cut - start);
-    PutBox(DocItem::kText, item, frame, fontBits, *gap, before[cut] - before[start], h);
+    PutBox(kind, item, frame, fontBits, *gap, before[cut] - before[start], h);
     WrapLine();
     *gap = 0;
     start = cut;
