@@ -22,6 +22,7 @@ zr_wine_prefix() {
   [ -f "$WINEPREFIX/.zr-ready" ] || zr_wine_prefix_create
   zr_wine_no_crash_dialog
   zr_wine_font_links
+  zr_wine_page_fonts
 }
 
 zr_wine_prefix_create() {
@@ -84,6 +85,41 @@ zr_wine_font_links() {
       printf '"%s"=%s\r\n' "$name" "$(zr_reg_multi_sz 'wqy-microhei.ttc,WenQuanYi Micro Hei' 'DejaVuSans.ttf,DejaVu Sans')"
     done
     printf '"WenQuanYi Micro Hei"=%s\r\n' "$(zr_reg_multi_sz 'Loma.ttf,Loma' 'DejaVuSans.ttf,DejaVu Sans')"
+    printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$reg"
+  "$WINE" regedit /S "$(winepath_w "$reg")" >>"$WINEPREFIX/wineboot.log" 2>&1 || return 0
+  "$WINESERVER" -w
+  touch "$marker"
+}
+
+# Every language's glyphs in the page's fonts, as Windows gives Tahoma and
+# Courier New (the faces the engine's page view draws text and preformatted
+# text in) its Thai and Vietnamese. As with the skin's font, Wine draws Thai
+# with the chosen font alone, so the names map to Thai fonts of
+# fonts-thai-tlwg: Tahoma to Loma, whose links (zr_wine_font_links) bring the
+# CJK font and DejaVu Sans, and Courier New to Tlwg Mono, linked to the CJK
+# font and DejaVu Sans Mono.
+zr_wine_page_fonts() {
+  local marker="$WINEPREFIX/.zr-page-fonts-1"
+  [ -f "$marker" ] && return 0
+  local file files
+  files=$(fc-list --format='%{file}\n')
+  for file in Loma.ttf TlwgMono.ttf wqy-microhei.ttc DejaVuSansMono.ttf; do
+    if ! grep -q "/$file\$" <<<"$files"; then
+      echo "wine-env: font file $file not found (fonts-thai-tlwg, fonts-wqy-microhei, fonts-dejavu-core)" >&2
+      return 0
+    fi
+  done
+  local reg="$WINEPREFIX/zr-pagefonts.reg" name
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+    # Wine knows Tlwg Mono's family as "TlwgMono".
+    printf '"Tahoma"="Loma"\r\n"Courier New"="TlwgMono"\r\n'
+    printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+    for name in 'TlwgMono' 'Tlwg Mono Bold' 'Tlwg Mono Oblique' 'Tlwg Mono Bold Oblique'; do
+      printf '"%s"=%s\r\n' "$name" "$(zr_reg_multi_sz 'wqy-microhei.ttc,WenQuanYi Micro Hei' 'DejaVuSansMono.ttf,DejaVu Sans Mono')"
+    done
     printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16 >"$reg"
   "$WINE" regedit /S "$(winepath_w "$reg")" >>"$WINEPREFIX/wineboot.log" 2>&1 || return 0

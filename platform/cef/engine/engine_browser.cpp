@@ -320,9 +320,9 @@ bool EngineBrowser::PointOfText(const std::wstring& text, POINT* client) {
   return m_view.PointOfText(GetWindowHandle(), text, client);
 }
 
-std::wstring EngineBrowser::DrawnTextForTesting() {
+std::wstring EngineBrowser::DrawnTextForTesting(int* right) {
   HWND hwnd = GetWindowHandle();
-  return hwnd ? m_view.DrawnTextForTesting(hwnd) : std::wstring();
+  return hwnd ? m_view.DrawnTextForTesting(hwnd, right) : std::wstring();
 }
 
 // Frames and history --------------------------------------------------------

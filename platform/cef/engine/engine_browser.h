@@ -87,7 +87,7 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // Window side (UI thread; browser_window.cpp).
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   bool PointOfText(const std::wstring& text, POINT* client);
-  std::wstring DrawnTextForTesting();
+  std::wstring DrawnTextForTesting(int* right = nullptr);
   const PageView::FirstPaint& FirstTextPaintForTesting() const { return m_view.FirstTextPaintForTesting(); }
   bool LaidOutWhole() const { return m_view.LaidOutWhole(); }
 

@@ -16,6 +16,7 @@
 #include "platform/cef/engine/function_task.h"
 #include "platform/cef/engine/html_parser.h"
 #include "platform/cef/engine/request_context_impl.h"
+#include "platform/cef/engine/text_encoding.h"
 #include "platform/cef/engine/text_util.h"
 #include "platform/cef/engine/url_util.h"
 #include "platform/cef/file_address.h"
@@ -144,8 +145,8 @@ std::shared_ptr<HtmlDocument> BuildDocument(const std::string& bytes, const std:
   std::wstring mime = MimeOf(contentType);
   std::string charset = CharsetOf(contentType);
   bool html = mime.empty() || mime == L"text/html" || mime == L"application/xhtml+xml";
-  if (html && charset.empty()) charset = SniffMetaCharset(bytes);
-  std::wstring text = text_util::Decode(bytes, charset.empty() ? "utf-8" : charset);
+  if (html && !text_encoding::EncodingName(charset)) charset = SniffMetaCharset(bytes);
+  std::wstring text = text_encoding::Decode(bytes, charset);
   return html ? StartParsingHtml(std::move(text), url, budget) : PlainTextDocument(text, url);
 }
 

@@ -26,12 +26,12 @@ bool EngineTextPoint(CefRefPtr<CefBrowser> browser, const std::wstring& text, PO
   return found;
 }
 
-std::wstring EngineDrawnTextForTesting(CefRefPtr<CefBrowser> browser) {
+std::wstring EngineDrawnTextForTesting(CefRefPtr<CefBrowser> browser, int* right) {
   EngineContext* engine = EngineContext::Get();
   if (!engine || !browser) return std::wstring();
   CefRefPtr<EngineBrowser> b = static_cast<EngineBrowser*>(browser->GetHost().get());
   std::wstring text;
-  engine->RunOnUiAndWait([&]() { text = b->DrawnTextForTesting(); }, 10000);
+  engine->RunOnUiAndWait([&]() { text = b->DrawnTextForTesting(right); }, 10000);
   return text;
 }
 

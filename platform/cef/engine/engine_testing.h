@@ -20,8 +20,10 @@ void EngineResetFaults();
 bool EngineTextPoint(CefRefPtr<CefBrowser> browser, const std::wstring& text, POINT* client);
 
 // The text a browser window shows now, one line of the page per line, as
-// its paint draws it. Waits for the engine's UI thread.
-std::wstring EngineDrawnTextForTesting(CefRefPtr<CefBrowser> browser);
+// its paint draws it; `right`, when given, gets the right edge of the
+// rightmost text drawn, in client coordinates. Waits for the engine's UI
+// thread.
+std::wstring EngineDrawnTextForTesting(CefRefPtr<CefBrowser> browser, int* right = nullptr);
 
 // How far the page had been read and laid out when its first text was
 // painted, and whether it is laid out whole by now.

@@ -1,8 +1,11 @@
 #include "platform/cef/engine/html_document.h"
 
+#include <string.h>
+
 #include <cwctype>
 
 #include "platform/cef/engine/html_parser.h"
+#include "platform/cef/engine/text_encoding.h"
 #include "platform/cef/engine/text_util.h"
 
 HtmlDocument::HtmlDocument() = default;
@@ -99,16 +102,22 @@ std::string SniffMetaCharset(const std::string& bytes) {
   while ((pos = head.find("<meta", pos)) != std::string::npos) {
     size_t end = head.find('>', pos);
     if (end == std::string::npos) break;
-    std::string tag = head.substr(pos, end - pos);
-    size_t cs = tag.find("charset=");
-    if (cs != std::string::npos) {
-      size_t start = cs + 8;
-      while (start < tag.size() && (tag[start] == '"' || tag[start] == '\'' || tag[start] == ' ')) ++start;
+    // <meta charset="x">, or <meta http-equiv content="text/html; charset=x">.
+    for (size_t cs = head.find("charset", pos); cs < end; cs = head.find("charset", cs + 7)) {
+      size_t start = cs + 7;
+      while (start < end && head[start] == ' ') ++start;
+      if (start >= end || head[start] != '=') continue;
+      ++start;
+      while (start < end && (head[start] == '"' || head[start] == '\'' || head[start] == ' ')) ++start;
       size_t stop = start;
-      while (stop < tag.size() &&
-             (isalnum(static_cast<unsigned char>(tag[stop])) || tag[stop] == '-' || tag[stop] == '_'))
-        ++stop;
-      if (stop > start) return tag.substr(start, stop - start);
+      while (stop < end && !strchr("\"'; /\t\r\n", head[stop])) ++stop;
+      std::string label = head.substr(start, stop - start);
+      const char* name = text_encoding::EncodingName(label);
+      if (!name) continue;
+      // A document that could read its own <meta> is not UTF-16.
+      if (strcmp(name, "UTF-16LE") == 0 || strcmp(name, "UTF-16BE") == 0) return "utf-8";
+      if (strcmp(name, "x-user-defined") == 0) return "windows-1252";
+      return label;
     }
     pos = end;
   }

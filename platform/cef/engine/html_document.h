@@ -70,5 +70,6 @@ struct HtmlDocument {
 
 // A plain-text document (text/plain answers).
 std::shared_ptr<HtmlDocument> PlainTextDocument(const std::wstring& text, const std::wstring& url);
-// The charset a document names in its <meta> tags, or empty.
+// The encoding label a document gives in its first <meta> tag that names a
+// known encoding, or empty.
 std::string SniffMetaCharset(const std::string& bytes);

@@ -3,29 +3,66 @@
 #include <cwctype>
 #include <map>
 
+#include "platform/cef/engine/html_entities.h"
 #include "platform/cef/engine/text_util.h"
 #include "platform/cef/engine/url_util.h"
 
 namespace {
 
-// The longest entity name looked for after an '&'.
-const size_t kMaxEntityLength = 10;
+// Numeric references 128 to 159 stand for the characters windows-1252 has
+// there, as pages mean them (0: the reference keeps its own number).
+const wchar_t kWindows1252Controls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
 
-const std::map<std::wstring, wchar_t>& NamedEntities() {
-  static const std::map<std::wstring, wchar_t> kEntities = {
-      {L"amp", L'&'},     {L"lt", L'<'},       {L"gt", L'>'},      {L"quot", L'"'},    {L"apos", L'\''},
-      {L"nbsp", 0xA0},    {L"copy", 0xA9},     {L"reg", 0xAE},     {L"trade", 0x2122}, {L"mdash", 0x2014},
-      {L"ndash", 0x2013}, {L"hellip", 0x2026}, {L"laquo", 0xAB},   {L"raquo", 0xBB},   {L"middot", 0xB7},
-      {L"times", 0xD7},   {L"yen", 0xA5},      {L"euro", 0x20AC},  {L"bull", 0x2022},  {L"lsquo", 0x2018},
-      {L"rsquo", 0x2019}, {L"ldquo", 0x201C},  {L"rdquo", 0x201D}, {L"deg", 0xB0},     {L"para", 0xB6},
-      {L"sect", 0xA7},    {L"pound", 0xA3},    {L"cent", 0xA2},    {L"ensp", 0x2002},  {L"emsp", 0x2003},
-  };
-  return kEntities;
+bool IsAsciiAlnum(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+void AppendCodePoint(std::wstring* out, unsigned long code) {
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+  if (code >= 0x80 && code <= 0x9F && kWindows1252Controls[code - 0x80])
+    code = kWindows1252Controls[code - 0x80];
+  if (code >= 0x10000) {
+    code -= 0x10000;
+    *out += static_cast<wchar_t>(0xD800 + (code >> 10));
+    *out += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+  } else {
+    *out += static_cast<wchar_t>(code);
+  }
+}
+
+// Reads the numeric character reference at s[i] == '#' (its semicolon may be
+// left out); returns the characters it takes, 0 when no digit follows.
+size_t ReadNumericReference(const std::wstring& s, size_t i, size_t end, std::wstring* out) {
+  size_t p = i + 1;
+  bool hex = p < end && (s[p] == L'x' || s[p] == L'X');
+  if (hex) ++p;
+  size_t digits = p;
+  unsigned long code = 0;
+  for (; p < end; ++p) {
+    wchar_t c = s[p];
+    int digit = c >= L'0' && c <= L'9'          ? c - L'0'
+                : hex && c >= L'a' && c <= L'f' ? c - L'a' + 10
+                : hex && c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                : -1;
+    if (digit < 0) break;
+    // Past the last code point the number only has to stay too large.
+    if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + digit;
+  }
+  if (p == digits) return 0;
+  if (p < end && s[p] == L';') ++p;
+  AppendCodePoint(out, code);
+  return p - i;
 }
 
 // Decodes character references in s[begin, end), and reads a line break
 // written as CR LF or as a lone CR as one LF, as the HTML input stream does.
-std::wstring DecodeText(const std::wstring& s, size_t begin, size_t end) {
+// In an attribute's value a name that no semicolon ends stays as written
+// when a letter, a digit or '=' follows it (as in an address's query).
+std::wstring DecodeText(const std::wstring& s, size_t begin, size_t end, bool attribute = false) {
   std::wstring out;
   out.reserve(end - begin);
   for (size_t i = begin; i < end; ++i) {
@@ -35,41 +72,30 @@ std::wstring DecodeText(const std::wstring& s, size_t begin, size_t end) {
       out += L'\n';
       continue;
     }
-    if (c != L'&') {
+    if (c != L'&' || i + 1 >= end) {
       out += c;
       continue;
     }
-    size_t semi = i + 1;
-    while (semi < end && semi - i <= kMaxEntityLength && s[semi] != L';') ++semi;
-    if (semi >= end || s[semi] != L';') {
+    if (s[i + 1] == L'#') {
+      size_t taken = ReadNumericReference(s, i + 1, end, &out);
+      if (taken) {
+        i += taken;
+        continue;
+      }
       out += c;
       continue;
     }
-    std::wstring name = s.substr(i + 1, semi - i - 1);
-    if (!name.empty() && name[0] == L'#') {
-      long code = (name.size() > 1 && (name[1] == L'x' || name[1] == L'X'))
-                      ? wcstol(name.c_str() + 2, nullptr, 16)
-                      : wcstol(name.c_str() + 1, nullptr, 10);
-      if (code > 0 && code < 0x110000) {
-        if (code >= 0x10000) {
-          code -= 0x10000;
-          out += static_cast<wchar_t>(0xD800 + (code >> 10));
-          out += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
-        } else {
-          out += static_cast<wchar_t>(code);
-        }
-        i = semi;
-        continue;
-      }
-    } else {
-      auto it = NamedEntities().find(name);
-      if (it != NamedEntities().end()) {
-        out += it->second;
-        i = semi;
-        continue;
-      }
+    const HtmlEntity* entity = nullptr;
+    size_t taken = MatchHtmlEntity(s.data() + i + 1, end - i - 1, &entity);
+    size_t next = i + 1 + taken;
+    if (!taken ||
+        (attribute && s[next - 1] != L';' && next < end && (s[next] == L'=' || IsAsciiAlnum(s[next])))) {
+      out += c;
+      continue;
     }
-    out += c;
+    out += entity->text[0];
+    if (entity->text[1]) out += entity->text[1];
+    i = next - 1;
   }
   return out;
 }
@@ -167,7 +193,7 @@ bool ParseTag(const std::wstring& html, size_t& i, Tag* tag) {
         value = html.substr(vs, p - vs);
       }
     }
-    if (!tag->attrs.count(name)) tag->attrs[name] = DecodeText(value);
+    if (!tag->attrs.count(name)) tag->attrs[name] = DecodeText(value, 0, value.size(), true);
   }
   i = html.size();
   return true;

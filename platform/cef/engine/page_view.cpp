@@ -202,7 +202,7 @@ void PageView::Paint(HWND hwnd, HDC target, const RECT& clip) {
   }
 }
 
-std::wstring PageView::DrawnTextForTesting(HWND hwnd) {
+std::wstring PageView::DrawnTextForTesting(HWND hwnd, int* right) {
   RECT client;
   GetClientRect(hwnd, &client);
   Layout(hwnd, Stop{m_scrollY + client.bottom, 0});
@@ -210,6 +210,7 @@ std::wstring PageView::DrawnTextForTesting(HWND hwnd) {
   BoxesBetween(m_scrollY - m_maxBoxHeight, m_scrollY + client.bottom + 1, &first, &last);
   std::wstring out;
   int lineTop = INT_MIN, lineHeight = 0, lineRight = 0;
+  if (right) *right = 0;
   for (int i = first; i < last; ++i) {
     const Box& b = m_boxes[i];
     if (!IsTextKind(b.kind) || b.rc.bottom <= m_scrollY || b.rc.top >= m_scrollY + client.bottom) continue;
@@ -226,6 +227,7 @@ std::wstring PageView::DrawnTextForTesting(HWND hwnd) {
     }
     out += BoxText(b);
     lineRight = b.rc.right;
+    if (right) *right = std::max<int>(*right, b.rc.right);
     lineHeight = std::max<int>(lineHeight, b.rc.bottom - b.rc.top);
   }
   return out;

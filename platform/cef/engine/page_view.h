@@ -101,8 +101,9 @@ class PageView {
   bool PointOfText(HWND hwnd, const std::wstring& text, POINT* client);
   // The text drawn in the window's client area, one line of the page per
   // line (a gap of a line's height or more as an empty line), words apart
-  // where their boxes are apart, as the paint draws it.
-  std::wstring DrawnTextForTesting(HWND hwnd);
+  // where their boxes are apart, as the paint draws it; `right`, when given,
+  // gets the right edge of the rightmost text drawn.
+  std::wstring DrawnTextForTesting(HWND hwnd, int* right = nullptr);
   const FirstPaint& FirstTextPaintForTesting() const { return m_firstPaint; }
 
  private:
@@ -116,7 +117,7 @@ class PageView {
     int frame;
     int link;
     int src;           // index into m_sources, -1 for none
-    signed char kind;  // DocItem::Kind, or -1 for the title line
+    signed char kind;  // DocItem::Kind, or kTitleKind
     bool editable;
   };
   // Where the layout of the main document stands between slices.
@@ -132,6 +133,8 @@ class PageView {
     LONGLONG deadline;
   };
 
+  // The kind of the title line's boxes.
+  static constexpr int kTitleKind = -1;
   static constexpr int kMargin = 8;
   static constexpr int kBaseFontPx = 16;
   static constexpr int kFontBold = 1 << 20;
@@ -150,9 +153,22 @@ class PageView {
   bool LayoutItem(HDC dc, const DocItem& item, int frame, int indent, int width, int depth,
                   bool* lastWasParagraph, size_t* offset, const Stop* stop);
   bool LayoutText(HDC dc, const DocItem& item, int frame, size_t* offset, const Stop* stop);
-  // Places m_word (control characters already left out) as one box.
+  // Places m_word (control characters already left out) as one box; text
+  // that does not fit the line ends its line where a line may end within it
+  // (PlaceLeadingPieces).
   void Place(HDC dc, int kind, const DocItem& item, int frame, int padX, int padY, int minWidth,
              bool spaceBefore);
+  // Places the leading parts of text (or the title) m_word that does not
+  // fit: each part ends a line, where the script breaker lets a line end,
+  // else (a part wider than a whole line) after as many whole clusters as
+  // fit. Leaves in m_word the rest, which fits the line it now starts on (or
+  // is one cluster), its width in `w`, and the gap before it in `gap`.
+  void PlaceLeadingPieces(HDC dc, int kind, const DocItem& item, int frame, HFONT font, int fontBits, int h,
+                          int* w, int* gap);
+  // Adds m_word as a box `w` by `h` after a gap of `gap` on the current line.
+  void PutBox(int kind, const DocItem& item, int frame, int fontBits, int gap, int w, int h);
+  // Ends the line within a text: a preformatted one keeps counting columns.
+  void WrapLine();
   // m_word := `text` without control characters.
   void SetWord(const std::wstring& text);
   void NewLine(int extraGap);

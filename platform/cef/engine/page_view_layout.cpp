@@ -5,6 +5,7 @@
 #include <climits>
 #include <cwctype>
 
+#include "platform/cef/engine/line_breaks.h"
 #include "platform/cef/engine/page_view.h"
 
 namespace {
@@ -29,6 +30,13 @@ bool IsControl(wchar_t c) {
 
 bool IsSpace(wchar_t c) {
   return iswspace(c) || c == 0xA0;
+}
+
+// Whether a line may end within `word` by its script's words.
+bool NeedsWordBreaker(const std::wstring& word) {
+  for (wchar_t c : word)
+    if (line_breaks::NeedsWordBreaker(c)) return true;
+  return false;
 }
 
 LONGLONG Now() {
@@ -115,23 +123,12 @@ void PageView::StartLayout(HDC dc, int width) {
   m_column = 0;
   m_afterHardBreak = false;
   if (!m_doc || m_doc->title.empty()) return;
-  // The title line.
+  // The title line, as large as a second-level heading, wrapped as text is.
+  DocItem title;
+  title.heading = 2;
   SetWord(m_doc->title);
-  int size = static_cast<int>(kBaseFontPx * 1.5 * m_zoom);
-  HFONT font = m_fonts.Font(size, true, false, false);
-  int w = m_fonts.Width(dc, font, m_word.data(), m_word.size());
-  int h = m_fonts.Height(dc, font);
-  AddBox(Box{{m_x, m_y, m_x + w, m_y + h},
-             0,
-             static_cast<int>(m_word.size()),
-             size | kFontBold,
-             -1,
-             -1,
-             -1,
-             -1,
-             false});
-  m_shown = m_word + L"\n";
-  m_y += h + static_cast<int>(kBaseFontPx * m_zoom);
+  Place(dc, kTitleKind, title, -1, 0, 0, 0, false);
+  NewLine(static_cast<int>(kBaseFontPx * m_zoom));
 }
 
 bool PageView::LayoutMain(HDC dc, const Stop& stop) {
@@ -356,13 +353,69 @@ void PageView::Place(HDC dc, int kind, const DocItem& item, int frame, int padX,
   int w = std::max(m_fonts.Width(dc, font, m_word.data(), m_word.size()) + 2 * padX, minWidth);
   int h = (m_word.empty() ? size : m_fonts.Height(dc, font)) + 2 * padY;
   int gap = (spaceBefore && m_x > m_left) ? m_fonts.Width(dc, font, L" ", 1) : 0;
+  // Text that would not fit even a line of its own, or that may end a line
+  // within itself, is broken; other text moves to the next line whole.
+  if (m_x + gap + w > m_right && (kind == DocItem::kText || kind == kTitleKind) &&
+      (w > m_right - m_left || NeedsWordBreaker(m_word)))
+    PlaceLeadingPieces(dc, kind, item, frame, font, fontBits, h, &w, &gap);
   if (m_x + gap + w > m_right && m_x > m_left) {
-    // Wrapped: a preformatted line keeps counting its columns.
-    int column = m_column;
-    NewLine(0);
-    m_column = column;
+    WrapLine();
     gap = 0;
   }
+  PutBox(kind, item, frame, fontBits, gap, w, h);
+}
+
+void PageView::PlaceLeadingPieces(HDC dc, int kind, const DocItem& item, int frame, HFONT font, int fontBits,
+                                  int h, int* w, int* gap) {
+  std::wstring word;
+  word.swap(m_word);
+  size_t n = word.size();
+  std::vector<bool> clusters, breaks;
+  line_breaks::ClusterStarts(word.data(), n, &clusters);
+  if (NeedsWordBreaker(word))
+    line_breaks::SoftBreaks(word.data(), n, &breaks);
+  else
+    breaks.assign(n, false);
+  // The width of word[0, i) at each cluster's start and at the end.
+  std::vector<int> before(n + 1, 0);
+  for (size_t i = 0; i < n;) {
+    size_t next = i + 1;
+    while (next < n && !clusters[next]) ++next;
+    int width = m_fonts.Width(dc, font, word.data() + i, next - i);
+    for (size_t k = i + 1; k <= next; ++k) before[k] = before[i] + width;
+    i = next;
+  }
+  size_t start = 0;
+  for (;;) {
+    int avail = m_right - m_x - *gap;
+    if (before[n] - before[start] <= avail) break;
+    // The furthest place where a line may end with what comes before it on
+    // this line.
+    size_t cut = 0;
+    for (size_t i = start + 1; i < n && before[i] - before[start] <= avail; ++i)
+      if (breaks[i] && clusters[i]) cut = i;
+    if (!cut && m_x > m_left) {
+      WrapLine();
+      *gap = 0;
+      continue;
+    }
+    if (!cut) {
+      // Wider than a whole line: as many clusters as fit, at least one.
+      for (size_t i = start + 1; i < n && (!cut || before[i] - before[start] <= avail); ++i)
+        if (clusters[i]) cut = i;
+      if (!cut) break;
+    }
+    m_word = word.substr(start, cut - start);
+    PutBox(kind, item, frame, fontBits, *gap, before[cut] - before[start], h);
+    WrapLine();
+    *gap = 0;
+    start = cut;
+  }
+  m_word = word.substr(start);
+  *w = before[n] - before[start];
+}
+
+void PageView::PutBox(int kind, const DocItem& item, int frame, int fontBits, int gap, int w, int h) {
   if (gap && !m_shown.empty() && m_shown.back() != L'\n') m_shown += L' ';
   m_x += gap;
   int src = -1;
@@ -383,6 +436,13 @@ void PageView::Place(HDC dc, int kind, const DocItem& item, int frame, int padX,
   m_x += w;
   m_lineHeight = std::max(m_lineHeight, h);
   m_afterHardBreak = false;
+}
+
+void PageView::WrapLine() {
+  // A preformatted line keeps counting its columns.
+  int column = m_column;
+  NewLine(0);
+  m_column = column;
 }
 
 void PageView::NewLine(int extraGap) {

@@ -16,7 +16,7 @@ std::string ToUtf8(const std::wstring& text) {
   return out;
 }
 
-static std::wstring FromCodePage(UINT cp, const char* text, size_t size) {
+std::wstring FromCodePage(unsigned cp, const char* text, size_t size) {
   if (size == 0) return std::wstring();
   int n = MultiByteToWideChar(cp, 0, text, static_cast<int>(size), nullptr, 0);
   if (n <= 0) return std::wstring();
@@ -25,40 +25,8 @@ static std::wstring FromCodePage(UINT cp, const char* text, size_t size) {
   return out;
 }
 
-static std::wstring FromCodePage(UINT cp, const std::string& text) {
-  return FromCodePage(cp, text.data(), text.size());
-}
-
 std::wstring FromUtf8(const std::string& text) {
-  return FromCodePage(CP_UTF8, text);
-}
-
-std::wstring Decode(const std::string& bytes, const std::string& charset) {
-  std::string cs = ToLowerA(TrimA(charset));
-  struct Entry {
-    const char* name;
-    UINT cp;
-  };
-  static const Entry kCharsets[] = {
-      {"utf-8", CP_UTF8}, {"utf8", CP_UTF8},      {"gbk", 936},           {"gb2312", 936},
-      {"gb18030", 54936}, {"big5", 950},          {"shift_jis", 932},     {"shift-jis", 932},
-      {"sjis", 932},      {"euc-kr", 949},        {"euc-jp", 20932},      {"iso-8859-1", 28591},
-      {"latin1", 28591},  {"windows-1252", 1252}, {"windows-1251", 1251}, {"windows-874", 874},
-      {"tis-620", 874},   {"windows-1258", 1258}, {"us-ascii", 20127},
-  };
-  const std::string& body = bytes;
-  // A byte-order mark decides whatever the label says.
-  if (body.size() >= 3 && static_cast<unsigned char>(body[0]) == 0xEF &&
-      static_cast<unsigned char>(body[1]) == 0xBB && static_cast<unsigned char>(body[2]) == 0xBF)
-    return FromCodePage(CP_UTF8, body.data() + 3, body.size() - 3);
-  for (const Entry& e : kCharsets) {
-    if (cs == e.name) {
-      std::wstring out = FromCodePage(e.cp, body);
-      if (!out.empty() || body.empty()) return out;
-      break;
-    }
-  }
-  return FromCodePage(CP_UTF8, body);
+  return FromCodePage(CP_UTF8, text.data(), text.size());
 }
 
 std::wstring ToLower(std::wstring text) {

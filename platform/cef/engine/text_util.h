@@ -9,9 +9,8 @@ namespace text_util {
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
-// Decodes bytes in the named charset ("utf-8", "gbk", "big5"...); unknown
-// names are read as UTF-8.
-std::wstring Decode(const std::string& bytes, const std::string& charset);
+// Bytes in a code page of the system; nothing when the system lacks it.
+std::wstring FromCodePage(unsigned cp, const char* text, size_t size);
 std::wstring ToLower(std::wstring text);
 std::string ToLowerA(std::string text);
 std::wstring Trim(const std::wstring& text);
