@@ -135,6 +135,9 @@ class Database {
   int DeleteDownload(DownloadItem* item);
 
   // ---- domain_type ----
+  // The type of a bank site, which the IE engine shows and the mirror list
+  // never maps.
+  static constexpr int kBankSiteType = 2;
   // The stored type of |host| (compared exactly): 2 for a bank site; 1 when
   // the host has no row or on an error. Answered from a copy of the table
   // held in memory that follows the table (SiteTypes).
