@@ -214,7 +214,8 @@ TEST_F(StartupAppTest, StartsTheBrowserWithTheCommandLineAddresses) {
 
   EXPECT_EQ(log, kBrowser);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(m_frame->urls, (std::vector<std::wstring>{L"http://a.example/", L"b.example"}));
+  // A bare host name gets the scheme a typed one gets.
+  EXPECT_EQ(m_frame->urls, (std::vector<std::wstring>{L"http://a.example/", L"http://b.example"}));
   // The table of the program's resources reaches the window.
   EXPECT_NE(m_frame->accel, nullptr);
   // A new database in the data folder, brought to the latest schema.
