@@ -28,6 +28,14 @@ const char kStep2Tables[] =
     "target_url varchar(256), target_domain varchar(256));"
     "insert into info (key, value) values('domainlist_latesttime', '0'),('domainlist_enable', '1');";
 
+// A file at version 2, as the release that knew two steps left it.
+void MakeVersionTwoFile(const std::wstring& path) {
+  RawDb raw(path);
+  ASSERT_TRUE(raw.Exec(kInfoV1));
+  ASSERT_TRUE(raw.Exec(kStep2Tables));
+  ASSERT_TRUE(raw.Exec("update info set value='2' where key='data_version';"));
+}
+
 int CurrentVersionOf(const std::wstring& path) {
   Database db;
   if (db.Open(path) != 0) return -1;
@@ -79,12 +87,7 @@ TEST(Schema, FreshFileMigratesToLatestWithDefaultRows) {
 TEST(Schema, VersionTwoFileRunsOnlyStepsThreeAndFour) {
   TempDir dir;
   std::wstring path = dir.File(L"zr.dat");
-  {
-    RawDb raw(path);
-    ASSERT_TRUE(raw.Exec(kInfoV1));
-    ASSERT_TRUE(raw.Exec(kStep2Tables));
-    ASSERT_TRUE(raw.Exec("update info set value='2' where key='data_version';"));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeVersionTwoFile(path));
   Database db;
   ASSERT_EQ(0, db.Open(path));
   EXPECT_EQ(2, db.CurrentVersion());
@@ -274,12 +277,7 @@ TEST(Schema, ADamagedFileThatCannotBeMovedStaysWhereItIs) {
 TEST(Schema, AStepWaitsForAnotherWriterAndReadsTheVersionAgain) {
   TempDir dir;
   std::wstring path = dir.File(L"zr.dat");
-  {
-    RawDb raw(path);
-    ASSERT_TRUE(raw.Exec(kInfoV1));
-    ASSERT_TRUE(raw.Exec(kStep2Tables));
-    ASSERT_TRUE(raw.Exec("update info set value='2' where key='data_version';"));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeVersionTwoFile(path));
   Database db;
   ASSERT_EQ(0, db.Open(path));
   ASSERT_EQ(2, db.CurrentVersion());

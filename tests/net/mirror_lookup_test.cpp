@@ -42,6 +42,18 @@ class MirrorLookupTest : public ProtectionDatabaseTest {
     std::wstring out = L"<none>";
     return manager.FindOriginal(&out, url) ? out : L"<none>";
   }
+  // An address with what each lookup gives for it ("<none>": nothing).
+  struct BothWays {
+    const wchar_t* url;
+    const wchar_t* mirror;
+    const wchar_t* original;
+  };
+  void ExpectBothWays(const std::vector<BothWays>& cases) {
+    for (const BothWays& c : cases) {
+      EXPECT_EQ(c.mirror, Mirror(c.url)) << c.url;
+      EXPECT_EQ(c.original, Original(c.url)) << c.url;
+    }
+  }
 
   DomainListManager manager;
 };
@@ -85,11 +97,7 @@ TEST_F(MirrorLookupTest, IpAddressesMatchOnlyExactly) {
   AddRow(1, "http://blocked.example.com", "example.com", "http://127.0.0.1:8081", "127.0.0.1");
   AddRow(2, "http://10.0.0.7", "10.0.0.7", "http://mirror.example.net", "example.net");
   AddRow(3, "http://[::1]:81", "[::1]", "http://m3.mirror.net", "mirror.net");
-  struct Case {
-    const wchar_t* url;
-    const wchar_t* mirror;
-    const wchar_t* original;
-  } cases[] = {
+  ExpectBothWays({
       {L"http://127.0.0.1:8081/a", L"<none>", L"http://blocked.example.com/a"},
       {L"http://127.0.0.1:9000/a", L"<none>", L"<none>"},
       {L"http://127.0.0.1/a", L"<none>", L"<none>"},
@@ -100,11 +108,7 @@ TEST_F(MirrorLookupTest, IpAddressesMatchOnlyExactly) {
       {L"http://[::1]:82/q", L"<none>", L"<none>"},
       // User info is no part of the key.
       {L"http://name:pw@10.0.0.7/p", L"http://mirror.example.net/p", L"<none>"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.mirror, Mirror(c.url)) << c.url;
-    EXPECT_EQ(c.original, Original(c.url)) << c.url;
-  }
+  });
 }
 
 TEST_F(MirrorLookupTest, UnusableRowsTakeNoPartInEitherDirection) {
@@ -177,11 +181,7 @@ TEST_F(MirrorLookupTest, RowsThatWouldLowerAnAddressesSafetyAreNeverUsed) {
   int id = 0;
   for (const Row& row : rows) AddRow(++id, row.source, row.sourceDomain, row.target, row.targetDomain);
 
-  struct Case {
-    const wchar_t* url;
-    const wchar_t* mirror;
-    const wchar_t* original;
-  } cases[] = {
+  ExpectBothWays({
       // An https source with an http target: not by its host, not by its
       // domain, not backwards.
       {L"https://pay.shop1.com/cart", L"<none>", L"<none>"},
@@ -227,11 +227,7 @@ TEST_F(MirrorLookupTest, RowsThatWouldLowerAnAddressesSafetyAreNeverUsed) {
       {L"http://cdn.mirror12.net/a", L"<none>", L"<none>"},
       // The user-centre pages and their mirror.
       {L"http://uc.ucmirror13.org/login", L"<none>", L"vexlo://usercenter/login"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.mirror, Mirror(c.url)) << c.url;
-    EXPECT_EQ(c.original, Original(c.url)) << c.url;
-  }
+  });
 }
 
 // A row that may not be used does not hide the next one: the best usable
