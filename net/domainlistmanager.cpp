@@ -110,19 +110,24 @@ bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool to
   if (key.empty()) return false;
   const std::string given = WideToUtf8(url);
   const std::wstring rest = UrlRestAsWritten(url);
+  const std::string restUtf8 = WideToUtf8(rest);
   const std::string userCentre = WideToUtf8(Config::Instance()->Get(L"usercenter/http"));
   // A row is used only when it is safe itself and the address it gives for
   // |url| is safe beside |url|: a row found through the registrable domain
-  // may come from another scheme than |url|'s.
+  // may come from another scheme than |url|'s. A row that does not decrypt
+  // ends the lookup.
   std::string found;
+  bool broken = false;
   DomainListCache::RowTaker take = [&](const DomainListCache::Row& row) {
     std::string source, target;
     if (!cache->Open(row.source, &source) || !cache->Open(row.target, &target) || source.empty() ||
-        target.empty())
-      return false;
+        target.empty()) {
+      broken = true;
+      return true;
+    }
     if (!SafeMapping(source, target, userCentre)) return false;
     const std::string& address = toMirror ? target : source;
-    const std::string mapped = address + WideToUtf8(rest);
+    const std::string mapped = address + restUtf8;
     if (!(toMirror ? SafeMapping(given, mapped, userCentre) : SafeMapping(mapped, given, userCentre)))
       return false;
     found = address;
@@ -133,6 +138,7 @@ bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool to
   if (!cache->Seal(WideToUtf8(key), &keyCipher)) return false;
   bool taken = FindRow(toMirror ? DomainListCache::kSourceUrl : DomainListCache::kTargetUrl,
                        toMirror ? "source_url" : "target_url", keyCipher, take);
+  if (broken) return false;
   if (!taken) {
     // No row for this exact scheme, host and port: try the registrable
     // domain. An IP address has none to share: its rows match only exactly,
@@ -144,7 +150,7 @@ bool DomainListManager::Find(std::wstring* out, const std::wstring& url, bool to
     if (!cache->Seal(WideToUtf8(domain), &domainCipher)) return false;
     taken = FindRow(toMirror ? DomainListCache::kSourceDomain : DomainListCache::kTargetDomain,
                     toMirror ? "source_domain" : "target_domain", domainCipher, take);
-    if (!taken) return false;
+    if (!taken || broken) return false;
   }
   *out = Utf8ToWide(found) + rest;
   return true;

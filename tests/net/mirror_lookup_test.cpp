@@ -254,7 +254,11 @@ TEST_F(MirrorLookupTest, RowThatDoesNotDecryptEndsTheLookup) {
   item.SetTargetUrl(L"not a cipher text");
   std::vector<CDomainListItem> items{item};
   ASSERT_GE(manager.Apply(items), 0);
+  // The domain's row is not tried for the broken row's host; other hosts
+  // of the domain still find it.
+  AddRow(10, "http://example.com", "example.com", "http://m10.mirror.net", "mirror.net");
   EXPECT_EQ(L"<none>", Mirror(L"http://broken.example.com/"));
+  EXPECT_EQ(L"http://m10.mirror.net/", Mirror(L"http://www.example.com/"));
 }
 
 TEST_F(MirrorLookupTest, SwitchReadsTheStoredValue) {
