@@ -48,7 +48,7 @@ std::shared_ptr<const DomainListCache::Rows> DomainListCache::Load() {
         for (int row = 1; row <= nrow; ++row) {
           char** v = table + row * ncol;
           const uint32_t index = static_cast<uint32_t>(rows->rows.size());
-          rows->rows.push_back(Row{v[0] ? v[0] : "", v[2] ? v[2] : ""});
+          rows->rows.push_back(Row{v[0] ? v[0] : "", v[2] ? v[2] : "", nullptr});
           long long ttl = 0;
           read->ranks.push_back(Rank(v[4], &ttl));
           read->ttls.push_back(ttl);
@@ -60,6 +60,8 @@ std::shared_ptr<const DomainListCache::Rows> DomainListCache::Load() {
       },
       &read);
   if (result < 0) return nullptr;
+  rows->notes.reset(new std::atomic<uint8_t>[rows->rows.size()]());
+  for (size_t i = 0; i < rows->rows.size(); ++i) rows->rows[i].note = &rows->notes[i];
   auto better = [&read](uint32_t a, uint32_t b) {
     if (read.ranks[a] != read.ranks[b]) return read.ranks[a] < read.ranks[b];
     return read.ttls[a] < read.ttls[b];
@@ -74,15 +76,18 @@ int DomainListCache::Find(Column column, const std::string& cipherText, const Ro
   std::shared_ptr<const Rows> rows;
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    // The version is taken before the rows: a change in between reads them
-    // again next time.
-    int64_t version = Database::Instance()->TableVersion("domainlist");
-    if (version < 0) return -1;
-    if (version != m_listVersion || !m_rows) {
+    // The versions are taken before the rows: a change in between reads
+    // them again next time.
+    Database* db = Database::Instance();
+    int64_t version = db->TableVersion("domainlist");
+    int64_t banks = db->TableVersion("domain_type");
+    if (version < 0 || banks < 0) return -1;
+    if (version != m_listVersion || banks != m_bankVersion || !m_rows) {
       m_listVersion = -1;
       m_rows = Load();
       if (!m_rows) return -1;
       m_listVersion = version;
+      m_bankVersion = banks;
     }
     rows = m_rows;
   }
@@ -118,6 +123,7 @@ void DomainListCache::FollowCipherSettings() {
   m_cipherIv = iv;
   m_sealed.clear();
   m_opened.clear();
+  m_rows.reset();  // with the notes kept about the plain texts
 }
 
 bool DomainListCache::Cipher(bool seal, const std::string& in, std::string* out) {

@@ -245,6 +245,31 @@ TEST_F(MirrorLookupTest, TheBestUsableRowWinsOverBetterRowsThatMayNotBeUsed) {
   EXPECT_EQ(L"https://shop.example.com/a", Original(L"https://cdn.mirror.net/a"));
 }
 
+// The lookups follow the bank table: a host listed later is no longer
+// mapped, either way, and mapped again once it leaves the table.
+TEST_F(MirrorLookupTest, TheBankTableIsFollowed) {
+  AddRow(1, "http://blocked.example.com", "example.com", "http://m1.mirror.net", "mirror.net");
+  const std::vector<BothWays> mapped = {
+      {L"http://blocked.example.com/a", L"http://m1.mirror.net/a", L"<none>"},
+      {L"http://m1.mirror.net/a", L"<none>", L"http://blocked.example.com/a"},
+  };
+  const std::vector<BothWays> unmapped = {
+      {L"http://blocked.example.com/a", L"<none>", L"<none>"},
+      {L"http://m1.mirror.net/a", L"<none>", L"<none>"},
+  };
+  ExpectBothWays(mapped);
+  for (const wchar_t* host : {L"m1.mirror.net", L"blocked.example.com"}) {
+    SCOPED_TRACE(testing::Message() << host);
+    const std::wstring quoted = std::wstring(L"'") + host + L"'";
+    ASSERT_GE(
+        Database::Instance()->Exec(L"INSERT INTO domain_type (domain, type) VALUES (" + quoted + L", 2);"),
+        0);
+    ExpectBothWays(unmapped);
+    ASSERT_GE(Database::Instance()->Exec(L"DELETE FROM domain_type WHERE domain=" + quoted + L";"), 0);
+    ExpectBothWays(mapped);
+  }
+}
+
 TEST_F(MirrorLookupTest, RowThatDoesNotDecryptEndsTheLookup) {
   CDomainListItem item;
   item.SetAction(L"1");
