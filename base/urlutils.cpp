@@ -343,3 +343,22 @@ std::wstring FaviconUrl(const std::wstring& url) {
   }
   return lower.substr(0, Cut(lower.c_str(), lower.size(), prefix).end) + L"/favicon.ico";
 }
+
+std::wstring AddressWithScheme(const std::wstring& text) {
+  if (text.empty()) return text;
+  const wchar_t* c = text.c_str();
+  const size_t n = text.size();
+  if (HasPrefix(c, n, L"http:", 5) || HasPrefix(c, n, L"https:", 6) || HasPrefix(c, n, L"file:", 5))
+    return text;
+  // Any other "scheme://": a letter, then letters, digits, '+', '-' or '.'.
+  auto isLetter = [](wchar_t ch) { return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z'); };
+  size_t end = 0;
+  if (isLetter(c[0])) {
+    end = 1;
+    while (end < n && (isLetter(c[end]) || (c[end] >= L'0' && c[end] <= L'9') || c[end] == L'+' ||
+                       c[end] == L'-' || c[end] == L'.'))
+      ++end;
+    if (text.compare(end, 3, L"://") == 0) return text;
+  }
+  return L"http://" + text;
+}

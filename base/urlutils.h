@@ -89,6 +89,13 @@ char HexDigitChar(unsigned char n);
 // The value of a hexadecimal digit (either case), -1 for any other byte.
 int HexDigitValue(unsigned char c);
 
+// An address as the user writes it (in the address bar or on the command
+// line), made one to load: text that names its scheme ("http:", "https:" or
+// "file:", or any "scheme://", in any letter case) stays as written;
+// anything else is read as a host name and gets "http://". Empty stays
+// empty.
+std::wstring AddressWithScheme(const std::wstring& text);
+
 // "http(s)://host[:port]/favicon.ico" of the address ("http://" added when
 // the address has neither prefix).
 std::wstring FaviconUrl(const std::wstring& url);

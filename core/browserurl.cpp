@@ -10,9 +10,6 @@
 
 namespace {
 
-// The value `domain_type` gives a bank site.
-const int kBankSiteType = 2;
-
 std::atomic<void (*)(const std::wstring&)> g_resolveObserver{nullptr};
 
 bool IsFileAddress(const std::wstring& url) {
@@ -66,5 +63,5 @@ int CBrowserUrl::GetEngineKind(const ResolvedUrl& resolved) {
 bool CBrowserUrl::IsBankDomain(const std::wstring& url) {
   if (url.empty()) return false;
   std::wstring host = UrlHost(url);
-  return Database::Instance()->GetDomainType(host.c_str()) == kBankSiteType;
+  return Database::Instance()->GetDomainType(host.c_str()) == Database::kBankSiteType;
 }

@@ -4,6 +4,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include "base/urlutils.h"
+
 StartupCommandLine ParseStartupArguments(const std::vector<std::wstring>& args) {
   StartupCommandLine result;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -12,14 +14,14 @@ StartupCommandLine ParseStartupArguments(const std::vector<std::wstring>& args) 
       result.installPendingUpdate = false;
     } else if (arg == L"-url") {
       if (i + 1 < args.size()) {
-        result.startUrls.push_back(args[i + 1]);
+        result.startUrls.push_back(AddressWithScheme(args[i + 1]));
         result.installPendingUpdate = false;
         ++i;
       }
     } else if (arg == L"-setasdefault") {
       result.openDefaultApps = true;
     } else {
-      result.startUrls.push_back(arg);
+      result.startUrls.push_back(AddressWithScheme(arg));
       result.installPendingUpdate = false;
     }
   }

@@ -9,7 +9,8 @@
 // What the browser's own command line asks of a start. Engine sub-processes
 // never get here: their switches are read by the engine.
 struct StartupCommandLine {
-  // Addresses to open, in command-line order.
+  // Addresses to open, in command-line order, each with a scheme as a typed
+  // address gets one (AddressWithScheme).
   std::vector<std::wstring> startUrls;
   // A downloaded update may be installed instead of starting the browser.
   bool installPendingUpdate = true;

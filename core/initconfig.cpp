@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/config.h"
-#include "base/debuglog.h"
 #include "base/systemcalls.h"
 #include "base/sysutils.h"
 #include "base/urlutils.h"
@@ -30,13 +29,20 @@ void SetInitConfigSettingsFileForTesting(const std::wstring& path) {
   g_settingsFile = path;
 }
 
+std::wstring SettingsFileFailedText(const std::wstring& path) {
+  return L"Can't read browser settings file " + path + L", please reinstall!";
+}
+
 bool InitConfig() {
   Config* config = Config::Instance();
   const std::wstring exeFolder = GetExeFolder();
 
   std::map<std::wstring, std::wstring> settings;
-  if (!ReadSettingsFile(g_settingsFile.empty() ? exeFolder + L"settings.json" : g_settingsFile, &settings))
-    DebugLog(L"settings.json is missing or malformed: the web API and the cipher stay unconfigured\n");
+  const std::wstring settingsFile = g_settingsFile.empty() ? exeFolder + L"settings.json" : g_settingsFile;
+  // The browser goes on without them: the web API, the cipher and the
+  // update check stay unconfigured, so their calls fail.
+  if (!ReadSettingsFile(settingsFile, &settings))
+    System().ShowMessage(nullptr, SettingsFileFailedText(settingsFile), L"Error", MB_OK);
 
   config->Set(L"app/brand", L"维洛浏览器");
   config->Set(L"app/version", L"5.5.2");

@@ -11,8 +11,13 @@
 //
 // The web-API addresses and the cipher and update settings come from the
 // deployment's settings.json beside the executable; a missing or malformed
-// file leaves them empty, so the calls that need them fail.
+// file is said in a message box captioned "Error" (SettingsFileFailedText)
+// and leaves them empty, so the calls that need them fail, while the rest
+// of the start-up goes on.
 bool InitConfig();
+
+// The message for a settings file at |path| that cannot be read.
+std::wstring SettingsFileFailedText(const std::wstring& path);
 
 // Where InitConfig looks: the folder that holds the data folder (default: the
 // user's roaming application-data folder) and the settings file (default:

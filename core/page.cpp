@@ -18,28 +18,9 @@ namespace {
 // language instead.
 const wchar_t kNewTabTitle[] = L"新标签页";
 
-bool IsAsciiLetter(wchar_t c) {
-  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
-}
-
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
   size_t n = wcslen(prefix);
   return text.size() >= n && _wcsnicmp(text.c_str(), prefix, n) == 0;
-}
-
-// Whether the typed text names its scheme: "http:", "https:" or "file:", or
-// any "scheme://", in any letter case.
-bool HasScheme(const std::wstring& text) {
-  for (const wchar_t* scheme : {L"http:", L"https:", L"file:"}) {
-    if (StartsWithNoCase(text, scheme)) return true;
-  }
-  if (text.empty() || !IsAsciiLetter(text[0])) return false;
-  size_t end = 1;
-  while (end < text.size() && (IsAsciiLetter(text[end]) || (text[end] >= L'0' && text[end] <= L'9') ||
-                               text[end] == L'+' || text[end] == L'-' || text[end] == L'.')) {
-    ++end;
-  }
-  return text.compare(end, 3, L"://") == 0;
 }
 
 std::wstring NewTabPage() {
@@ -113,9 +94,7 @@ IBodyBar* Page::GetIeBody() const {
 
 int Page::Navigate(std::wstring url) {
   if (url.empty()) url = NewTabPage();
-  // An address that names its scheme is taken as written; anything else is
-  // read as a host name.
-  if (!HasScheme(url)) url = L"http://" + url;
+  url = AddressWithScheme(url);
 
   std::optional<ResolvedUrl> typed;
   CHistoryItem mapped;

@@ -75,12 +75,29 @@ bool CZRBrowserApp::SetUpSettingsAndData() {
     ShowStartupError(kDataFailedText);
     return false;
   }
-  // A half-migrated database is as unusable as one that does not open.
-  if (Database::LatestVersion() > db->CurrentVersion() && db->Migrate() < 0) {
-    ShowStartupError(kDataFailedText);
-    return false;
+  if (Database::LatestVersion() > db->CurrentVersion()) {
+    int migrated = db->Migrate();
+    // A damaged file is kept for whoever wants to rescue it; the browser
+    // goes on with a new one.
+    if (migrated == Database::kDamaged) migrated = StartWithNewData(db);
+    // A half-migrated database is as unusable as one that does not open.
+    if (migrated < 0) {
+      ShowStartupError(kDataFailedText);
+      return false;
+    }
   }
   return true;
+}
+
+int CZRBrowserApp::StartWithNewData(Database* db) {
+  std::wstring kept;
+  if (db->SetAsideAndStartAfresh(&kept) < 0 || db->Migrate() < 0) return -1;
+  ShowStartupError(DamagedDataText(kept).c_str());
+  return 0;
+}
+
+std::wstring CZRBrowserApp::DamagedDataText(const std::wstring& keptAs) {
+  return L"Browser data was damaged and has been kept as " + keptAs + L", the browser starts with new data.";
 }
 
 bool CZRBrowserApp::LoadLanguages() {

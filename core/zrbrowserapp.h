@@ -8,6 +8,7 @@
 #include "core/mainframe.h"
 #include "include/cef_app.h"
 
+class Database;
 class DownloadDelegate;
 
 // The application: the browser's whole start-up, ending in the main window's
@@ -43,6 +44,9 @@ class CZRBrowserApp {
   // (System().ShowMessage) captioned "Error".
   static constexpr const wchar_t* kDataFailedText = L"Init browser data failed, please restart!";
   static constexpr const wchar_t* kLanguageFailedText = L"Init browser language data failed, please restart!";
+  // Said when a damaged database file was kept as |keptAs| and the browser
+  // goes on with a new one.
+  static std::wstring DamagedDataText(const std::wstring& keptAs);
 
  protected:
   // ---- The stages of Run, in order ----
@@ -52,8 +56,9 @@ class CZRBrowserApp {
   // -1 in the browser process.
   virtual int RunEngineSubProcess();
   // Common controls, the UI kit's skin archive, the settings with the data
-  // folders, and the database at the latest schema; false once the user has
-  // been told that the browser cannot go on.
+  // folders, and the database at the latest schema (a new one in place of a
+  // damaged file, which is kept); false once the user has been told that
+  // the browser cannot go on.
   virtual bool SetUpSettingsAndData();
   // The language texts; false once the user has been told that none loaded.
   virtual bool LoadLanguages();
@@ -72,6 +77,9 @@ class CZRBrowserApp {
 
  private:
   void ShowStartupError(const wchar_t* text);
+  // Keeps the damaged file aside and migrates a new one; 0 once the user
+  // has been told, -1 when no new file could be made.
+  int StartWithNewData(Database* db);
 
   std::shared_ptr<IMainFrame> m_mainWnd;
   DownloadDelegate* m_downloads;

@@ -1,6 +1,9 @@
 #include "data/database.h"
 
 #include <sqlite3.h>
+#include <windows.h>
+
+#include <cwchar>
 
 #include "base/config.h"
 #include "base/debuglog.h"
@@ -38,12 +41,17 @@ int Database::Open() {
   return Open(Config::Instance()->Get(L"appdata/db"));
 }
 
-int Database::Open(const std::wstring& path) {
-  if (path.empty()) return -1;
+void Database::Close() {
   FinalizeStatements();
   m_watch.Attach(nullptr);
   sqlite3_close_v2(m_db);
   m_db = nullptr;
+  m_path.clear();
+}
+
+int Database::Open(const std::wstring& path) {
+  if (path.empty()) return -1;
+  Close();
   sqlite3* db = nullptr;
   // FULLMUTEX: the connection is shared by several threads.
   int rc = sqlite3_open_v2(WideToUtf8(path).c_str(), &db,
@@ -61,7 +69,32 @@ int Database::Open(const std::wstring& path) {
   // rollback journal.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   m_db = db;
+  m_path = path;
   m_watch.Attach(db);
+  return 0;
+}
+
+int Database::SetAsideAndStartAfresh(std::wstring* keptAs) {
+  if (!m_db || m_path.empty()) return -1;
+  const std::wstring path = m_path;
+  Close();
+  SYSTEMTIME now = {};
+  GetLocalTime(&now);
+  wchar_t stamp[32] = {};
+  swprintf(stamp, 32, L".damaged-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+           now.wMinute, now.wSecond);
+  // A second damaged file within the same second gets a number as well.
+  std::wstring kept = path + stamp;
+  for (int n = 2; !MoveFileExW(path.c_str(), kept.c_str(), 0); ++n) {
+    DWORD error = GetLastError();
+    if (n >= 100 || (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)) {
+      Open(path);
+      return -1;
+    }
+    kept = path + stamp + L"-" + std::to_wstring(n);
+  }
+  if (Open(path) < 0) return -1;
+  if (keptAs) *keptAs = kept;
   return 0;
 }
 

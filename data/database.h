@@ -46,13 +46,27 @@ class Database {
   int Open();
   int Open(const std::wstring& path);
 
+  // Closes the open file, keeps it under another name ("<file>.damaged-"
+  // and the local time) and opens a new empty file in its place. 0 with the
+  // kept file's path in |keptAs|; -1 when the file cannot be moved, with the
+  // old file open again when it can be.
+  int SetAsideAndStartAfresh(std::wstring* keptAs);
+
   // ---- Schema (database_schema.cpp) ----
   static int LatestVersion();
   // The stored schema version; 0 for a new file and on any failure.
   int CurrentVersion();
-  // Brings the schema from the stored version up to LatestVersion, each step
-  // in its own transaction. A failing statement rolls its step back and
-  // leaves the stored version at the last complete step: -1. 0 on success.
+  // Migrate's result for a file that is no database or a damaged one.
+  static constexpr int kDamaged = -2;
+  // Brings the schema from the stored version up to LatestVersion, one step
+  // per transaction. Each step begins its transaction at once as a writer
+  // (waiting, as every statement does, while another connection writes)
+  // and reads the stored version again inside it, so no step runs on a file
+  // whose version could not be read, and a step that another process (a
+  // second browser instance) has run meanwhile is not run again. 0 on
+  // success; -1 when the version cannot be read or a statement fails (the
+  // step is rolled back and the stored version stays at the last complete
+  // step); kDamaged when SQLite finds the file damaged or no database.
   int Migrate();
 
   // ---- Statements built by callers (database.cpp) ----
@@ -135,6 +149,9 @@ class Database {
   int DeleteDownload(DownloadItem* item);
 
   // ---- domain_type ----
+  // The type of a bank site, which the IE engine shows and the mirror list
+  // never maps.
+  static constexpr int kBankSiteType = 2;
   // The stored type of |host| (compared exactly): 2 for a bank site; 1 when
   // the host has no row or on an error. Answered from a copy of the table
   // held in memory that follows the table (SiteTypes).
@@ -185,8 +202,10 @@ class Database {
   static bool IsRecordTable(const char* table);
 
   void FinalizeStatements();
+  void Close();
 
   sqlite3* m_db = nullptr;
+  std::wstring m_path;  // of the open file
   TableWatch m_watch;
   SiteTypes m_siteTypes;
   sqlite3_stmt* m_insertHistory = nullptr;  // prepared on first use

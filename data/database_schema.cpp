@@ -89,28 +89,75 @@ MigrationStep StepOf(const char* const (&statements)[N]) {
 const MigrationStep kSteps[] = {StepOf(kStep1), StepOf(kStep2), StepOf(kStep3), StepOf(kStep4)};
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestVersion, "one migration step per version");
 
-bool ExecSql(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+// The code of the failure that |rc| reports on |db|: the connection's own
+// when it has one (a statement that did not prepare reports a plain error).
+int FailureCode(sqlite3* db, int rc) {
+  int code = sqlite3_errcode(db);
+  return code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE ? code : rc;
 }
 
-// Runs one step and stamps its version in one transaction: the file is at the
-// old version with the old schema, or at the new one with the new schema.
-bool RunStep(sqlite3* db, int version) {
+bool IsDamage(int code) {
+  return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+// The stored version: SQLITE_OK with |version| (0 for a file without one),
+// else the code of the failure that kept it from being read.
+int ReadVersion(sqlite3* db, int* version) {
+  *version = 0;
+  DbLock lock(db);
+  SqlStatement table(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='info';");
+  int rc = table.Step();
+  if (rc == SQLITE_DONE) return SQLITE_OK;
+  if (rc != SQLITE_ROW) return FailureCode(db, rc);
+  SqlStatement stored(db, "SELECT value FROM info WHERE key='data_version';");
+  rc = stored.Step();
+  if (rc == SQLITE_DONE) return SQLITE_OK;
+  if (rc != SQLITE_ROW) return FailureCode(db, rc);
+  *version = static_cast<int>(wcstol(stored.ColumnText(0).c_str(), nullptr, 10));
+  return SQLITE_OK;
+}
+
+enum class StepResult { kRan, kUpToDate, kFailed, kDamaged };
+
+StepResult Failed(int code) {
+  return IsDamage(code) ? StepResult::kDamaged : StepResult::kFailed;
+}
+
+// Runs the step after the stored version and stamps its version in one
+// transaction: the file is at the old version with the old schema, or at the
+// new one with the new schema. The transaction takes the write lock first
+// and reads the version under it, so what it reads is what it changes.
+StepResult RunNextStep(sqlite3* db) {
   // No other thread's statement may land inside the transaction.
   DbLock lock(db);
-  if (!ExecSql(db, "begin;")) return false;
-  const MigrationStep& step = kSteps[version - 1];
-  bool ok = true;
-  for (size_t i = 0; ok && i < step.count; ++i) ok = ExecSql(db, step.statements[i]);
-  if (ok) {
-    SqlStatement stamp(db, "update info set value = ?1 where key = 'data_version';");
-    stamp.BindInt64(1, version);
-    ok = stamp.Run();
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    DebugLogA("Database::Migrate: sqlite error %d at begin\n", rc);
+    return Failed(FailureCode(db, rc));
   }
-  if (ok && ExecSql(db, "commit;")) return true;
-  ExecSql(db, "rollback;");
-  DebugLogA("Database::Migrate: step %d failed\n", version);
-  return false;
+  int version = 0;
+  rc = ReadVersion(db, &version);
+  if (rc == SQLITE_OK && version >= kLatestVersion) {
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return StepResult::kUpToDate;
+  }
+  const int next = version < 1 ? 1 : version + 1;
+  if (rc == SQLITE_OK) {
+    const MigrationStep& step = kSteps[next - 1];
+    for (size_t i = 0; rc == SQLITE_OK && i < step.count; ++i)
+      rc = sqlite3_exec(db, step.statements[i], nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    SqlStatement stamp(db, "update info set value = ?1 where key = 'data_version';");
+    stamp.BindInt64(1, next);
+    if (!stamp.Run()) rc = FailureCode(db, SQLITE_ERROR);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return StepResult::kRan;
+  const int code = FailureCode(db, rc);
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+  DebugLogA("Database::Migrate: step %d failed with sqlite error %d\n", next, code);
+  return Failed(code);
 }
 
 }  // namespace
@@ -121,19 +168,25 @@ int Database::LatestVersion() {
 
 int Database::CurrentVersion() {
   if (!m_db) return 0;
-  SqlStatement table(m_db, "SELECT name FROM sqlite_master WHERE type='table' AND name='info';");
-  if (table.Step() != SQLITE_ROW) return 0;
-  SqlStatement version(m_db, "SELECT value FROM info WHERE key='data_version';");
-  if (version.Step() != SQLITE_ROW) return 0;
-  std::wstring text = version.ColumnText(0);
-  return static_cast<int>(wcstol(text.c_str(), nullptr, 10));
+  int version = 0;
+  return ReadVersion(m_db, &version) == SQLITE_OK ? version : 0;
 }
 
 int Database::Migrate() {
   if (!m_db) return -1;
-  for (int version = CurrentVersion() + 1; version <= kLatestVersion; ++version) {
-    if (version < 1) version = 1;
-    if (!RunStep(m_db, version)) return -1;
+  // One step per pass; a file still behind once every step has run does not
+  // keep the versions its steps stamp.
+  for (int pass = 0; pass <= kLatestVersion; ++pass) {
+    switch (RunNextStep(m_db)) {
+      case StepResult::kRan:
+        break;
+      case StepResult::kUpToDate:
+        return 0;
+      case StepResult::kFailed:
+        return -1;
+      case StepResult::kDamaged:
+        return kDamaged;
+    }
   }
-  return 0;
+  return -1;
 }

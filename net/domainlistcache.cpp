@@ -1,5 +1,6 @@
 #include "net/domainlistcache.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/aescipher.h"
@@ -29,59 +30,73 @@ DomainListCache* DomainListCache::Instance() {
   return instance;
 }
 
-void DomainListCache::Offer(Map* map, const std::string& key, Entry entry) {
-  if (key.empty()) return;
-  auto found = map->find(key);
-  if (found == map->end()) {
-    map->emplace(key, std::move(entry));
-    return;
-  }
-  const Entry& held = found->second;
-  if (entry.rank < held.rank || (entry.rank == held.rank && entry.ttl < held.ttl))
-    found->second = std::move(entry);
-}
-
-bool DomainListCache::Load() {
-  for (Map& map : m_maps) map.clear();
-  struct Rows {
-    Map* maps;
-  } rows{m_maps};
+std::shared_ptr<const DomainListCache::Rows> DomainListCache::Load() {
+  struct Read {
+    Rows* rows;
+    std::vector<int> ranks;
+    std::vector<long long> ttls;
+  };
+  auto rows = std::make_shared<Rows>();
+  Read read{rows.get(), {}, {}};
   int result = Database::Instance()->Query(
       "SELECT source_url, source_domain, target_url, target_domain, ttl FROM domainlist WHERE "
       "target_status='1';",
       [](int nrow, int ncol, char** table, void* user) {
-        Map* maps = static_cast<Rows*>(user)->maps;
+        Read* read = static_cast<Read*>(user);
+        Rows* rows = read->rows;
+        rows->rows.reserve(nrow);
         for (int row = 1; row <= nrow; ++row) {
           char** v = table + row * ncol;
+          const uint32_t index = static_cast<uint32_t>(rows->rows.size());
+          rows->rows.push_back(Row{v[0] ? v[0] : "", v[2] ? v[2] : "", nullptr});
           long long ttl = 0;
-          int rank = Rank(v[4], &ttl);
-          std::string source = v[0] ? v[0] : "", target = v[2] ? v[2] : "";
-          Offer(&maps[kSourceUrl], source, Entry{target, rank, ttl});
-          Offer(&maps[kSourceDomain], v[1] ? v[1] : "", Entry{target, rank, ttl});
-          Offer(&maps[kTargetUrl], target, Entry{source, rank, ttl});
-          Offer(&maps[kTargetDomain], v[3] ? v[3] : "", Entry{source, rank, ttl});
+          read->ranks.push_back(Rank(v[4], &ttl));
+          read->ttls.push_back(ttl);
+          const char* keys[4] = {v[0], v[1], v[2], v[3]};
+          for (int column = kSourceUrl; column <= kTargetDomain; ++column) {
+            if (keys[column] && *keys[column]) rows->byKey[column][keys[column]].push_back(index);
+          }
         }
       },
-      &rows);
-  return result >= 0;
+      &read);
+  if (result < 0) return nullptr;
+  rows->notes.reset(new std::atomic<uint8_t>[rows->rows.size()]());
+  for (size_t i = 0; i < rows->rows.size(); ++i) rows->rows[i].note = &rows->notes[i];
+  auto better = [&read](uint32_t a, uint32_t b) {
+    if (read.ranks[a] != read.ranks[b]) return read.ranks[a] < read.ranks[b];
+    return read.ttls[a] < read.ttls[b];
+  };
+  for (auto& byKey : rows->byKey) {
+    for (auto& entry : byKey) std::stable_sort(entry.second.begin(), entry.second.end(), better);
+  }
+  return rows;
 }
 
-int DomainListCache::Find(Column column, const std::string& cipherText, std::string* address) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  // The version is taken before the rows: a change in between reads them
-  // again next time.
-  int64_t version = Database::Instance()->TableVersion("domainlist");
-  if (version < 0) return -1;
-  if (version != m_listVersion) {
-    m_listVersion = -1;
-    if (!Load()) return -1;
-    m_listVersion = version;
+int DomainListCache::Find(Column column, const std::string& cipherText, const RowTaker& take) {
+  std::shared_ptr<const Rows> rows;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    // The versions are taken before the rows: a change in between reads
+    // them again next time.
+    Database* db = Database::Instance();
+    int64_t version = db->TableVersion("domainlist");
+    int64_t banks = db->TableVersion("domain_type");
+    if (version < 0 || banks < 0) return -1;
+    if (version != m_listVersion || banks != m_bankVersion || !m_rows) {
+      m_listVersion = -1;
+      m_rows = Load();
+      if (!m_rows) return -1;
+      m_listVersion = version;
+      m_bankVersion = banks;
+    }
+    rows = m_rows;
   }
-  const Map& map = m_maps[column];
-  auto found = map.find(cipherText);
-  if (found == map.end()) return 0;
-  *address = found->second.address;
-  return 1;
+  auto found = rows->byKey[column].find(cipherText);
+  if (found == rows->byKey[column].end()) return 0;
+  for (uint32_t index : found->second) {
+    if (take(rows->rows[index])) return 1;
+  }
+  return 0;
 }
 
 int DomainListCache::Enabled() {
@@ -108,6 +123,7 @@ void DomainListCache::FollowCipherSettings() {
   m_cipherIv = iv;
   m_sealed.clear();
   m_opened.clear();
+  m_rows.reset();  // with the notes kept about the plain texts
 }
 
 bool DomainListCache::Cipher(bool seal, const std::string& in, std::string* out) {

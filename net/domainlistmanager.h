@@ -38,7 +38,12 @@ class DomainListManager {
   // port win over rows matching the registrable domain; among several rows
   // the mirrors that answered the echo come first (smallest value first),
   // then the unmeasured, unanswered and unresolved ones. Only usable rows
-  // (target status "1") take part.
+  // (target status "1") take part, and of those only the ones that cannot
+  // make an address look safer than what is loaded: a source is an http,
+  // https or user-centre address, a target an http or https one, an https
+  // source has an https target, and neither host is a bank site. The same
+  // holds between |url| and the address found, so a bank site is never
+  // mapped and an https address never gets a mirror that is not https.
   bool FindMirror(std::wstring* mirror, std::wstring url);
   // The same lookup from a mirror address back to its source.
   bool FindOriginal(std::wstring* source, std::wstring url);

@@ -204,13 +204,17 @@ void TabWnd::SetEnabledAttribute(CControlUI* control, bool enabled) {
   if (control) control->SetAttribute(L"enabled", enabled ? L"true" : L"false");
 }
 
-void TabWnd::ShowHttpsIcon(const std::wstring& url) {
+void TabWnd::ShowHttpsIcon(const std::wstring& shown, const std::wstring& loaded) {
   if (!m_httpsicon) return;
-  std::wstring scheme = url.substr(0, 5);
-  for (wchar_t& c : scheme) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  }
-  m_httpsicon->SetVisible(scheme == L"https");
+  auto isHttps = [](const std::wstring& url) {
+    std::wstring scheme = url.substr(0, 5);
+    for (wchar_t& c : scheme) {
+      if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return scheme == L"https";
+  };
+  // A mirror shows its source's address: the icon vouches for both.
+  m_httpsicon->SetVisible(isHttps(shown) && isHttps(loaded));
 }
 
 void TabWnd::ShowFavorite(const std::wstring& url) {
@@ -230,7 +234,7 @@ void TabWnd::UpdateToolbar(Page* page) {
   CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(page->GetCurrentRealUrl());
   if (m_protecticon) m_protecticon->SetVisible(item.IsMap());
   const std::wstring url = page->GetDisplayUrl();
-  ShowHttpsIcon(url);
+  ShowHttpsIcon(url, page->GetCurrentRealUrl());
   if (m_urledit) m_urledit->SetText(url.c_str());
   ShowFavorite(url);
   UpdateFavorBarVisibility(url);
@@ -241,7 +245,7 @@ void TabWnd::OnListen(const TabWndListenData& data) {
   SetEnabledAttribute(m_forwardbtn, data.canGoForward);
   if (m_protecticon)
     m_protecticon->SetVisible(DomainListManager::Instance()->IsEnabled() && data.url != data.realurl);
-  ShowHttpsIcon(data.url);
+  ShowHttpsIcon(data.url, data.realurl);
   if (m_urledit) m_urledit->SetText(data.url.c_str());
   ShowFavorite(data.url);
   UpdateFavorBarVisibility(data.url);

@@ -109,7 +109,8 @@ class TabWnd : public ITabStrip {
   CBodyBar* BodyBar() const;
 
   void SetEnabledAttribute(CControlUI* control, bool enabled);
-  void ShowHttpsIcon(const std::wstring& url);
+  // Shown while both the address shown and the address loaded are https.
+  void ShowHttpsIcon(const std::wstring& shown, const std::wstring& loaded);
   void ShowFavorite(const std::wstring& url);
 
   CContainerUI* m_tabbar = nullptr;

@@ -52,7 +52,7 @@ void BM_FindMirrorExact(benchmark::State& state) {
   Lookup(state, true, L"http://www.site4321.com/news/Article.html?id=77", true);
 }
 void BM_FindMirrorByDomain(benchmark::State& state) {
-  Lookup(state, true, L"https://img.static.site4321.com/logo.png", true);
+  Lookup(state, true, L"http://img.static.site4321.com/logo.png", true);
 }
 void BM_FindMirrorNoMirror(benchmark::State& state) {
   Lookup(state, true, L"http://www.unlisted-site.org/index.html", false);

@@ -33,7 +33,7 @@ const wchar_t* const kAddresses[] = {
     L"http://news.example.org/story/7",
     L"https://www.icbc.com.cn/icbc/personal/index.htm",
     L"http://www.site4321.com/news/Article.html?id=77",
-    L"https://img.static.site1234.com/logo.png",
+    L"http://img.static.site1234.com/logo.png",
     L"http://m4321.mirror21.net/news/Article.html",
     L"https://www.unlisted-site.org/index.html",
     L"http://127.0.0.1:8080/local/page.html",

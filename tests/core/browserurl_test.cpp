@@ -78,6 +78,45 @@ TEST_F(BrowserUrlTest, EngineChoiceTruthTable) {
   for (const Case& c : cases) EXPECT_EQ(c.switchOff, urls->GetEngineKind(c.url)) << c.url << " (switch off)";
 }
 
+// Rows that would show an address safer than what loads are left alone in
+// both lookups, by host and by registrable domain: the address then loads
+// as itself, in the engine it would get without a mirror list.
+TEST_F(BrowserUrlTest, NoMirrorRowMakesAnAddressLookSaferThanWhatLoads) {
+  AddMirror(4, "https://pay.example.net", "http://m4.payproxy.net");
+  AddMirror(5, "http://files.example.org", "file:///C:/Users/Public/");
+  AddMirror(6, "http://news.example.org", "http://www.ccb.com");
+  AddMirror(7, "http://open.example.info", "javascript:alert(1)//");
+  struct Case {
+    const wchar_t* url;
+    const wchar_t* resolved;
+    int engine;
+  } cases[] = {
+      {L"https://pay.example.net/a", L"https://pay.example.net/a -> https://pay.example.net/a", ENGINE_CEF},
+      {L"https://www.example.net/a", L"https://www.example.net/a -> https://www.example.net/a", ENGINE_CEF},
+      {L"http://m4.payproxy.net/a", L"http://m4.payproxy.net/a -> http://m4.payproxy.net/a", ENGINE_CEF},
+      {L"http://cdn.payproxy.net/a", L"http://cdn.payproxy.net/a -> http://cdn.payproxy.net/a", ENGINE_CEF},
+      {L"http://files.example.org/", L"http://files.example.org/ -> http://files.example.org/", ENGINE_CEF},
+      {L"http://open.example.info/", L"http://open.example.info/ -> http://open.example.info/", ENGINE_CEF},
+      // Bank sites, as source and as target, stay themselves.
+      {L"http://news.example.org/", L"http://news.example.org/ -> http://news.example.org/", ENGINE_CEF},
+      {L"http://www.ccb.com/", L"http://www.ccb.com/ -> http://www.ccb.com/", ENGINE_IE},
+      {L"https://ebsnew.boc.cn/", L"https://ebsnew.boc.cn/ -> https://ebsnew.boc.cn/", ENGINE_IE},
+      {L"https://boc.bankmirror.com/", L"https://boc.bankmirror.com/ -> https://boc.bankmirror.com/",
+       ENGINE_CEF},
+      // A genuine http mirror, by host and by domain; an https address
+      // never reaches it through the domain.
+      {L"http://blocked.example.com/a", L"http://blocked.example.com/a -> http://m1.mirror.net/a mapped",
+       ENGINE_IE},
+      {L"http://img.example.com/a", L"http://img.example.com/a -> http://m1.mirror.net/a mapped", ENGINE_IE},
+      {L"https://img.example.com/a", L"https://img.example.com/a -> https://img.example.com/a", ENGINE_CEF},
+  };
+  SetMirrorSwitch(true);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.resolved, Show(urls->Resolve(c.url))) << c.url;
+    EXPECT_EQ(c.engine, urls->GetEngineKind(c.url)) << c.url;
+  }
+}
+
 TEST_F(BrowserUrlTest, BankSitesFollowTheTable) {
   EXPECT_TRUE(urls->IsBankDomain(L"https://mybank.icbc.com.cn/login"));
   EXPECT_FALSE(urls->IsBankDomain(L""));

@@ -145,22 +145,34 @@ TEST_F(InitConfigTest, DevelopmentApiGetsItsOwnDatabase) {
 }
 
 // Without usable deployment settings the browser still starts, with the web
-// API and the cipher unconfigured (their calls fail) and the normal database.
-TEST_F(InitConfigTest, MissingOrMalformedSettingsLeaveThoseValuesEmpty) {
-  for (const char* content : {"", "{ \"app/apiurl_pro\": ", "[\"http://x/\"]", "not json"}) {
-    SCOPED_TRACE(content);
-    ASSERT_TRUE(WriteFileBytes(settings_, content));
+// API and the cipher unconfigured (their calls fail) and the normal
+// database; the user is told which file could not be read.
+TEST_F(InitConfigTest, MissingOrMalformedSettingsAreSaidAndLeaveThoseValuesEmpty) {
+  const std::wstring missing = temp_.File(L"missing.json");
+  struct SettingsCase {
+    const char* content;  // null: the file is missing
+  } cases[] = {{""}, {"{ \"app/apiurl_pro\": "}, {"[\"http://x/\"]"}, {"not json"}, {nullptr}};
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(c.content ? c.content : "(missing)");
+    system_.Clear();
+    std::wstring file = c.content ? settings_ : missing;
+    if (c.content) {
+      ASSERT_TRUE(WriteFileBytes(settings_, c.content));
+    }
+    SetInitConfigSettingsFileForTesting(file);
     EXPECT_TRUE(InitConfig());
     for (const wchar_t* key : {L"app/apiurl", L"app/apiurl_pro", L"app/apiurl_dev", L"cipher/key",
                                L"cipher/iv", L"update/publisher"})
       EXPECT_EQ(L"", Get(key)) << WideToUtf8(key);
     EXPECT_EQ(data_ + L"zr.dat", Get(L"appdata/db"));
+    std::vector<FakeSystem::Message> reports = system_.Messages();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(nullptr, reports[0].owner);
+    EXPECT_EQ(SettingsFileFailedText(file), reports[0].text);
+    EXPECT_NE(std::wstring::npos, reports[0].text.find(file));
+    EXPECT_EQ(L"Error", reports[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), reports[0].style);
   }
-  SetInitConfigSettingsFileForTesting(temp_.File(L"missing.json"));
-  EXPECT_TRUE(InitConfig());
-  EXPECT_EQ(L"", Get(L"app/apiurl"));
-  EXPECT_EQ(data_ + L"zr.dat", Get(L"appdata/db"));
-  EXPECT_TRUE(system_.Messages().empty());
 }
 
 // The build writes settings.json beside the program; by default that is the

@@ -214,7 +214,8 @@ TEST_F(StartupAppTest, StartsTheBrowserWithTheCommandLineAddresses) {
 
   EXPECT_EQ(log, kBrowser);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(m_frame->urls, (std::vector<std::wstring>{L"http://a.example/", L"b.example"}));
+  // A bare host name gets the scheme a typed one gets.
+  EXPECT_EQ(m_frame->urls, (std::vector<std::wstring>{L"http://a.example/", L"http://b.example"}));
   // The table of the program's resources reaches the window.
   EXPECT_NE(m_frame->accel, nullptr);
   // A new database in the data folder, brought to the latest schema.
@@ -282,12 +283,6 @@ TEST_F(StartupAppTest, EachStartupFailureShowsItsMessageAndEndsTheStart) {
          CreateDirectoryW((data + L"zr.dat").c_str(), nullptr);
        },
        false, kDataFailed, Steps({L"engine-process", L"settings-and-data"})},
-      {"the database file is not a database",
-       [](const std::wstring& data) {
-         CreateDirectoryW(data.c_str(), nullptr);
-         WriteFileBytes(data + L"zr.dat", std::string(4096, 'x'));
-       },
-       false, kDataFailed, Steps({L"engine-process", L"settings-and-data"})},
       {"the migration fails half-way",
        [](const std::wstring& data) {
          // A file of a foreign program: the first step's tables clash.
@@ -318,6 +313,66 @@ TEST_F(StartupAppTest, EachStartupFailureShowsItsMessageAndEndsTheStart) {
     if (c.noLanguages) {
       // The database was opened and migrated before the languages failed.
       EXPECT_EQ(Database::Instance()->CurrentVersion(), Database::LatestVersion());
+    }
+    Database::Instance()->Open(L":memory:");
+  }
+}
+
+// What the browser can go on without is said, and the browser starts.
+TEST_F(StartupAppTest, MissingOrMalformedSettingsAreSaidAndTheStartGoesOn) {
+  const std::wstring settings = m_settings.File(L"settings.json");
+  struct SettingsCase {
+    const char* what;
+    const char* content;  // null: no file
+  } cases[] = {{"missing", nullptr}, {"malformed", "{\"app/apiurl_pro\": "}, {"not an object", "[1]"}};
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_system.Clear();
+    DeleteFileW(settings.c_str());
+    if (c.content) {
+      ASSERT_TRUE(WriteFileBytes(settings, c.content));
+    }
+    Log log;
+    std::unique_ptr<TestApp> app = MakeApp(&log);
+    EXPECT_EQ(app->Run(), 1);
+    EXPECT_EQ(log, kBrowser);
+    std::vector<Message> shown = Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (Message{SettingsFileFailedText(settings), L"Error", MB_OK}));
+    EXPECT_NE(shown[0].text.find(settings), std::wstring::npos);
+    EXPECT_EQ(Config::Instance()->Get(L"app/apiurl"), L"");
+    EXPECT_EQ(Database::Instance()->CurrentVersion(), Database::LatestVersion());
+    Database::Instance()->Open(L":memory:");
+  }
+}
+
+// A database file that SQLite finds damaged is kept for whoever wants to
+// rescue it; the browser says so and starts with a new one, and the next
+// start finds nothing to say.
+TEST_F(StartupAppTest, ADamagedDatabaseIsKeptAndTheBrowserStartsWithANewOne) {
+  const std::wstring data = DataFolder(m_appData);
+  ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+  const std::string garbage(8192, 'x');
+  ASSERT_TRUE(WriteFileBytes(data + L"zr.dat", garbage));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    m_system.Clear();
+    Log log;
+    std::unique_ptr<TestApp> app = MakeApp(&log);
+    EXPECT_EQ(app->Run(), 1);
+    EXPECT_EQ(log, kBrowser);
+    EXPECT_EQ(Database::Instance()->CurrentVersion(), Database::LatestVersion());
+    std::vector<std::wstring> kept;
+    for (const std::wstring& name : FilesIn(data)) {
+      if (name.find(L"zr.dat.damaged-") == 0) kept.push_back(name);
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(data + kept[0]), garbage);
+    if (start == 0) {
+      EXPECT_EQ(Messages(),
+                (std::vector<Message>{{CZRBrowserApp::DamagedDataText(data + kept[0]), L"Error", MB_OK}}));
+    } else {
+      EXPECT_TRUE(Messages().empty());
     }
     Database::Instance()->Open(L":memory:");
   }

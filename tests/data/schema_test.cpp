@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/sqlquote.h"
@@ -26,6 +27,14 @@ const char kStep2Tables[] =
     "source_url varchar(256), source_domain varchar(256), target_id varchar(128), target_status varchar(32), "
     "target_url varchar(256), target_domain varchar(256));"
     "insert into info (key, value) values('domainlist_latesttime', '0'),('domainlist_enable', '1');";
+
+// A file at version 2, as the release that knew two steps left it.
+void MakeVersionTwoFile(const std::wstring& path) {
+  RawDb raw(path);
+  ASSERT_TRUE(raw.Exec(kInfoV1));
+  ASSERT_TRUE(raw.Exec(kStep2Tables));
+  ASSERT_TRUE(raw.Exec("update info set value='2' where key='data_version';"));
+}
 
 int CurrentVersionOf(const std::wstring& path) {
   Database db;
@@ -78,12 +87,7 @@ TEST(Schema, FreshFileMigratesToLatestWithDefaultRows) {
 TEST(Schema, VersionTwoFileRunsOnlyStepsThreeAndFour) {
   TempDir dir;
   std::wstring path = dir.File(L"zr.dat");
-  {
-    RawDb raw(path);
-    ASSERT_TRUE(raw.Exec(kInfoV1));
-    ASSERT_TRUE(raw.Exec(kStep2Tables));
-    ASSERT_TRUE(raw.Exec("update info set value='2' where key='data_version';"));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeVersionTwoFile(path));
   Database db;
   ASSERT_EQ(0, db.Open(path));
   EXPECT_EQ(2, db.CurrentVersion());
@@ -173,7 +177,8 @@ TEST(Schema, FailingStepRollsBackAndKeepsItsVersion) {
 }
 
 TEST(Schema, UnreadableFilesReportFailureAndLoseNothing) {
-  // Files that are no database at all stay byte for byte as they were.
+  // Files that are no database at all are reported as damaged and stay byte
+  // for byte as they were.
   const std::string garbage[] = {std::string(4096, '\x5a'), std::string("SQLite format 3\0garbage", 24)};
   for (const std::string& bytes : garbage) {
     TempDir dir;
@@ -182,7 +187,7 @@ TEST(Schema, UnreadableFilesReportFailureAndLoseNothing) {
     Database db;
     if (db.Open(path) == 0) {  // failing to open is a fine answer too
       EXPECT_EQ(0, db.CurrentVersion());
-      EXPECT_EQ(-1, db.Migrate());
+      EXPECT_EQ(Database::kDamaged, db.Migrate());
     }
     EXPECT_TRUE(bytes == ReadFileBytes(path)) << "the file changed";
   }
@@ -205,6 +210,102 @@ TEST(Schema, UnreadableFilesReportFailureAndLoseNothing) {
   EXPECT_EQ((std::vector<std::vector<std::string>>{{"search_engine", "google"}}),
             raw.Rows("SELECT key, value FROM info;"));
   EXPECT_FALSE(raw.HasTable("searchtext"));
+}
+
+// A damaged file is kept under another name and a new file takes its
+// place; a second damaged file never replaces the first one kept.
+TEST(Schema, ADamagedFileIsKeptAsideAndANewOneStarted) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"zr.dat");
+  std::vector<std::wstring> kept;
+  for (const std::string& bytes : {std::string(8192, '\x5a'), std::string(4096, '\xa5')}) {
+    SCOPED_TRACE(kept.size());
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    Database db;
+    ASSERT_EQ(0, db.Open(path));
+    ASSERT_EQ(Database::kDamaged, db.Migrate());
+    std::wstring keptAs;
+    ASSERT_EQ(0, db.SetAsideAndStartAfresh(&keptAs));
+    EXPECT_EQ(0u, keptAs.find(path + L".damaged-")) << WideToUtf8(keptAs);
+    EXPECT_TRUE(bytes == ReadFileBytes(keptAs)) << "the kept file changed";
+    kept.push_back(keptAs);
+
+    // The new file is an empty database that migrates as any new one.
+    EXPECT_EQ(0, db.CurrentVersion());
+    ASSERT_EQ(0, db.Migrate());
+    EXPECT_EQ(Database::LatestVersion(), db.CurrentVersion());
+    EXPECT_EQ(L"baidu", [&db] {
+      std::wstring value;
+      db.GetInfo(L"search_engine", &value);
+      return value;
+    }());
+  }
+  ASSERT_EQ(2u, kept.size());
+  EXPECT_NE(kept[0], kept[1]);
+  EXPECT_EQ(std::string(8192, '\x5a'), ReadFileBytes(kept[0]));
+}
+
+TEST(Schema, ADamagedFileThatCannotBeMovedStaysWhereItIs) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"zr.dat");
+  const std::string bytes(4096, '\x5a');
+  ASSERT_TRUE(WriteFileBytes(path, bytes));
+  Database db;
+  ASSERT_EQ(0, db.Open(path));
+  // Another program holds the file and lets nobody rename it.
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  std::wstring keptAs = L"untouched";
+  EXPECT_EQ(-1, db.SetAsideAndStartAfresh(&keptAs));
+  CloseHandle(held);
+  EXPECT_EQ(L"untouched", keptAs);
+  EXPECT_TRUE(bytes == ReadFileBytes(path)) << "the file changed";
+  // The file is open again as it was.
+  EXPECT_EQ(Database::kDamaged, db.Migrate());
+  // Nothing to keep without an open file.
+  Database closed;
+  EXPECT_EQ(-1, closed.SetAsideAndStartAfresh(&keptAs));
+}
+
+// A second browser instance starting at the same moment migrates the same
+// file: its steps run while this connection waits for the write lock, and
+// the version they leave is read again before any step runs here. Without
+// that, this connection would run the steps after the version it read
+// before the wait, stamp an older version over the new one and fail on
+// the next step at every start.
+TEST(Schema, AStepWaitsForAnotherWriterAndReadsTheVersionAgain) {
+  TempDir dir;
+  std::wstring path = dir.File(L"zr.dat");
+  ASSERT_NO_FATAL_FAILURE(MakeVersionTwoFile(path));
+  Database db;
+  ASSERT_EQ(0, db.Open(path));
+  ASSERT_EQ(2, db.CurrentVersion());
+
+  // The other instance is in the middle of steps 3 and 4.
+  RawDb other(path);
+  ASSERT_TRUE(
+      other.Exec("BEGIN IMMEDIATE;"
+                 "delete from domain_type where domain = 'www.95599.cn';"
+                 "alter table domainlist add column ttl integer;"
+                 "update info set value='4' where key='data_version';"));
+  // It commits while this connection waits.
+  std::thread commit([&other] {
+    Sleep(300);
+    EXPECT_TRUE(other.Exec("COMMIT;"));
+  });
+  int migrated = db.Migrate();
+  commit.join();
+
+  EXPECT_EQ(0, migrated);
+  EXPECT_EQ(4, db.CurrentVersion());
+  RawDb raw(path);
+  EXPECT_EQ("4", raw.Value("SELECT value FROM info WHERE key='data_version';"));
+  EXPECT_TRUE(raw.HasColumn("domainlist", "ttl"));
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"bank.example"}}),
+            raw.Rows("SELECT domain FROM domain_type;"));
+  // The next start finds nothing to do.
+  EXPECT_EQ(0, db.Migrate());
 }
 
 TEST(Schema, OpenFailsWithoutAUsablePath) {

@@ -42,6 +42,18 @@ class MirrorLookupTest : public ProtectionDatabaseTest {
     std::wstring out = L"<none>";
     return manager.FindOriginal(&out, url) ? out : L"<none>";
   }
+  // An address with what each lookup gives for it ("<none>": nothing).
+  struct BothWays {
+    const wchar_t* url;
+    const wchar_t* mirror;
+    const wchar_t* original;
+  };
+  void ExpectBothWays(const std::vector<BothWays>& cases) {
+    for (const BothWays& c : cases) {
+      EXPECT_EQ(c.mirror, Mirror(c.url)) << c.url;
+      EXPECT_EQ(c.original, Original(c.url)) << c.url;
+    }
+  }
 
   DomainListManager manager;
 };
@@ -85,11 +97,7 @@ TEST_F(MirrorLookupTest, IpAddressesMatchOnlyExactly) {
   AddRow(1, "http://blocked.example.com", "example.com", "http://127.0.0.1:8081", "127.0.0.1");
   AddRow(2, "http://10.0.0.7", "10.0.0.7", "http://mirror.example.net", "example.net");
   AddRow(3, "http://[::1]:81", "[::1]", "http://m3.mirror.net", "mirror.net");
-  struct Case {
-    const wchar_t* url;
-    const wchar_t* mirror;
-    const wchar_t* original;
-  } cases[] = {
+  ExpectBothWays({
       {L"http://127.0.0.1:8081/a", L"<none>", L"http://blocked.example.com/a"},
       {L"http://127.0.0.1:9000/a", L"<none>", L"<none>"},
       {L"http://127.0.0.1/a", L"<none>", L"<none>"},
@@ -100,11 +108,7 @@ TEST_F(MirrorLookupTest, IpAddressesMatchOnlyExactly) {
       {L"http://[::1]:82/q", L"<none>", L"<none>"},
       // User info is no part of the key.
       {L"http://name:pw@10.0.0.7/p", L"http://mirror.example.net/p", L"<none>"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.mirror, Mirror(c.url)) << c.url;
-    EXPECT_EQ(c.original, Original(c.url)) << c.url;
-  }
+  });
 }
 
 TEST_F(MirrorLookupTest, UnusableRowsTakeNoPartInEitherDirection) {
@@ -143,6 +147,129 @@ TEST_F(MirrorLookupTest, AnsweredMirrorsComeFirstInAscendingOrder) {
   }
 }
 
+// The list comes over plain HTTP, so anyone on the path can add rows. No row
+// may make an address look safer than what is loaded: a row is used only
+// for http, https or user-centre sources and http or https targets, never
+// from an https source to a target that is not https, never with a bank
+// site (the schema's own bank table) on either side; and what a row gives
+// for an address obeys the same rules beside that address, in the exact
+// step and in the registrable-domain step alike.
+TEST_F(MirrorLookupTest, RowsThatWouldLowerAnAddressesSafetyAreNeverUsed) {
+  struct Row {
+    const char* source;
+    const char* sourceDomain;
+    const char* target;
+    const char* targetDomain;
+  } rows[] = {
+      {"https://pay.shop1.com", "shop1.com", "http://m1.mirror1.net", "mirror1.net"},
+      {"http://files2.com", "files2.com", "file:///c:/users/public", "c:"},
+      {"http://js3.com", "js3.com", "javascript:alert(1)//", "javascript:alert(1)"},
+      {"http://ftp4.com", "ftp4.com", "ftp://m4.mirror4.net", "mirror4.net"},
+      {"ftp://www.ftp5.com", "ftp5.com", "http://m5.mirror5.net", "mirror5.net"},
+      {"http://site6.com", "site6.com", "vexlo://usercenter", "usercenter"},
+      // Bank hosts of the schema's table, as source and as target.
+      {"https://www.icbc.com.cn", "icbc.com.cn", "https://icbc.mirror7.net", "mirror7.net"},
+      {"http://site8.com", "site8.com", "http://www.ccb.com", "ccb.com"},
+      // Genuine rows whose domains hold a bank host.
+      {"http://abchina.com", "abchina.com", "http://m9.mirror9.net", "mirror9.net"},
+      {"http://site10.com", "site10.com", "http://bankcomm.com", "bankcomm.com"},
+      // Genuine rows.
+      {"http://blocked11.com", "blocked11.com", "http://m11.mirror11.net", "mirror11.net"},
+      {"https://secure12.com", "secure12.com", "https://m12.mirror12.net", "mirror12.net"},
+      {"vexlo://usercenter", "usercenter", "http://uc.ucmirror13.org", "ucmirror13.org"},
+  };
+  int id = 0;
+  for (const Row& row : rows) AddRow(++id, row.source, row.sourceDomain, row.target, row.targetDomain);
+
+  ExpectBothWays({
+      // An https source with an http target: not by its host, not by its
+      // domain, not backwards.
+      {L"https://pay.shop1.com/cart", L"<none>", L"<none>"},
+      {L"http://www.shop1.com/", L"<none>", L"<none>"},
+      {L"http://m1.mirror1.net/x", L"<none>", L"<none>"},
+      {L"http://cdn.mirror1.net/x", L"<none>", L"<none>"},
+      // Targets that are not http or https, and a source of another scheme.
+      {L"http://files2.com/a", L"<none>", L"<none>"},
+      {L"http://www.files2.com/a", L"<none>", L"<none>"},
+      {L"file:///c:/users/public/a", L"<none>", L"<none>"},
+      {L"http://js3.com/", L"<none>", L"<none>"},
+      {L"http://ftp4.com/", L"<none>", L"<none>"},
+      {L"http://m4.mirror4.net/", L"<none>", L"<none>"},
+      {L"http://img.ftp5.com/", L"<none>", L"<none>"},
+      {L"http://m5.mirror5.net/", L"<none>", L"<none>"},
+      {L"http://site6.com/", L"<none>", L"<none>"},
+      {L"vexlo://usercenter/login", L"http://uc.ucmirror13.org/login", L"<none>"},
+      // A bank site is never mapped, either way.
+      {L"https://www.icbc.com.cn/", L"<none>", L"<none>"},
+      {L"https://other.icbc.com.cn/", L"<none>", L"<none>"},
+      {L"https://icbc.mirror7.net/", L"<none>", L"<none>"},
+      {L"http://site8.com/", L"<none>", L"<none>"},
+      {L"http://www.ccb.com/login", L"<none>", L"<none>"},
+      {L"http://abchina.com/a", L"http://m9.mirror9.net/a", L"<none>"},
+      {L"http://news.abchina.com/a", L"http://m9.mirror9.net/a", L"<none>"},
+      {L"http://www.abchina.com/a", L"<none>", L"<none>"},
+      {L"http://m9.mirror9.net/a", L"<none>", L"http://abchina.com/a"},
+      {L"http://bankcomm.com/", L"<none>", L"http://site10.com/"},
+      {L"http://www.bankcomm.com/", L"<none>", L"<none>"},
+      // Genuine http mirrors work as they always have.
+      {L"http://blocked11.com/news?id=1", L"http://m11.mirror11.net/news?id=1", L"<none>"},
+      {L"http://www.blocked11.com/", L"http://m11.mirror11.net/", L"<none>"},
+      {L"http://m11.mirror11.net/p", L"<none>", L"http://blocked11.com/p"},
+      {L"http://cdn.mirror11.net/p", L"<none>", L"http://blocked11.com/p"},
+      // An https address only through an https mirror, and an https source
+      // only for an https address.
+      {L"https://www.blocked11.com/", L"<none>", L"<none>"},
+      {L"https://m11.mirror11.net/p", L"<none>", L"http://blocked11.com/p"},
+      {L"https://secure12.com/a", L"https://m12.mirror12.net/a", L"<none>"},
+      {L"https://www.secure12.com/a", L"https://m12.mirror12.net/a", L"<none>"},
+      {L"http://www.secure12.com/a", L"https://m12.mirror12.net/a", L"<none>"},
+      {L"https://cdn.mirror12.net/a", L"<none>", L"https://secure12.com/a"},
+      {L"http://cdn.mirror12.net/a", L"<none>", L"<none>"},
+      // The user-centre pages and their mirror.
+      {L"http://uc.ucmirror13.org/login", L"<none>", L"vexlo://usercenter/login"},
+  });
+}
+
+// A row that may not be used does not hide the next one: the best usable
+// row wins, in both steps.
+TEST_F(MirrorLookupTest, TheBestUsableRowWinsOverBetterRowsThatMayNotBeUsed) {
+  AddRow(1, "https://shop.example.com", "example.com", "http://m1.mirror.net", "mirror.net");
+  AddRow(2, "https://shop.example.com", "example.com", "https://m2.mirror.net", "mirror.net");
+  AddRow(3, "http://www.example.com", "example.com", "http://www.icbc.com.cn", "icbc.com.cn");
+  SetTtl(1, L"1");
+  SetTtl(2, L"64");
+  SetTtl(3, L"1");
+  EXPECT_EQ(L"https://m2.mirror.net/a", Mirror(L"https://shop.example.com/a"));
+  EXPECT_EQ(L"https://m2.mirror.net/a", Mirror(L"https://img.example.com/a"));
+  EXPECT_EQ(L"https://m2.mirror.net/a", Mirror(L"http://img.example.com/a"));
+  EXPECT_EQ(L"https://shop.example.com/a", Original(L"https://cdn.mirror.net/a"));
+}
+
+// The lookups follow the bank table: a host listed later is no longer
+// mapped, either way, and mapped again once it leaves the table.
+TEST_F(MirrorLookupTest, TheBankTableIsFollowed) {
+  AddRow(1, "http://blocked.example.com", "example.com", "http://m1.mirror.net", "mirror.net");
+  const std::vector<BothWays> mapped = {
+      {L"http://blocked.example.com/a", L"http://m1.mirror.net/a", L"<none>"},
+      {L"http://m1.mirror.net/a", L"<none>", L"http://blocked.example.com/a"},
+  };
+  const std::vector<BothWays> unmapped = {
+      {L"http://blocked.example.com/a", L"<none>", L"<none>"},
+      {L"http://m1.mirror.net/a", L"<none>", L"<none>"},
+  };
+  ExpectBothWays(mapped);
+  for (const wchar_t* host : {L"m1.mirror.net", L"blocked.example.com"}) {
+    SCOPED_TRACE(testing::Message() << host);
+    const std::wstring quoted = std::wstring(L"'") + host + L"'";
+    ASSERT_GE(
+        Database::Instance()->Exec(L"INSERT INTO domain_type (domain, type) VALUES (" + quoted + L", 2);"),
+        0);
+    ExpectBothWays(unmapped);
+    ASSERT_GE(Database::Instance()->Exec(L"DELETE FROM domain_type WHERE domain=" + quoted + L";"), 0);
+    ExpectBothWays(mapped);
+  }
+}
+
 TEST_F(MirrorLookupTest, RowThatDoesNotDecryptEndsTheLookup) {
   CDomainListItem item;
   item.SetAction(L"1");
@@ -152,7 +279,11 @@ TEST_F(MirrorLookupTest, RowThatDoesNotDecryptEndsTheLookup) {
   item.SetTargetUrl(L"not a cipher text");
   std::vector<CDomainListItem> items{item};
   ASSERT_GE(manager.Apply(items), 0);
+  // The domain's row is not tried for the broken row's host; other hosts
+  // of the domain still find it.
+  AddRow(10, "http://example.com", "example.com", "http://m10.mirror.net", "mirror.net");
   EXPECT_EQ(L"<none>", Mirror(L"http://broken.example.com/"));
+  EXPECT_EQ(L"http://m10.mirror.net/", Mirror(L"http://www.example.com/"));
 }
 
 TEST_F(MirrorLookupTest, SwitchReadsTheStoredValue) {

@@ -103,6 +103,34 @@ TEST_F(TabWndTest, TheNewTabPageHidesTheFavouritesBarWithoutTopLevelFavourites) 
   EXPECT_EQ(std::vector<UINT>{ID_HIDE_FAVOR_BAR}, FavorBarCommands());
 }
 
+// A mirror shows its source's address while it loads its own: the https
+// icon is lit only when both are https, whether the toolbar follows a
+// navigation notification or refreshes from the page.
+TEST_F(TabWndTest, TheHttpsIconNeedsTheShownAndTheLoadedAddressBothHttps) {
+  struct Case {
+    const wchar_t* shown;
+    const wchar_t* loaded;
+    bool https;
+  } cases[] = {
+      {L"https://a.example.com/", L"https://a.example.com/", true},
+      {L"https://shop.example.com/", L"http://m2.mirror.net/", false},
+      {L"http://blocked.example.com/", L"https://m1.mirror.net/", false},
+      {L"HTTPS://secure.example.com/", L"https://m3.mirror.net/", true},
+      {L"https://shop.example.com/a", L"file:///C:/page.html", false},
+  };
+  Page* page = OpenPage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shown << " loading " << c.loaded);
+    strip.OnListen(TabWndListenData{c.shown, c.loaded, false, false});
+    EXPECT_EQ(c.https, Visible(L"https_icon"));
+    strip.OnListen(TabWndListenData{L"", kTabWndNewPage, false, false});
+    ASSERT_FALSE(Visible(L"https_icon"));
+    ASSERT_EQ(0, page->GetNavigationList()->Add(CHistoryItem(c.shown, c.loaded, true)));
+    strip.UpdateToolbar(page);
+    EXPECT_EQ(c.https, Visible(L"https_icon"));
+  }
+}
+
 // ---- The toolbar follows the active page ----
 
 TEST_F(TabWndTest, TheToolbarShowsTheActivePageOnly) {
