@@ -6,15 +6,10 @@
 #include "base/urlutils.h"
 #include "data/database.h"
 #include "net/domainlistmanager.h"
-#include "platform/cef/file_address.h"
 
 namespace {
 
 std::atomic<void (*)(const std::wstring&)> g_resolveObserver{nullptr};
-
-bool IsFileAddress(const std::wstring& url) {
-  return ClassifyFileAddress(url) != FileAddressKind::kNotFile;
-}
 
 }  // namespace
 
@@ -32,11 +27,11 @@ CHistoryItem CBrowserUrl::Resolve(const std::wstring& url) {
   CHistoryItem item(url, url, false);
   DomainListManager* mirrors = DomainListManager::Instance();
   if (!mirrors->IsEnabled()) return item;
-  // A row that leads to a file: address (this machine's or another's) is
-  // no mirror: the user never chose it.
+  // The lookups use only rows between http and https addresses (a file:
+  // row never maps).
   std::wstring found;
-  if (mirrors->FindOriginal(&found, url) && !IsFileAddress(found)) return CHistoryItem(found, url, true);
-  if (mirrors->FindMirror(&found, url) && !IsFileAddress(found)) return CHistoryItem(url, found, true);
+  if (mirrors->FindOriginal(&found, url)) return CHistoryItem(found, url, true);
+  if (mirrors->FindMirror(&found, url)) return CHistoryItem(url, found, true);
   return item;
 }
 
