@@ -96,14 +96,7 @@ TEST_F(WininetBoundsTest, ASlowAnswerWithinTheDeadlineArrivesWhole) {
   EXPECT_EQ(HttpErrorNone, client.LastError());
 }
 
-class WininetBoundsHttpsTest : public WininetBoundsTest {
- protected:
-  LocalService::Options ServiceOptions() override {
-    LocalService::Options options;
-    options.tlsAuthority = true;
-    return options;
-  }
-};
+using WininetBoundsHttpsTest = LocalServiceTlsTest;
 
 TEST_F(WininetBoundsHttpsTest, OnlyATrustedCertificateIsAccepted) {
   using Cert = LocalService::TlsCert;
