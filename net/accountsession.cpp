@@ -162,16 +162,17 @@ int AccountSession::Login() {
   }
   ApiAnswer answer = CallWebApi(kWebApiLogin, fields, true);
   WipeFields(&fields);
-  if (!answer.ok() || !answer.data.isObject()) return -1;
+  if (!answer.ok()) return -1;
 
-  std::wstring userId, token;
-  if (!JsonIntText(answer.data["id"], &userId) || !JsonWideText(answer.data["token"], &token) ||
-      token.empty()) {
+  std::wstring userId, token, userGroup;
+  bool canSelect = false;
+  const Json::Value& data = answer.data;
+  if (!JsonIntText(JsonMember(data, "id"), &userId) || !JsonWideText(JsonMember(data, "token"), &token) ||
+      token.empty() || !JsonOptionalText(JsonMember(data, "user_group"), &userGroup) ||
+      !JsonOptionalBool(JsonMember(data, "select_permission"), &canSelect)) {
+    WipeText(&token);
     return -1;
   }
-  std::wstring userGroup = JsonLooseText(answer.data["user_group"]);
-  const Json::Value& permission = answer.data["select_permission"];
-  bool canSelect = permission.isBool() && permission.asBool();
 
   std::wstring username;
   {
@@ -238,11 +239,19 @@ int AccountSession::FetchUserInfo(std::wstring userId, std::wstring token) {
   ApiAnswer answer = CallWebApi(kWebApiUserInfo, fields, true);
   WipeFields(&fields);
   if (!answer.ok() || !answer.data.isObject()) return -1;
+  std::wstring name, sex, status, photo;
+  const Json::Value& data = answer.data;
+  if (!JsonOptionalText(JsonMember(data, "name"), &name) ||
+      !JsonOptionalText(JsonMember(data, "sex"), &sex) ||
+      !JsonOptionalText(JsonMember(data, "status"), &status) ||
+      !JsonOptionalText(JsonMember(data, "profile_photo"), &photo)) {
+    return -1;
+  }
   Lock hold(m_lock);
-  m_name = JsonLooseText(answer.data["name"]);
-  m_sex = JsonLooseText(answer.data["sex"]);
-  m_status = JsonLooseText(answer.data["status"]);
-  m_profilePhoto = JsonLooseText(answer.data["profile_photo"]);
+  m_name = name;
+  m_sex = sex;
+  m_status = status;
+  m_profilePhoto = photo;
   return 0;
 }
 

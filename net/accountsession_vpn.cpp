@@ -15,22 +15,26 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
-// One node of a list answer; false when a field has the wrong type or the
-// node's address or area does not decrypt (a node that cannot be reached is
-// not offered).
-bool ReadNode(const Json::Value& element, AesCipher& cipher, NodeRecord* node) {
-  if (!element.isObject()) return false;
+enum class NodeRead { kRead, kUnreachable, kWrongType };
+
+// One node of a list answer: kWrongType when a field has the wrong type (the
+// answer does not parse), kUnreachable when the node's address or area does
+// not decrypt (a node that cannot be reached is not offered).
+NodeRead ReadNode(const Json::Value& element, AesCipher& cipher, NodeRecord* node) {
   std::wstring id, countryId, port, status, country;
   std::string ipCipher, areaCipher;
-  if (!JsonIntText(element["id"], &id) || !JsonIntText(element["country_id"], &countryId) ||
-      !JsonIntText(element["port"], &port) || !JsonIntText(element["status"], &status) ||
-      !JsonWideText(element["country"], &country) || !element["ip"].isString() ||
-      !element["area"].isString()) {
-    return false;
+  if (!JsonIntText(JsonMember(element, "id"), &id) ||
+      !JsonIntText(JsonMember(element, "country_id"), &countryId) ||
+      !JsonIntText(JsonMember(element, "port"), &port) ||
+      !JsonIntText(JsonMember(element, "status"), &status) ||
+      !JsonWideText(JsonMember(element, "country"), &country) ||
+      !JsonUtf8Text(JsonMember(element, "ip"), &ipCipher) ||
+      !JsonUtf8Text(JsonMember(element, "area"), &areaCipher)) {
+    return NodeRead::kWrongType;
   }
   std::string ip, area;
-  if (cipher.Decrypt(&ip, element["ip"].asString()) < 0 || ip.empty()) return false;
-  if (cipher.Decrypt(&area, element["area"].asString()) < 0) return false;
+  if (cipher.Decrypt(&ip, ipCipher) < 0 || ip.empty()) return NodeRead::kUnreachable;
+  if (cipher.Decrypt(&area, areaCipher) < 0) return NodeRead::kUnreachable;
   node->Set(L"id", id);
   node->Set(L"country_id", countryId);
   node->Set(L"country", country);
@@ -38,20 +42,30 @@ bool ReadNode(const Json::Value& element, AesCipher& cipher, NodeRecord* node) {
   node->Set(L"area", Utf8ToWide(area));
   node->Set(L"port", port);
   node->Set(L"status", status);
-  return true;
+  return NodeRead::kRead;
 }
 
 // Reads a node-list answer: 0 with |nodes| filled, -3 for no VPN access, -1
-// for any other failure.
+// for any other failure (|nodes| then stays empty).
 int ReadNodeList(const ApiAnswer& answer, std::vector<NodeRecord>* nodes) {
   if (!answer.parsed) return -1;
   if (answer.code == kWebApiNoVpnAccess) return -3;
   if (answer.code != kWebApiSuccess || !answer.data.isArray()) return -1;
   AesCipher cipher;
+  std::vector<NodeRecord> read;
   for (const Json::Value& element : answer.data) {
     NodeRecord node;
-    if (ReadNode(element, cipher, &node)) nodes->push_back(std::move(node));
+    switch (ReadNode(element, cipher, &node)) {
+      case NodeRead::kRead:
+        read.push_back(std::move(node));
+        break;
+      case NodeRead::kUnreachable:
+        break;
+      case NodeRead::kWrongType:
+        return -1;
+    }
   }
+  nodes->swap(read);
   return 0;
 }
 
@@ -216,8 +230,8 @@ int AccountSession::Connect(const std::wstring& nodeId, const NodeRecord& node, 
     result = -1;
   } else if (answer.code == kWebApiNoTimeLeft) {
     result = -2;
-  } else if (answer.code != kWebApiSuccess || !answer.data.isObject() ||
-             !JsonWideText(answer.data["proxy_token"], &proxyToken) || proxyToken.empty()) {
+  } else if (answer.code != kWebApiSuccess ||
+             !JsonWideText(JsonMember(answer.data, "proxy_token"), &proxyToken) || proxyToken.empty()) {
     result = -1;
   }
   if (result < 0) {

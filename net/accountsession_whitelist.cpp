@@ -11,6 +11,19 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
+// The domains of a list answer's "data"; false when it is not a list of
+// objects with a text "domain". An entry that does not decrypt is left out.
+bool ReadWhiteList(const Json::Value& data, std::vector<std::wstring>* domains) {
+  if (!data.isArray()) return false;
+  AesCipher cipher;
+  for (const Json::Value& element : data) {
+    std::wstring sealed, domain;
+    if (!JsonWideText(JsonMember(element, "domain"), &sealed)) return false;
+    if (cipher.DecryptW(&domain, sealed) == 0 && !domain.empty()) domains->push_back(domain);
+  }
+  return true;
+}
+
 }  // namespace
 
 void AccountSession::SetWhiteListEnabled(bool enabled) {
@@ -31,23 +44,13 @@ std::vector<std::wstring> AccountSession::GetWhiteList() {
 int AccountSession::LoadWhiteList() {
   if (!IsWhiteListEnabled()) return 0;
   ApiAnswer answer = CallWebApi(kWebApiWhiteList, {{L"brand", Config::Instance()->Get(L"app/brand")}});
-  if (answer.parsed) {
-    if (answer.code != 200) return -1;
-    std::vector<std::wstring> domains;
-    if (answer.data.isArray()) {
-      AesCipher cipher;
-      for (const Json::Value& element : answer.data) {
-        if (!element.isObject() || !element["domain"].isString()) continue;
-        std::wstring domain;
-        if (cipher.DecryptW(&domain, Utf8ToWide(element["domain"].asString())) == 0 && !domain.empty()) {
-          domains.push_back(domain);
-        }
-      }
-    }
+  if (answer.parsed && answer.code != kWebApiSuccess) return -1;
+  std::vector<std::wstring> domains;
+  if (answer.parsed && ReadWhiteList(answer.data, &domains)) {
     Lock hold(m_lock);
     m_whiteList.swap(domains);
   }
-  // A failed request keeps the list it had.
+  // A failed request, or an answer that does not parse, keeps the list it had.
   std::wstring text = L"vpn white list:\n";
   for (const std::wstring& entry : GetWhiteList()) text += entry + L"\n";
   OutputDebugStringW(text.c_str());

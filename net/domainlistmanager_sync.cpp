@@ -24,17 +24,14 @@ void KeepFirstValue(int nrow, int ncol, char** table, void* user) {
 }
 
 bool ReadIntText(const Json::Value& object, const char* name, std::wstring* out) {
-  const Json::Value& value = object[name];
+  const Json::Value& value = JsonMember(object, name);
   if (!value.isInt64()) return false;
   *out = std::to_wstring(value.asInt64());
   return true;
 }
 
 bool ReadText(const Json::Value& object, const char* name, std::string* out) {
-  const Json::Value& value = object[name];
-  if (!value.isString()) return false;
-  *out = value.asString();
-  return true;
+  return JsonUtf8Text(JsonMember(object, name), out);
 }
 
 // The encrypted registrable domain of a decrypted address; empty when the
@@ -159,24 +156,21 @@ int DomainListManager::ApplyCopy(std::vector<CDomainListItem> items) {
 bool DomainListManager::ParseAnswer(const std::string& reply, std::vector<CDomainListItem>* items,
                                     int64_t* maxTime) {
   items->clear();
-  try {
-    ApiAnswer answer = ReadApiAnswer(reply);
-    if (!answer.ok()) return false;
-    const Json::Value& data = answer.data;
-    if (!data.isObject() || !data["max_time"].isInt64() || !data["domain_list"].isArray()) return false;
-    AesCipher cipher;
-    std::vector<CDomainListItem> parsed;
-    for (const Json::Value& element : data["domain_list"]) {
-      CDomainListItem item;
-      if (!ReadItem(element, cipher, &item)) return false;
-      parsed.push_back(std::move(item));
-    }
-    *maxTime = data["max_time"].asInt64();
-    items->swap(parsed);
-    return true;
-  } catch (const Json::Exception&) {
-    return false;  // a number out of range
+  ApiAnswer answer = ReadApiAnswer(reply);
+  if (!answer.ok()) return false;
+  const Json::Value& time = JsonMember(answer.data, "max_time");
+  const Json::Value& list = JsonMember(answer.data, "domain_list");
+  if (!time.isInt64() || !list.isArray()) return false;
+  AesCipher cipher;
+  std::vector<CDomainListItem> parsed;
+  for (const Json::Value& element : list) {
+    CDomainListItem item;
+    if (!ReadItem(element, cipher, &item)) return false;
+    parsed.push_back(std::move(item));
   }
+  *maxTime = time.asInt64();
+  items->swap(parsed);
+  return true;
 }
 
 int DomainListManager::Sync() {

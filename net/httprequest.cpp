@@ -29,13 +29,11 @@ void Wipe(Text* text) {
 }
 
 int SendWithWininet(std::string& reply, const std::wstring& url, int method, const std::string& body,
-                    const wchar_t* headers) {
-  IHttpBase* base = nullptr;
-  if (!CreateInstance(&base, HttpClientWininet)) return -1;
-  IWininetHttp* client = static_cast<IWininetHttp*>(base);
+                    const wchar_t* headers, const HttpReplyBounds& bounds = HttpReplyBounds()) {
+  CWininetHttp client;
+  client.SetReplyBounds(bounds.deadlineMs, bounds.maxReply);
   std::string answer =
-      client->SendRequest(url.c_str(), method, method == HttpMethodGet ? nullptr : body.c_str(), headers);
-  client->ReleaseInstance();
+      client.SendRequest(url.c_str(), method, method == HttpMethodGet ? nullptr : body.c_str(), headers);
   if (answer.empty()) return -1;
   reply = std::move(answer);
   return 0;
@@ -196,9 +194,13 @@ int HttpGet(std::string& reply, std::wstring url) {
 }
 
 int HttpPost(std::string& reply, std::wstring url, std::wstring body) {
+  return HttpPost(reply, std::move(url), std::move(body), HttpReplyBounds());
+}
+
+int HttpPost(std::string& reply, std::wstring url, std::wstring body, const HttpReplyBounds& bounds) {
   std::string form = WideToUtf8(body);
   Wipe(&body);
-  int result = SendWithWininet(reply, url, HttpMethodPost, form, kFormContentType);
+  int result = SendWithWininet(reply, url, HttpMethodPost, form, kFormContentType, bounds);
   Wipe(&form);
   return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,15 @@ int HttpGet(std::string& reply, std::wstring url);
 // The copies made here are wiped before they are released, as the form may
 // carry a password or a token; so is the body the asynchronous form holds.
 int HttpPost(std::string& reply, std::wstring url, std::wstring body);
+// The limits of one request: it ends, from connecting to the reply's last
+// byte, within |deadlineMs|, and takes a reply of at most |maxReply| bytes.
+struct HttpReplyBounds {
+  unsigned long deadlineMs = 0;
+  size_t maxReply = 0;
+};
+// HttpPost within |bounds|: a request that passes its deadline or brings a
+// longer reply fails.
+int HttpPost(std::string& reply, std::wstring url, std::wstring body, const HttpReplyBounds& bounds);
 // Downloads |url| into |path| (path first). A failed download leaves no file.
 int HttpDownload(std::wstring path, std::wstring url);
 

@@ -17,13 +17,15 @@ enum HttpInterfaceError {
   HttpErrorResolve = 9,             // the host name did not resolve
   HttpErrorSocket = 10,             // socket creation or receive failed (time-out included)
   HttpErrorCancelled = 11,          // the progress callback asked to stop
-  HttpErrorContentLength = 12,      // Content-Length missing where required, malformed or too large
+  HttpErrorContentLength = 12,      // Content-Length missing where required, malformed or too large,
+                                    // or a body past the size its request takes
   HttpErrorHeaderEnd = 13,          // the response head never ended
   HttpErrorEmptyRequestUrl = 14,    // SendRequest was given no address
   HttpErrorStatus = 15,             // an error status other than 404 (4xx, 5xx), or no status at all
   HttpErrorRedirect = 16,           // too many redirects, or one without a usable Location
   HttpErrorUnsupportedScheme = 17,  // an https address where this client cannot speak TLS
   HttpErrorRequestField = 18,       // a request field too long for the request or holding control characters
+  HttpErrorDeadline = 19,           // the request's overall deadline passed before its last byte
 };
 
 // The largest body DownloadToBuffer keeps in memory.

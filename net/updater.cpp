@@ -182,10 +182,12 @@ bool Updater::IsUpdateReady() {
 int Updater::CheckVersion(std::wstring* version, std::wstring* url) {
   ApiAnswer answer =
       CallWebApi(kWebApiVersion, {{L"brand", Config::Instance()->Get(L"app/brand")}, {L"type", L"PC"}});
-  if (!answer.ok() || !answer.data.isObject()) return -1;
+  if (!answer.ok()) return -1;
   std::wstring newest, address;
-  if (!JsonWideText(answer.data["version"], &newest) || !JsonWideText(answer.data["url"], &address))
+  if (!JsonWideText(JsonMember(answer.data, "version"), &newest) ||
+      !JsonWideText(JsonMember(answer.data, "url"), &address)) {
     return -1;
+  }
   // The version names a file; the address is fetched: neither may be
   // anything but what they claim to be.
   if (!IsUsableVersion(newest) || !IsWebAddress(address)) return -1;

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstring>
+#include <exception>
 #include <memory>
 
 #include "base/config.h"
@@ -25,6 +28,29 @@ const wchar_t kWebApiWhiteList[] = L"app/v1.0/list_web_url";
 const wchar_t kWebApiDomainList[] = L"app/v1.0/domain_list";
 const wchar_t kWebApiVersion[] = L"app/v1.0/version";
 const wchar_t kWebApiLaunchLog[] = L"app/v1.0/log_client_launch";
+
+namespace {
+
+std::atomic<unsigned long> g_deadlineMs{kWebApiDeadlineMs};
+std::atomic<unsigned long> g_mirrorListDeadlineMs{kMirrorListDeadlineMs};
+std::atomic<size_t> g_maxAnswer{kWebApiMaxAnswer};
+
+HttpReplyBounds BoundsOf(const wchar_t* path) {
+  HttpReplyBounds bounds;
+  bounds.deadlineMs =
+      wcscmp(path, kWebApiDomainList) == 0 ? g_mirrorListDeadlineMs.load() : g_deadlineMs.load();
+  bounds.maxReply = g_maxAnswer;
+  return bounds;
+}
+
+}  // namespace
+
+void SetWebApiBoundsForTesting(unsigned long deadlineMs, unsigned long mirrorListDeadlineMs,
+                               size_t maxAnswer) {
+  g_deadlineMs = deadlineMs ? deadlineMs : kWebApiDeadlineMs;
+  g_mirrorListDeadlineMs = mirrorListDeadlineMs ? mirrorListDeadlineMs : kMirrorListDeadlineMs;
+  g_maxAnswer = maxAnswer ? maxAnswer : kWebApiMaxAnswer;
+}
 
 std::wstring WebApiUrl(const std::wstring& path) {
   return Config::Instance()->Get(L"app/apiurl") + path;
@@ -53,7 +79,7 @@ bool PostWebApi(const wchar_t* path, const ApiFields& fields, std::string* reply
   std::string form = WebApiFormBody(fields, secret);
   std::wstring body = Utf8ToWide(form);
   if (secret) WipeText(&form);
-  int sent = HttpPost(*reply, WebApiUrl(path), body);
+  int sent = HttpPost(*reply, WebApiUrl(path), body, BoundsOf(path));
   if (secret) WipeText(&body);
   return sent >= 0;
 }
@@ -68,16 +94,22 @@ ApiAnswer ReadApiAnswer(const std::string& reply) {
   builder["allowComments"] = true;
   builder["failIfExtra"] = true;
   builder["rejectDupKeys"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  builder["stackLimit"] = kWebApiMaxDepth;
   Json::Value root;
-  std::string errors;
-  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors) || !root.isObject())
+  try {
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    // The reader throws where it gives up (an answer nested too deep among
+    // them), and reports the rest by its result.
+    if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors)) return answer;
+  } catch (const std::exception&) {
     return answer;
-  const Json::Value& code = root["code"];
+  }
+  const Json::Value& code = JsonMember(root, "code");
   if (!code.isIntegral() || !code.isInt()) return answer;
   answer.parsed = true;
   answer.code = code.asInt();
-  answer.data = root["data"];
+  answer.data = JsonMember(root, "data");
   return answer;
 }
 
@@ -101,6 +133,12 @@ void WipeFields(ApiFields* fields) {
   for (auto& field : *fields) WipeText(&field.second);
 }
 
+const Json::Value& JsonMember(const Json::Value& object, const char* name) {
+  if (!object.isObject()) return Json::Value::nullSingleton();
+  const Json::Value* member = object.find(name, name + strlen(name));
+  return member ? *member : Json::Value::nullSingleton();
+}
+
 bool JsonIntText(const Json::Value& value, std::wstring* out) {
   if (value.isInt64()) {
     *out = std::to_wstring(value.asInt64());
@@ -113,16 +151,35 @@ bool JsonIntText(const Json::Value& value, std::wstring* out) {
   return false;
 }
 
-bool JsonWideText(const Json::Value& value, std::wstring* out) {
+bool JsonUtf8Text(const Json::Value& value, std::string* out) {
   if (!value.isString()) return false;
-  *out = Utf8ToWide(value.asString());
+  *out = value.asString();
   return true;
 }
 
-std::wstring JsonLooseText(const Json::Value& value) {
-  std::wstring text;
-  if (JsonWideText(value, &text) || JsonIntText(value, &text)) return text;
-  return std::wstring();
+bool JsonWideText(const Json::Value& value, std::wstring* out) {
+  std::string text;
+  if (!JsonUtf8Text(value, &text)) return false;
+  *out = Utf8ToWide(text);
+  return true;
+}
+
+bool JsonOptionalText(const Json::Value& value, std::wstring* out) {
+  if (value.isNull()) {
+    out->clear();
+    return true;
+  }
+  return JsonWideText(value, out) || JsonIntText(value, out);
+}
+
+bool JsonOptionalBool(const Json::Value& value, bool* out) {
+  if (value.isNull()) {
+    *out = false;
+    return true;
+  }
+  if (!value.isBool()) return false;
+  *out = value.asBool();
+  return true;
 }
 
 std::wstring ApiLanguage() {

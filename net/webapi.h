@@ -43,6 +43,19 @@ struct ApiAnswer {
 
 using ApiFields = std::vector<std::pair<std::wstring, std::wstring>>;
 
+// Every call ends within its deadline, from connecting to the answer's last
+// byte, and takes an answer of at most kWebApiMaxAnswer bytes: a service
+// that stalls, trickles or never ends its answer holds the calling thread no
+// longer than that, and the call fails as one that got no answer. The
+// mirror list's first answer holds the whole list, so its call has the time
+// to bring it over a slow link.
+constexpr unsigned long kWebApiDeadlineMs = 10 * 1000;
+constexpr unsigned long kMirrorListDeadlineMs = 120 * 1000;
+constexpr size_t kWebApiMaxAnswer = 16 * 1024 * 1024;
+// Replaces the deadlines and the cap; 0 puts a default back.
+void SetWebApiBoundsForTesting(unsigned long deadlineMs, unsigned long mirrorListDeadlineMs,
+                               size_t maxAnswer);
+
 // Builds the body from |fields| (in order, values percent-encoded as UTF-8),
 // posts it to the base address followed by |path| and reads the answer. With
 // |secret| set the body buffers are wiped after the request (they carry a
@@ -53,8 +66,12 @@ ApiAnswer CallWebApi(const wchar_t* path, const ApiFields& fields, bool secret =
 // set or no body came back) and the reading of the answer.
 bool PostWebApi(const wchar_t* path, const ApiFields& fields, std::string* reply, bool secret = false);
 // Takes one JSON object (comments allowed, nothing after it, no repeated
-// key) with an integer "code"; anything else is not parsed.
+// key, nested at most kWebApiMaxDepth deep) with an integer "code";
+// anything else is not parsed. Nothing the JSON reader meets in a reply
+// gets past this point as more than "not parsed".
 ApiAnswer ReadApiAnswer(const std::string& reply);
+// Answers hold a few levels: the mirror list's fields lie five deep.
+constexpr int kWebApiMaxDepth = 16;
 
 // The full address of an endpoint: the setting "app/apiurl" followed by |path|.
 std::wstring WebApiUrl(const std::wstring& path);
@@ -70,13 +87,26 @@ void WipeText(std::string* text);
 // Wipes the values of |fields| (they may carry a password or a token).
 void WipeFields(ApiFields* fields);
 
+// The readers of an answer's values. None of them throws, whatever the
+// value's kind (jsoncpp's own accessors throw on a value of another kind):
+// a value of the wrong kind is reported, and the caller takes the answer as
+// one that does not parse.
+
+// The member |name| of an object; a null value when |object| is not an
+// object or has no such member.
+const Json::Value& JsonMember(const Json::Value& object, const char* name);
 // The decimal text of an integral JSON number; false for anything else.
 bool JsonIntText(const Json::Value& value, std::wstring* out);
-// A JSON string as UTF-16; false for anything else.
+// A JSON string as UTF-16, or as its UTF-8 bytes; false for anything else.
 bool JsonWideText(const Json::Value& value, std::wstring* out);
-// A text field of an answer: a string as it is, an integral number as
-// decimal text, anything else (or nothing) empty.
-std::wstring JsonLooseText(const Json::Value& value);
+bool JsonUtf8Text(const Json::Value& value, std::string* out);
+// A text field that may be missing: a string as it is, an integral number
+// as decimal text, nothing (or null) as the empty text; false for anything
+// else.
+bool JsonOptionalText(const Json::Value& value, std::wstring* out);
+// A flag that may be missing (false); false for a value that is not a
+// boolean.
+bool JsonOptionalBool(const Json::Value& value, bool* out);
 
 // The "language" field of the calls that send one.
 std::wstring ApiLanguage();

@@ -20,16 +20,6 @@ constexpr unsigned long kDownloadHeadLimit = 1024;
 constexpr DWORD kReplyChunk = 4096;
 constexpr long long kMinFileBuffer = 64 * 1024;
 
-HttpInterfaceError SendFailureCode(DWORD error) {
-  switch (error) {
-    case ERROR_INTERNET_CANNOT_CONNECT:
-    case ERROR_INTERNET_NAME_NOT_RESOLVED:
-      return HttpErrorConnect;
-    default:
-      return HttpErrorSend;
-  }
-}
-
 // Creates every missing folder on the way to |path|.
 void CreateParentFolders(const std::wstring& path) {
   for (size_t slash = path.find(L'\\'); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
@@ -44,6 +34,16 @@ void CreateParentFolders(const std::wstring& path) {
 
 CWininetHttp::~CWininetHttp() {
   CloseHandles();
+}
+
+HttpInterfaceError CWininetHttp::SendFailureCode(unsigned long error) {
+  switch (error) {
+    case ERROR_INTERNET_CANNOT_CONNECT:
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+      return HttpErrorConnect;
+    default:
+      return HttpErrorSend;
+  }
 }
 
 void CWininetHttp::SetRequestHeaders(std::wstring headers) {
@@ -72,18 +72,22 @@ int CWininetHttp::LastError() {
 }
 
 void CWininetHttp::CloseHandles() {
+  bool requestWasOpen = m_request != nullptr;
   for (void** handle : {&m_request, &m_connect, &m_internet}) {
     if (*handle) InternetCloseHandle(*handle);
     *handle = nullptr;
   }
+  if (m_async) ReleaseAsyncCall(requestWasOpen);
 }
 
 HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb, const wchar_t* headers,
-                                         const char* body, unsigned long headLimit) {
+                                         const char* body, unsigned long headLimit, bool bounded) {
   CloseHandles();
   m_redirectLocation.clear();
-  m_internet = InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  m_internet = InternetOpenW(L"Http-connect", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                             bounded ? INTERNET_FLAG_ASYNC : 0);
   if (!m_internet) return HttpErrorOpen;
+  if (bounded && !StartBounds()) return HttpErrorOpen;
   std::wstring host, path;
   unsigned short port = 0;
   bool secure = false;
@@ -93,7 +97,7 @@ HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);
   if (m_stopAtRedirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES;
   m_request = HttpOpenRequestW(m_connect, verb, path.empty() ? nullptr : path.c_str(), L"HTTP/1.1", nullptr,
-                               nullptr, flags, 0);
+                               nullptr, flags, reinterpret_cast<DWORD_PTR>(BoundContext()));
   if (!m_request) return HttpErrorOpen;
   // On the request itself: a connection's handle does not pass them on
   // everywhere.
@@ -106,8 +110,12 @@ HttpInterfaceError CWininetHttp::Request(const wchar_t* url, const wchar_t* verb
 
   DWORD headersLength = headers ? static_cast<DWORD>(wcslen(headers)) : 0;
   DWORD bodyLength = body ? static_cast<DWORD>(strlen(body)) : 0;
-  if (!HttpSendRequestW(m_request, headersLength ? headers : nullptr, headersLength,
-                        bodyLength ? const_cast<char*>(body) : nullptr, bodyLength)) {
+  if (m_async) {
+    BoundRequest();
+    HttpInterfaceError sent = SendBounded(headersLength ? headers : nullptr, headersLength, body, bodyLength);
+    if (sent != HttpErrorNone) return sent;
+  } else if (!HttpSendRequestW(m_request, headersLength ? headers : nullptr, headersLength,
+                               bodyLength ? const_cast<char*>(body) : nullptr, bodyLength)) {
     return SendFailureCode(GetLastError());
   }
 
@@ -163,13 +171,15 @@ std::string CWininetHttp::SendRequest(const wchar_t* url, int method, const char
     return result;
   }
   bool get = method == HttpMethodGet;
-  HttpInterfaceError error =
-      Request(url, get ? L"GET" : L"POST", headers, get ? nullptr : body, kRequestHeadLimit);
+  HttpInterfaceError error = Request(url, get ? L"GET" : L"POST", headers, get ? nullptr : body,
+                                     kRequestHeadLimit, m_deadlineMs != 0);
   long long announced = 0;
   LengthState lengthState = LengthState::Absent;
   if (error == HttpErrorNone) {
     lengthState = QueryContentLength(&announced);
     if (lengthState == LengthState::Invalid) error = HttpErrorContentLength;
+    if (lengthState == LengthState::Valid && m_maxReply && announced > static_cast<long long>(m_maxReply))
+      error = HttpErrorContentLength;
   }
   if (!Settle(error)) return result;
 
@@ -184,11 +194,12 @@ std::string CWininetHttp::SendRequest(const wchar_t* url, int method, const char
       wanted = static_cast<DWORD>(std::min<long long>(wanted, missing));
     }
     DWORD read = 0;
-    if (!InternetReadFile(m_request, chunk, wanted, &read)) {
-      error = HttpErrorRead;
+    error = ReadChunk(chunk, wanted, &read);
+    if (error != HttpErrorNone || read == 0) break;
+    if (m_maxReply && result.size() + read > m_maxReply) {
+      error = HttpErrorContentLength;
       break;
     }
-    if (read == 0) break;
     result.append(chunk, read);
   }
   if (error == HttpErrorNone && lengthState == LengthState::Valid &&
@@ -197,6 +208,14 @@ std::string CWininetHttp::SendRequest(const wchar_t* url, int method, const char
   }
   if (!Settle(error)) result.clear();
   return result;
+}
+
+HttpInterfaceError CWininetHttp::ReadChunk(char* buffer, unsigned long wanted, unsigned long* read) {
+  if (m_async) return ReadBounded(buffer, wanted, read);
+  DWORD got = 0;
+  bool ok = InternetReadFile(m_request, buffer, wanted, &got);
+  *read = got;
+  return ok ? HttpErrorNone : HttpErrorRead;
 }
 
 std::string CWininetHttp::SendRequest(const char* url, int method, const char* body, const char* headers) {

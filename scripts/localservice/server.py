@@ -13,6 +13,7 @@ import time
 import traceback
 
 import heldanswers
+import hostile
 import httpcore
 from aescipher import TextCipher
 from webapi import WebApi
@@ -64,6 +65,7 @@ class Service:
         self._log = httpcore.RequestLog()
         self._programs = httpcore.Programs()
         self._runner = httpcore.ProgramRunner(self._stopping)
+        self._hostile = hostile.Hostility(self._stopping)
         self._cipher = TextCipher(args.key, args.iv)
         self._servers = []
         self._lifeline_seen = threading.Event()
@@ -166,6 +168,10 @@ class Service:
                         if not self._runner.run(program, request, wfile, keep_alive):
                             return
                         continue
+                    setting = self._hostile.setting_for(self._api.endpoint(request.path))
+                    if setting is not None:
+                        self._hostile.answer(setting, sock, wfile)
+                        return
                     response = self._answer(request)
                 wfile.write(response.head_bytes(keep_alive) + response.body)
                 wfile.flush()
@@ -230,6 +236,8 @@ class Service:
             elif path == "program":
                 for program in body if isinstance(body, list) else [body]:
                     self._programs.add(program)
+            elif path == "hostile":
+                self._hostile.set(body)
             elif path == "gate/open":
                 heldanswers.GATES.open(body.get("gate", ""))
             elif path == "unprogram":
@@ -242,6 +250,7 @@ class Service:
                 self._programs.clear()
                 self._log.clear()
                 heldanswers.GATES.clear()
+                self._hostile.clear()
                 self._api.reset()
             elif path == "shutdown":
                 self.stop("asked to")

@@ -11,6 +11,8 @@ drive it through control endpoints under /__control/:
   POST /__control/requests/clear
   POST /__control/program              queue a programmed answer for a path
   POST /__control/unprogram            {"path": ...} drop a path's programs
+  POST /__control/hostile              {"mode": ...} every endpoint answers as a
+                                       hostile service would (see hostile.py)
   GET  /__control/state                the web API's state
   POST /__control/state                replace parts of it
   POST /__control/reset                programs, log and state back to the start

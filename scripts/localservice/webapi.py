@@ -144,11 +144,18 @@ class WebApi:
 
     # -- routing -----------------------------------------------------------
 
-    def route(self, path):
-        """The endpoint for a request path, whatever prefix the configured
-        base address puts before "app/"."""
+    def endpoint(self, path):
+        """The endpoint's name ("app/v1.0/version") for a request path,
+        whatever prefix the configured base address puts before "app/";
+        None when the path names no endpoint."""
         at = path.find("/app/v")
-        return self._routes.get(path[at + 1:]) if at >= 0 else None
+        name = path[at + 1:] if at >= 0 else None
+        return name if name in self._routes else None
+
+    def route(self, path):
+        """The endpoint for a request path."""
+        name = self.endpoint(path)
+        return self._routes[name] if name else None
 
     def call(self, handler, form):
         try:

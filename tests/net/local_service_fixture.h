@@ -18,3 +18,14 @@ class LocalServiceTest : public ::testing::Test {
   LocalService service;
   TempDir dir;
 };
+
+// The same with the TLS ports, their certificates from a trusted test
+// authority among them (LocalService::Options::tlsAuthority).
+class LocalServiceTlsTest : public LocalServiceTest {
+ protected:
+  LocalService::Options ServiceOptions() override {
+    LocalService::Options options;
+    options.tlsAuthority = true;
+    return options;
+  }
+};

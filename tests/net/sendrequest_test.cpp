@@ -2,16 +2,27 @@
 // request takes: what goes out on the wire and which replies count.
 #include <gtest/gtest.h>
 
+#include "net/wininetclient.h"
 #include "tests/net/http_test_support.h"
 #include "tests/net/local_service_fixture.h"
 
 namespace {
 
+// The WinINet client within a web-API request's bounds, which speaks the
+// same as the unbounded clients.
+const int kBoundedWininet = -1;
+
 class SendRequestTest : public LocalServiceTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     LocalServiceTest::SetUp();
-    owner = MakeClient(GetParam());
+    if (GetParam() == kBoundedWininet) {
+      CWininetHttp* bounded = new CWininetHttp();
+      bounded->SetReplyBounds(30000, 1024 * 1024);
+      owner.reset(bounded);
+    } else {
+      owner = MakeClient(GetParam());
+    }
     ASSERT_TRUE(owner);
     client = static_cast<IWininetHttp*>(owner.get());
   }
@@ -125,9 +136,10 @@ TEST_P(SendRequestTest, ReplyWithoutContentLengthRunsToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RequestClients, SendRequestTest,
-                         ::testing::Values(HttpClientWininet, HttpClientWinHttp),
+                         ::testing::Values(HttpClientWininet, HttpClientWinHttp, kBoundedWininet),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(KindName(info.param));
+                           return std::string(info.param == kBoundedWininet ? "WininetBounded"
+                                                                            : KindName(info.param));
                          });
 
 }  // namespace

@@ -34,6 +34,11 @@ TEST(WebApiFormTest, EncodesChineseAndReservedCharacters) {
   EXPECT_EQ("", WebApiFormBody({}));
 }
 
+// An answer |depth| levels deep: the object, then arrays in "data".
+std::string Nested(int depth) {
+  return R"({"code":200,"data":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
 TEST(WebApiAnswerTest, ReadsOnlyWellFormedAnswers) {
   struct Case {
     std::string reply;
@@ -56,9 +61,16 @@ TEST(WebApiAnswerTest, ReadsOnlyWellFormedAnswers) {
       {std::string("{\"code\":200}\0garbage", 20), false, 0},
       {"", false, 0},
       {"<html>502</html>", false, 0},
+      {R"({"code":{"value":200}})", false, 0},
+      {R"({"code":[200]})", false, 0},
+      // Nested as deep as answers go, and past that.
+      {Nested(kWebApiMaxDepth), true, 200},
+      {Nested(kWebApiMaxDepth + 1), false, 0},
+      {Nested(1001), false, 0},
+      {std::string(1001, '[') + std::string(1001, ']'), false, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reply);
+    SCOPED_TRACE(c.reply.substr(0, 80));
     ApiAnswer answer = ReadApiAnswer(c.reply);
     EXPECT_TRUE(answer.received);
     EXPECT_EQ(c.parsed, answer.parsed);
@@ -89,11 +101,53 @@ TEST(WebApiAnswerTest, FieldReadersCheckTypes) {
   EXPECT_EQ(L"维洛", text);
   EXPECT_FALSE(JsonWideText(data["id"], &text));
   EXPECT_FALSE(JsonWideText(data["nothing"]["x"], &text));
-  // Loose texts take strings and whole numbers, and nothing else.
-  EXPECT_EQ(L"12", JsonLooseText(data["sid"]));
-  EXPECT_EQ(L"1001", JsonLooseText(data["id"]));
-  EXPECT_EQ(L"", JsonLooseText(data["flag"]));
-  EXPECT_EQ(L"", JsonLooseText(data["missing"]));
+  // Optional texts take strings, whole numbers and nothing, and nothing else.
+  struct Optional {
+    const char* name;
+    bool read;
+    const wchar_t* text;
+  } optional[] = {
+      {"sid", true, L"12"},
+      {"id", true, L"1001"},
+      {"missing", true, L""},
+      {"flag", false, L""},
+  };
+  for (const Optional& o : optional) {
+    SCOPED_TRACE(o.name);
+    text = L"before";
+    EXPECT_EQ(o.read, JsonOptionalText(JsonMember(data, o.name), &text));
+    if (o.read) {
+      EXPECT_EQ(o.text, text);
+    }
+  }
+  bool flag = true;
+  EXPECT_TRUE(JsonOptionalBool(JsonMember(data, "missing"), &flag));
+  EXPECT_FALSE(flag);
+  EXPECT_TRUE(JsonOptionalBool(JsonMember(data, "flag"), &flag));
+  EXPECT_TRUE(flag);
+  EXPECT_FALSE(JsonOptionalBool(JsonMember(data, "sid"), &flag));
+}
+
+TEST(WebApiAnswerTest, ValuesOfTheWrongKindAreReportedNeverThrown) {
+  // jsoncpp's own accessors throw on these: a member of an array, a text of
+  // an object, a number of a text.
+  ApiAnswer answer = ReadApiAnswer(
+      R"({"code":200,"data":{"list":[1,2],"text":"t","object":{"a":1},"number":5,"big":1e300}})");
+  ASSERT_TRUE(answer.ok());
+  const Json::Value& data = answer.data;
+  for (const char* name : {"list", "text", "object", "number", "big", "missing"}) {
+    SCOPED_TRACE(name);
+    const Json::Value& value = JsonMember(data, name);
+    EXPECT_TRUE(JsonMember(value, "inner").isNull());
+    std::wstring wide;
+    std::string narrow;
+    bool flag = false;
+    EXPECT_EQ(std::string(name) == "text", JsonWideText(value, &wide));
+    EXPECT_EQ(std::string(name) == "text", JsonUtf8Text(value, &narrow));
+    EXPECT_EQ(std::string(name) == "number", JsonIntText(value, &wide));
+    EXPECT_EQ(std::string(name) == "missing", JsonOptionalBool(value, &flag));
+  }
+  EXPECT_TRUE(JsonMember(Json::Value(), "x").isNull());
 }
 
 TEST(WebApiSecretsTest, WipingOverwritesTheCharactersBeforeRelease) {
@@ -239,7 +293,9 @@ TEST_F(WebApiTest, SignedInSessionWalksEveryAccountAndNodeEndpoint) {
 
   ApiAnswer info = Call(kWebApiUserInfo, Signed(id, token, {{L"language", L"zh-CN"}}));
   ASSERT_EQ(200, info.code);
-  EXPECT_EQ(L"测试用户", JsonLooseText(info.data["name"]));
+  std::wstring name;
+  ASSERT_TRUE(JsonWideText(info.data["name"], &name));
+  EXPECT_EQ(L"测试用户", name);
 
   ApiAnswer nodes = Call(kWebApiUserNodeList, Signed(id, token, {{L"language", L"zh-CN"}}));
   ASSERT_EQ(200, nodes.code);
@@ -331,8 +387,11 @@ TEST_F(WebApiTest, AnonymousConnectionAndTheServiceLists) {
               .size());
 
   ApiAnswer version = Call(kWebApiVersion, {{L"brand", brand}, {L"type", L"PC"}});
-  EXPECT_EQ(L"5.5.2", JsonLooseText(version.data["version"]));
-  EXPECT_EQ(service.Url(L"files/installer.exe"), JsonLooseText(version.data["url"]));
+  std::wstring newest, url;
+  ASSERT_TRUE(JsonWideText(version.data["version"], &newest));
+  ASSERT_TRUE(JsonWideText(version.data["url"], &url));
+  EXPECT_EQ(L"5.5.2", newest);
+  EXPECT_EQ(service.Url(L"files/installer.exe"), url);
 
   EXPECT_EQ(
       200,

@@ -394,6 +394,14 @@ bool LocalService::Unprogram(const std::string& path) {
   return Control("POST", "/__control/unprogram", ToJson(body), &status, &reply) && status == 200;
 }
 
+bool LocalService::Hostile(const std::string& mode, Json::Value setting) {
+  if (!setting.isObject()) setting = Json::Value(Json::objectValue);
+  setting["mode"] = mode;
+  int status = 0;
+  std::string reply;
+  return Control("POST", "/__control/hostile", ToJson(setting), &status, &reply) && status == 200;
+}
+
 bool LocalService::Reset() {
   int status = 0;
   std::string reply;

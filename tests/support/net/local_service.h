@@ -67,6 +67,10 @@ class LocalService {
   // Queues a programmed answer for |path| (an absolute request path).
   bool Program(const std::string& path, Json::Value program);
   bool Unprogram(const std::string& path);
+  // Every web-API endpoint (or those |setting|'s "endpoints" name) answers
+  // as a hostile service would: |mode| "deep", "trickle", "trickle_head",
+  // "endless" or "stall" (scripts/localservice/hostile.py), "off" to end it.
+  bool Hostile(const std::string& mode, Json::Value setting = Json::Value());
   // Programs, request log and state back to the start.
   bool Reset();
   bool SetState(const Json::Value& parts);
