@@ -39,6 +39,10 @@ std::wstring GetExeFolder();
 // The id of the first running process whose executable file name equals
 // |exeName| exactly (case-sensitive), 0 when none.
 DWORD FindProcessId(const std::wstring& exeName);
+// Whether a process other than this one runs an executable of this program's
+// file name (in any letter case): another window of the browser, or its
+// engine. True too when this program's own name cannot be read.
+bool AnotherProcessRunsThisProgram();
 
 // The current time in seconds since 1970 as decimal text.
 void TimeStringW(std::wstring* out);
