@@ -176,6 +176,21 @@ std::wstring GetExeFolder() {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
+bool MoveFileToDisk(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  HANDLE file =
+      CreateFileW(from.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool flushed = FlushFileBuffers(file) != FALSE;
+  DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!flushed) {
+    SetLastError(error);
+    return false;
+  }
+  return MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 DWORD FindProcessId(const std::wstring& exeName) {
   // A process that is still starting can be listed without a name yet; an
   // empty name must not match it.
