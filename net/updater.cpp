@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -198,15 +199,21 @@ bool Updater::NeedDownload() {
 }
 
 bool Updater::IsUpdateReady() {
+  return WithReadyInstaller([](const std::wstring&) { return true; });
+}
+
+bool Updater::WithReadyInstaller(const std::function<bool(const std::wstring& path)>& use) {
   std::wstring version = GetUpdateVer();
   if (!IsNewerThanThisBrowser(version)) return false;
   std::wstring path = InstallerPathOf(version);
   if (path.empty()) return false;
+  // No one may write, rename or delete the file from its check until |use|
+  // is done with it.
   HANDLE file = HoldFile(path);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bool ready = IsGenuineInstaller(file, path, version, CurrentVersion());
+  bool result = IsGenuineInstaller(file, path, version, CurrentVersion()) && use(path);
   CloseHandle(file);
-  return ready;
+  return result;
 }
 
 int Updater::CheckVersion(std::wstring* version, std::wstring* url) {
@@ -258,25 +265,15 @@ int Updater::UpdateTick() {
 }
 
 bool Updater::StartReadyInstaller() {
-  std::wstring version = GetUpdateVer();
-  if (!IsNewerThanThisBrowser(version)) return false;
-  std::wstring path = InstallerPathOf(version);
-  if (path.empty()) return false;
-  // No one may write, rename or delete the file while it is checked and
-  // started: the process runs exactly what was verified.
-  HANDLE file = HoldFile(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool started = false;
-  if (IsGenuineInstaller(file, path, version, CurrentVersion())) {
+  // The process runs exactly the file that was verified.
+  return WithReadyInstaller([](const std::wstring& path) {
     DWORD result = System().StartProgram(path, L"\"" + path + L"\"");
     // An installer that asks for administrator rights is not started by
     // CreateProcessW; the shell starts it behind the system's elevation
     // prompt, while the file is still held. A declined prompt starts nothing.
     if (result == kErrorElevationRequired) result = System().StartProgramWithShell(L"runas", path);
-    started = result == 0;
-  }
-  CloseHandle(file);
-  return started;
+    return result == 0;
+  });
 }
 
 bool Updater::StartPendingUpdate() {

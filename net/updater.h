@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Keeps the browser current and reports launches. The service thread checks
@@ -68,6 +69,10 @@ class Updater {
  private:
   std::wstring InstallerPathOf(const std::wstring& version);
   bool IsNewerThanThisBrowser(const std::wstring& version);
+  // Holds the installer of the announced version and, when it is ready,
+  // hands its path to |use| before letting it go; |use|'s result, false when
+  // no installer is ready.
+  bool WithReadyInstaller(const std::function<bool(const std::wstring& path)>& use);
 
   std::wstring m_registryKey;
 };

@@ -180,6 +180,18 @@ class StartupAppTest : public testing::Test {
   static void UseAppData(const TempDir& dir) { SetEnvironmentVariableW(L"APPDATA", dir.Path().c_str()); }
   static std::wstring DataFolder(const TempDir& dir) { return dir.Path() + L"VexloBrowser\\"; }
 
+  // A newer version, announced and downloaded: its installer, signed by the
+  // accepted publisher (trusted until the test untrusts "vendor"), lies in
+  // the data folder at |installer|.
+  void PlaceReadyInstaller(TestCodeSigner* signer, std::wstring* installer) {
+    ASSERT_TRUE(signer->MakeCertificate("vendor", "Vexlo Software")) << signer->Error();
+    ASSERT_TRUE(signer->Trust("vendor")) << signer->Error();
+    *installer = DataFolder(m_appData) + L"5.6.0.exe";
+    ASSERT_TRUE(CreateDirectoryW(DataFolder(m_appData).c_str(), nullptr));
+    ASSERT_TRUE(signer->Sign("vendor", FakeInstallerPath(), *installer)) << signer->Error();
+    ASSERT_EQ(0, Updater().SetUpdateVer(L"5.6.0"));
+  }
+
   // The message boxes shown, each without an owner.
   std::vector<Message> Messages() {
     std::vector<Message> shown;
@@ -340,16 +352,10 @@ TEST_F(StartupAppTest, SetAsDefaultEndsBeforeAnyThreadOrWindow) {
 }
 
 TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllowsIt) {
-  // A newer version, announced and downloaded: its installer, signed by the
-  // accepted publisher, lies in the data folder.
   TempDir signing;
   TestCodeSigner signer(signing);
-  ASSERT_TRUE(signer.MakeCertificate("vendor", "Vexlo Software")) << signer.Error();
-  ASSERT_TRUE(signer.Trust("vendor")) << signer.Error();
-  std::wstring installer = DataFolder(m_appData) + L"5.6.0.exe";
-  ASSERT_TRUE(CreateDirectoryW(DataFolder(m_appData).c_str(), nullptr));
-  ASSERT_TRUE(signer.Sign("vendor", FakeInstallerPath(), installer)) << signer.Error();
-  ASSERT_EQ(0, Updater().SetUpdateVer(L"5.6.0"));
+  std::wstring installer;
+  ASSERT_NO_FATAL_FAILURE(PlaceReadyInstaller(&signer, &installer));
   std::wstring ran = installer + L".ran";
   m_system.onStart = FakeSystem::StartForReal;
   // The system's own list: the installer that runs is really there.
@@ -413,12 +419,8 @@ TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllow
 TEST_F(StartupAppTest, APendingInstallerStartsAloneAndADeclinedPromptOpensTheBrowser) {
   TempDir signing;
   TestCodeSigner signer(signing);
-  ASSERT_TRUE(signer.MakeCertificate("vendor", "Vexlo Software")) << signer.Error();
-  ASSERT_TRUE(signer.Trust("vendor")) << signer.Error();
-  std::wstring installer = DataFolder(m_appData) + L"5.6.0.exe";
-  ASSERT_TRUE(CreateDirectoryW(DataFolder(m_appData).c_str(), nullptr));
-  ASSERT_TRUE(signer.Sign("vendor", FakeInstallerPath(), installer)) << signer.Error();
-  ASSERT_EQ(0, Updater().SetUpdateVer(L"5.6.0"));
+  std::wstring installer;
+  ASSERT_NO_FATAL_FAILURE(PlaceReadyInstaller(&signer, &installer));
   wchar_t self[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   std::wstring program = PathFindFileNameW(self);
