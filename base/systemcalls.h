@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// CreateProcessW's error for a program that asks for administrator rights
+// (ERROR_ELEVATION_REQUIRED, which the build's system headers do not name).
+constexpr DWORD kErrorElevationRequired = 740;
+
 // The system calls whose effect reaches past the browser: a message box or
 // a Save dialog the user answers, a program or shell verb started, the
 // processes listed, the process ended. The browser's own code makes these
@@ -15,10 +19,6 @@
 // with ShellExecuteExW and ShellExecuteW itself, and the engine shows its own
 // Save dialog (GetSaveFileNameW, platform/cef/engine/download_manager_impl.cpp)
 // when a download is continued with its dialog asked for.
-// CreateProcessW's error for a program that asks for administrator rights
-// (ERROR_ELEVATION_REQUIRED, which the build's system headers do not name).
-constexpr DWORD kErrorElevationRequired = 740;
-
 class SystemCalls {
  public:
   struct RunningProcess {
