@@ -3,12 +3,12 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <ctime>
 
 #include "base/config.h"
+#include "base/systemcalls.h"
 
 namespace {
 
@@ -191,22 +191,47 @@ std::wstring GetExeFileName() {
   return slash == std::wstring::npos ? std::wstring() : path.substr(slash + 1);
 }
 
+bool MoveFileToDisk(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  HANDLE file =
+      CreateFileW(from.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool flushed = FlushFileBuffers(file) != FALSE;
+  DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!flushed) {
+    SetLastError(error);
+    return false;
+  }
+  return MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 DWORD FindProcessId(const std::wstring& exeName) {
   // A process that is still starting can be listed without a name yet; an
   // empty name must not match it.
   if (exeName.empty()) return 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  DWORD found = 0;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof(entry);
-  for (BOOL ok = Process32FirstW(snapshot, &entry); ok && !found; ok = Process32NextW(snapshot, &entry)) {
+  for (const SystemCalls::RunningProcess& process : System().RunningProcesses()) {
     // Id 0 is the system idle process, never a program; it is not always the
     // first entry, so it is skipped by id.
-    if (entry.th32ProcessID != 0 && exeName == entry.szExeFile) found = entry.th32ProcessID;
+    if (process.id != 0 && process.exeName == exeName) return process.id;
   }
-  CloseHandle(snapshot);
-  return found;
+  return 0;
+}
+
+bool AnotherProcessRunsThisProgram() {
+  std::vector<wchar_t> path(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  // Unable to name this program, it cannot tell that it runs alone.
+  if (length == 0 || length >= path.size()) return true;
+  std::wstring full(path.data(), length);
+  std::wstring name = full.substr(full.find_last_of(L'\\') + 1);
+  DWORD self = GetCurrentProcessId();
+  for (const SystemCalls::RunningProcess& process : System().RunningProcesses()) {
+    if (process.id == 0 || process.id == self) continue;
+    // File names are the same in any letter case.
+    if (CompareStringOrdinal(process.exeName.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
+  }
+  return false;
 }
 
 void TimeStringW(std::wstring* out) {

@@ -30,6 +30,12 @@ int CreateFolder(const std::wstring& path);
 // not tried), else 0.
 int CreateFolders(const std::vector<std::wstring>& paths);
 
+// Writes the file |from| through to the disk, then moves it to |to| with
+// MoveFileExW (|flags| and MOVEFILE_WRITE_THROUGH): after a power cut the
+// target is never a file whose bytes had not reached the disk. False, with
+// the system's error set, when either step fails.
+bool MoveFileToDisk(const std::wstring& from, const std::wstring& to, DWORD flags);
+
 // The user's roaming application-data folder, without a trailing backslash;
 // empty when the system cannot name it.
 std::wstring GetAppDataFolder();
@@ -42,6 +48,10 @@ std::wstring GetExeFileName();
 // The id of the first running process whose executable file name equals
 // |exeName| exactly (case-sensitive), 0 when none.
 DWORD FindProcessId(const std::wstring& exeName);
+// Whether a process other than this one runs an executable of this program's
+// file name (in any letter case): another window of the browser, or its
+// engine. True too when this program's own name cannot be read.
+bool AnotherProcessRunsThisProgram();
 
 // The current time in seconds since 1970 as decimal text.
 void TimeStringW(std::wstring* out);

@@ -9,6 +9,7 @@
 #include "base/debuglog.h"
 #include "base/languagemanager.h"
 #include "base/systemcalls.h"
+#include "base/sysutils.h"
 #include "core/downloadmanager.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool DownloadManager::FinishFileLocked(DownloadItem* item) {
   // agreed to it in the save dialog.
   auto engine = m_engine.find(item->id);
   bool mayReplace = engine != m_engine.end() && engine->second.mayReplace;
-  if (!MoveFileExW(item->path.c_str(), item->finalPath.c_str(), mayReplace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+  if (!MoveFileToDisk(item->path, item->finalPath, mayReplace ? MOVEFILE_REPLACE_EXISTING : 0)) {
     DebugLogA("DownloadManager: the finished file could not be moved into place (error %lu)\n",
               GetLastError());
     return false;

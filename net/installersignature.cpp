@@ -5,6 +5,8 @@
 #include <softpub.h>
 #include <wintrust.h>
 
+#include <vector>
+
 namespace {
 
 std::wstring SignerName(HANDLE stateData) {
@@ -42,11 +44,29 @@ bool VerifyInstallerSignature(HANDLE file, const std::wstring& path, const std::
   return trusted;
 }
 
-bool VerifyInstallerFile(const std::wstring& path, const std::wstring& publisher) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool trusted = VerifyInstallerSignature(file, path, publisher);
-  CloseHandle(file);
-  return trusted;
+bool ReadProductVersion(const std::wstring& path, std::wstring* version) {
+  version->clear();
+  DWORD unused = 0;
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
+  if (size == 0) {
+    // Only a program without a version resource has none; any other
+    // failure leaves the question open.
+    DWORD error = GetLastError();
+    return error == ERROR_RESOURCE_TYPE_NOT_FOUND || error == ERROR_RESOURCE_NAME_NOT_FOUND ||
+           error == ERROR_RESOURCE_LANG_NOT_FOUND || error == ERROR_RESOURCE_DATA_NOT_FOUND;
+  }
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return false;
+  void* value = nullptr;
+  UINT length = 0;
+  // A version resource may hold texts only.
+  if (!VerQueryValueW(block.data(), L"\\", &value, &length) || value == nullptr || length == 0) return true;
+  if (length < sizeof(VS_FIXEDFILEINFO)) return false;
+  const VS_FIXEDFILEINFO* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  if (fixed->dwSignature != VS_FFI_SIGNATURE) return false;
+  *version = std::to_wstring(HIWORD(fixed->dwProductVersionMS)) + L"." +
+             std::to_wstring(LOWORD(fixed->dwProductVersionMS)) + L"." +
+             std::to_wstring(HIWORD(fixed->dwProductVersionLS)) + L"." +
+             std::to_wstring(LOWORD(fixed->dwProductVersionLS));
+  return true;
 }

@@ -44,10 +44,14 @@ bool PendingFile::Write(const char* data, size_t size) {
 
 bool PendingFile::Commit() {
   if (m_file == INVALID_HANDLE_VALUE) return false;
+  // The bytes reach the disk before the name moves: after a power cut the
+  // target is the old file or the whole new one, never an unwritten one.
+  bool flushed = FlushFileBuffers(m_file) != FALSE;
   bool closed = CloseHandle(m_file) != FALSE;
   m_file = INVALID_HANDLE_VALUE;
-  bool moved =
-      closed && MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  bool moved = flushed && closed &&
+               MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   if (moved) m_temporary.clear();
   Discard();
   return moved;

@@ -20,8 +20,9 @@ class PendingFile {
   bool Open();
   // Appends |size| bytes; false when they cannot all be written.
   bool Write(const char* data, size_t size);
-  // Closes the file and moves it onto the target, replacing a file of that
-  // name. False when that fails; the temporary file is removed either way.
+  // Writes the file through to the disk, closes it and moves it onto the
+  // target, replacing a file of that name. False when that fails; the
+  // temporary file is removed either way.
   bool Commit();
 
  private:

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -70,6 +71,27 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target) {
 
 std::wstring Publisher() {
   return Config::Instance()->Get(L"update/publisher");
+}
+
+// Opens |path| for reading so that no one can write, rename or delete the
+// file while it is held.
+HANDLE HoldFile(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether the installer open as |file| (at |path|) may run as the update to
+// |announced|: signed by the accepted publisher and, when it states a
+// product version, that very version and newer than |current|. The stated
+// version is covered by the signature, so an older installer or another
+// program of the publisher, announced as a newer version, is refused.
+bool IsGenuineInstaller(HANDLE file, const std::wstring& path, const std::wstring& announced,
+                        const std::wstring& current) {
+  if (!VerifyInstallerSignature(file, path, Publisher())) return false;
+  std::wstring stated;
+  if (!ReadProductVersion(path, &stated)) return false;
+  return stated.empty() ||
+         (Updater::CompareVersions(stated, announced) == 0 && Updater::CompareVersions(stated, current) > 0);
 }
 
 // The installers, by version and address, that failed their signature check
@@ -155,28 +177,43 @@ std::wstring Updater::CurrentVersion() {
 }
 
 std::wstring Updater::InstallerPath() {
-  std::wstring version = GetUpdateVer();
+  return InstallerPathOf(GetUpdateVer());
+}
+
+std::wstring Updater::InstallerPathOf(const std::wstring& version) {
   std::wstring folder = Config::Instance()->Get(L"appdata/path");
   // Only a plain version text may become part of a file name.
   if (!IsUsableVersion(version) || folder.empty()) return std::wstring();
   return folder + version + L".exe";
 }
 
-bool Updater::IsNewerVersionAnnounced() {
-  std::wstring version = GetUpdateVer();
+bool Updater::IsNewerThanThisBrowser(const std::wstring& version) {
   return IsUsableVersion(version) && CompareVersions(version, CurrentVersion()) > 0;
 }
 
 bool Updater::NeedDownload() {
-  if (!IsNewerVersionAnnounced()) return false;
-  std::wstring path = InstallerPath();
+  std::wstring version = GetUpdateVer();
+  if (!IsNewerThanThisBrowser(version)) return false;
+  std::wstring path = InstallerPathOf(version);
   return !path.empty() && !PathFileExistsW(path.c_str());
 }
 
 bool Updater::IsUpdateReady() {
-  if (!IsNewerVersionAnnounced()) return false;
-  std::wstring path = InstallerPath();
-  return !path.empty() && PathFileExistsW(path.c_str()) && VerifyInstallerFile(path, Publisher());
+  return WithReadyInstaller([](const std::wstring&) { return true; });
+}
+
+bool Updater::WithReadyInstaller(const std::function<bool(const std::wstring& path)>& use) {
+  std::wstring version = GetUpdateVer();
+  if (!IsNewerThanThisBrowser(version)) return false;
+  std::wstring path = InstallerPathOf(version);
+  if (path.empty()) return false;
+  // No one may write, rename or delete the file from its check until |use|
+  // is done with it.
+  HANDLE file = HoldFile(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool result = IsGenuineInstaller(file, path, version, CurrentVersion()) && use(path);
+  CloseHandle(file);
+  return result;
 }
 
 int Updater::CheckVersion(std::wstring* version, std::wstring* url) {
@@ -215,7 +252,7 @@ int Updater::UpdateTick() {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   bool moved = false;
   if (file != INVALID_HANDLE_VALUE) {
-    if (VerifyInstallerSignature(file, temporary, Publisher())) {
+    if (IsGenuineInstaller(file, temporary, version, CurrentVersion())) {
       moved = RenameOpenFile(file, path);
     } else {
       RefusedInstallers::Instance()->Add(version, url);
@@ -230,34 +267,23 @@ int Updater::UpdateTick() {
 }
 
 bool Updater::StartReadyInstaller() {
-  if (!IsNewerVersionAnnounced()) return false;
-  std::wstring path = InstallerPath();
-  if (path.empty()) return false;
-  // No one may write, rename or delete the file while it is checked and
-  // started: the process runs exactly what was verified.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool started = false;
-  if (VerifyInstallerSignature(file, path, Publisher())) {
-    std::wstring commandLine = L"\"" + path + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-      started = true;
-    }
-  }
-  CloseHandle(file);
-  return started;
+  // The process runs exactly the file that was verified.
+  return WithReadyInstaller([](const std::wstring& path) {
+    DWORD result = System().StartProgram(path, L"\"" + path + L"\"");
+    // An installer that asks for administrator rights is not started by
+    // CreateProcessW; the shell starts it behind the system's elevation
+    // prompt, while the file is still held. A declined prompt starts nothing.
+    if (result == kErrorElevationRequired) result = System().StartProgramWithShell(L"runas", path);
+    return result == 0;
+  });
 }
 
 bool Updater::StartPendingUpdate() {
   std::wstring path = InstallerPath();
   if (path.empty()) return false;
+  // The installer replaces the browser's files: never while another window
+  // of the browser keeps them in use.
+  if (AnotherProcessRunsThisProgram()) return false;
   std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);
   if (FindProcessId(fileName) != 0) return false;  // it is installing already
   return StartReadyInstaller();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Keeps the browser current and reports launches. The service thread checks
@@ -23,19 +24,23 @@ class Updater {
   int UpdateTick();
   // A newer version is announced and its installer is not on disk yet.
   bool NeedDownload();
-  // A newer version is announced and its installer is on disk and signed by
-  // the accepted publisher.
+  // A newer version is announced and its installer is on disk, signed by the
+  // accepted publisher and, when the file states its product version, of the
+  // announced version.
   bool IsUpdateReady();
   // The data folder + the announced version + ".exe"; empty while no usable
   // version is stored.
   std::wstring InstallerPath();
-  // Starts the ready installer from the very file whose signature was just
-  // verified, held open in between so it cannot be swapped; true when it
-  // runs (the caller then ends the browser).
+  // Starts the ready installer from the very file that was just verified,
+  // held open in between so it cannot be swapped; an installer that asks for
+  // administrator rights is started through the shell's elevation prompt.
+  // True when it runs (the caller then ends the browser); false when it
+  // could not start or the user declined the prompt.
   bool StartReadyInstaller();
-  // The start-up's part, once its command line allows an update: unless an
-  // installer of that name already runs (an earlier start began installing),
-  // starts the ready installer. True when it runs.
+  // The start-up's part, once its command line allows an update: unless
+  // another process of this program runs (a window that keeps its files in
+  // use) or an installer of that name runs (an earlier start began
+  // installing), starts the ready installer. True when it runs.
   bool StartPendingUpdate();
   std::wstring CurrentVersion();
   std::wstring GetUpdateVer();
@@ -62,7 +67,12 @@ class Updater {
   static int CompareVersions(const std::wstring& a, const std::wstring& b);
 
  private:
-  bool IsNewerVersionAnnounced();
+  std::wstring InstallerPathOf(const std::wstring& version);
+  bool IsNewerThanThisBrowser(const std::wstring& version);
+  // Holds the installer of the announced version and, when it is ready,
+  // hands its path to |use| before letting it go; |use|'s result, false when
+  // no installer is ready.
+  bool WithReadyInstaller(const std::function<bool(const std::wstring& path)>& use);
 
   std::wstring m_registryKey;
 };

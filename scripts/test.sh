@@ -27,7 +27,7 @@ bash scripts/check_format.sh
 . scripts/configure.sh
 
 echo "== building x86_64 (Debug, tests) =="
-zr_configure "$BUILD64" x86_64-w64-mingw32 Debug -DZR_BUILD_TESTS=ON
+zr_configure "$BUILD64" x86_64-w64-mingw32 Debug -DZR_BUILD_TESTS=ON -DZR_I686_PROGRAM="$BUILD32/bin/zrbrowser.exe"
 cmake --build "$BUILD64" -j "$JOBS"
 
 if [ "${ZR_SKIP_RELEASE:-0}" != 1 ]; then

@@ -180,6 +180,18 @@ class StartupAppTest : public testing::Test {
   static void UseAppData(const TempDir& dir) { SetEnvironmentVariableW(L"APPDATA", dir.Path().c_str()); }
   static std::wstring DataFolder(const TempDir& dir) { return dir.Path() + L"VexloBrowser\\"; }
 
+  // A newer version, announced and downloaded: its installer, signed by the
+  // accepted publisher (trusted until the test untrusts "vendor"), lies in
+  // the data folder at |installer|.
+  void PlaceReadyInstaller(TestCodeSigner* signer, std::wstring* installer) {
+    ASSERT_TRUE(signer->MakeCertificate("vendor", "Vexlo Software")) << signer->Error();
+    ASSERT_TRUE(signer->Trust("vendor")) << signer->Error();
+    *installer = DataFolder(m_appData) + L"5.6.0.exe";
+    ASSERT_TRUE(CreateDirectoryW(DataFolder(m_appData).c_str(), nullptr));
+    ASSERT_TRUE(signer->Sign("vendor", FakeInstallerPath(), *installer)) << signer->Error();
+    ASSERT_EQ(0, Updater().SetUpdateVer(L"5.6.0"));
+  }
+
   // The message boxes shown, each without an owner.
   std::vector<Message> Messages() {
     std::vector<Message> shown;
@@ -395,17 +407,19 @@ TEST_F(StartupAppTest, SetAsDefaultEndsBeforeAnyThreadOrWindow) {
 }
 
 TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllowsIt) {
-  // A newer version, announced and downloaded: its installer, signed by the
-  // accepted publisher, lies in the data folder.
   TempDir signing;
   TestCodeSigner signer(signing);
-  ASSERT_TRUE(signer.MakeCertificate("vendor", "Vexlo Software")) << signer.Error();
-  ASSERT_TRUE(signer.Trust("vendor")) << signer.Error();
-  std::wstring installer = DataFolder(m_appData) + L"5.6.0.exe";
-  ASSERT_TRUE(CreateDirectoryW(DataFolder(m_appData).c_str(), nullptr));
-  ASSERT_TRUE(signer.Sign("vendor", FakeInstallerPath(), installer)) << signer.Error();
-  ASSERT_EQ(0, Updater().SetUpdateVer(L"5.6.0"));
+  std::wstring installer;
+  ASSERT_NO_FATAL_FAILURE(PlaceReadyInstaller(&signer, &installer));
   std::wstring ran = installer + L".ran";
+  m_system.onStart = FakeSystem::StartForReal;
+  // The system's own list: the installer that runs is really there.
+  auto installerRuns = []() {
+    for (const SystemCalls::RunningProcess& process : SystemCalls().RunningProcesses()) {
+      if (process.exeName == L"5.6.0.exe") return true;
+    }
+    return false;
+  };
 
   struct UpdateCase {
     const wchar_t* commandLine;
@@ -428,7 +442,7 @@ TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllow
       EXPECT_TRUE(WaitFor([&]() { return FileExists(ran); })) << "the installer never ran";
       // A running installer of that name would keep the next start from
       // installing.
-      EXPECT_TRUE(WaitFor([]() { return FindProcessId(L"5.6.0.exe") == 0; }));
+      EXPECT_TRUE(WaitFor([&]() { return !installerRuns(); }));
       EXPECT_EQ(m_system.Exits(), 1);
       EXPECT_EQ(result, 0);
       EXPECT_EQ(log, kStart);
@@ -451,6 +465,57 @@ TEST_F(StartupAppTest, APendingUpdateReplacesTheStartOnlyWhenTheCommandLineAllow
   EXPECT_EQ(app->Run(), 1);
   EXPECT_EQ(log, kBrowser);
   EXPECT_FALSE(FileExists(ran));
+}
+
+// The installer asks for administrator rights: the start-up ends once the
+// user agrees to the elevation prompt, and goes on when the user declines it.
+// While another process of the browser's program runs (the first window, when
+// a new window starts a plain instance), no installer starts at all.
+TEST_F(StartupAppTest, APendingInstallerStartsAloneAndADeclinedPromptOpensTheBrowser) {
+  TempDir signing;
+  TestCodeSigner signer(signing);
+  std::wstring installer;
+  ASSERT_NO_FATAL_FAILURE(PlaceReadyInstaller(&signer, &installer));
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring program = PathFindFileNameW(self);
+  DWORD me = GetCurrentProcessId();
+
+  struct Case {
+    const char* what;
+    std::vector<SystemCalls::RunningProcess> processes;
+    DWORD promptAnswer;
+    size_t starts;
+    bool installs;
+  } cases[] = {
+      {"the user agrees", {{me, program}}, 0, 2, true},
+      {"the user declines", {{me, program}}, ERROR_CANCELLED, 2, false},
+      {"another window runs", {{me, program}, {me + 4, program}}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_system.Clear();
+    m_system.processes = c.processes;
+    m_system.startAnswer = kErrorElevationRequired;
+    m_system.shellStartAnswer = c.promptAnswer;
+    Log log;
+    std::unique_ptr<TestApp> app = MakeApp(&log);
+    app->commandLine = L"zr.exe";
+    int result = app->Run();
+    std::vector<FakeSystem::ProgramStart> starts = m_system.ProgramStarts();
+    ASSERT_EQ(starts.size(), c.starts);
+    if (c.starts == 2) {
+      EXPECT_FALSE(starts[0].throughShell);
+      EXPECT_TRUE(starts[1].throughShell);
+      EXPECT_EQ(starts[1].verb, L"runas");
+      EXPECT_EQ(starts[1].program, installer);
+    }
+    EXPECT_EQ(m_system.Exits(), c.installs ? 1 : 0);
+    EXPECT_EQ(result, c.installs ? 0 : 1);
+    EXPECT_EQ(log, c.installs ? kStart : kBrowser);
+    Database::Instance()->Open(L":memory:");
+  }
+  signer.Untrust("vendor");
 }
 
 TEST_F(StartupAppTest, ShutdownEndsTheVpnConnectionAndClearsDataOnlyWhenAsked) {

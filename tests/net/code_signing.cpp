@@ -26,6 +26,14 @@ std::string ShellQuote(const std::string& text) {
   return out + "'";
 }
 
+// |name| in the test executable's folder.
+std::wstring TestProgramFile(const std::wstring& name) {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
+}
+
 bool IsPlainTag(const std::string& tag) {
   for (char c : tag) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
@@ -36,10 +44,11 @@ bool IsPlainTag(const std::string& tag) {
 }  // namespace
 
 std::wstring FakeInstallerPath() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"fake_installer.exe";
+  return TestProgramFile(L"fake_installer.exe");
+}
+
+std::wstring VersionedFakeInstallerPath() {
+  return TestProgramFile(L"fake_installer_versioned.exe");
 }
 
 bool TestCodeSigner::RunScript(const std::string& script) {

@@ -34,3 +34,6 @@ class TestCodeSigner {
 
 // The stand-in installer built beside the test executables.
 std::wstring FakeInstallerPath();
+// Its build with a version resource: product version 5.6.0.0, file version
+// 6.0.0.0.
+std::wstring VersionedFakeInstallerPath();

@@ -12,6 +12,14 @@
 
 namespace {
 
+// The file name of this test program.
+std::wstring ThisProgramName() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring full = path;
+  return full.substr(full.find_last_of(L'\\') + 1);
+}
+
 TEST(UpdaterVersionTest, ComparesPartByPartAsNumbers) {
   struct Case {
     const wchar_t* a;
@@ -278,8 +286,14 @@ TEST_F(UpdaterTest, InstallerOverHttpsComesOnlyFromATrustedServer) {
   EXPECT_EQ(1u, tls.RequestsTo("/files/installer.exe").size());
 }
 
-TEST_F(UpdaterTest, PendingInstallerStartsUnlessOneOfItsNameRuns) {
+// The start-up starts a ready installer only while this is the one process
+// of the browser's program (another window keeps its files in use) and no
+// installer of that name runs (an earlier start began installing). The
+// process list is the test's; the start is the system's.
+TEST_F(UpdaterTest, PendingInstallerStartsOnlyWhenTheBrowserRunsAlone) {
   MakeSigners();
+  FakeSystem system;
+  system.onStart = FakeSystem::StartForReal;
   // Announced, not downloaded: nothing to start.
   ASSERT_EQ(0, updater->SetUpdateVer(L"5.6.0"));
   EXPECT_FALSE(updater->StartPendingUpdate());
@@ -287,25 +301,155 @@ TEST_F(UpdaterTest, PendingInstallerStartsUnlessOneOfItsNameRuns) {
   ASSERT_EQ(0, updater->UpdateTick());
   std::wstring marker = updater->InstallerPath() + L".ran";
 
-  // An installer of that name runs already (an earlier start began
-  // installing): this start leaves it alone.
-  TempDir elsewhere;
-  std::wstring other = elsewhere.File(L"5.6.0.exe");
-  ASSERT_TRUE(CopyFileW(FakeInstallerPath().c_str(), other.c_str(), FALSE));
+  std::wstring self = ThisProgramName();
+  DWORD me = GetCurrentProcessId();
+  struct Case {
+    const char* what;
+    std::vector<SystemCalls::RunningProcess> processes;
+    bool starts;
+  } cases[] = {
+      {"another window of the browser", {{me, self}, {me + 4, self}}, false},
+      {"the browser's program named in other letters", {{me + 4, ToUpperW(self)}, {me, self}}, false},
+      {"an installer of that name", {{me, self}, {me + 4, L"5.6.0.exe"}}, false},
+      {"this process alone among others",
+       {{0, self}, {me, self}, {me + 4, L"explorer.exe"}, {me + 8, L"5.6.0.exe.ran"}, {me + 12, L""}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    system.Clear();
+    system.processes = c.processes;
+    EXPECT_EQ(c.starts, updater->StartPendingUpdate());
+    EXPECT_EQ(c.starts ? 1u : 0u, system.ProgramStarts().size());
+    if (!c.starts) {
+      EXPECT_FALSE(FileExists(marker));
+    }
+  }
+  EXPECT_TRUE(WaitForFile(marker)) << "the installer ran";
+}
+
+// The same rule with the system's own process list: a second process of
+// this very program is seen, and the installer waits.
+TEST_F(UpdaterTest, ASecondProcessOfTheBrowserKeepsTheInstallerWaiting) {
+  MakeSigners();
+  ServeInstaller("5.6.0", ReadFileBytes(dir.File(L"vendor.exe")));
+  ASSERT_EQ(0, updater->UpdateTick());
+  ASSERT_TRUE(updater->IsUpdateReady());
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION running = {};
-  ASSERT_TRUE(CreateProcessW(other.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                             nullptr, &startup, &running));
+  PROCESS_INFORMATION second = {};
+  ASSERT_TRUE(CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                             nullptr, &startup, &second));
   EXPECT_FALSE(updater->StartPendingUpdate());
-  TerminateProcess(running.hProcess, 0);
-  WaitForSingleObject(running.hProcess, 60000);
-  CloseHandle(running.hThread);
-  CloseHandle(running.hProcess);
-  EXPECT_FALSE(FileExists(marker));
+  TerminateProcess(second.hProcess, 0);
+  WaitForSingleObject(second.hProcess, 60000);
+  CloseHandle(second.hThread);
+  CloseHandle(second.hProcess);
+  Sleep(200);
+  EXPECT_FALSE(FileExists(updater->InstallerPath() + L".ran"));
+}
 
-  ASSERT_TRUE(updater->StartPendingUpdate());
+// An installer that asks for administrator rights is refused by
+// CreateProcessW (ERROR_ELEVATION_REQUIRED); the shell then starts it behind
+// the system's elevation prompt, while the verified file is still held so
+// that nothing can change or replace it meanwhile. A declined prompt starts
+// nothing; any other refusal is not taken to the shell.
+TEST_F(UpdaterTest, AnInstallerAskingForAdministratorRightsStartsThroughTheElevationPrompt) {
+  MakeSigners();
+  ServeInstaller("5.6.0", ReadFileBytes(dir.File(L"vendor.exe")));
+  ASSERT_EQ(0, updater->UpdateTick());
+  const std::wstring path = updater->InstallerPath();
+  const std::wstring marker = path + L".ran";
+  ASSERT_TRUE(CopyFileW(dir.File(L"stranger.exe").c_str(), dir.File(L"swap.exe").c_str(), FALSE));
+
+  FakeSystem system;
+  DWORD promptAnswer = 0;  // 0: the user agrees, and the shell really starts it
+  std::vector<std::string> reachedWhileStarting;
+  system.onStart = [&](const FakeSystem::ProgramStart& start) -> DWORD {
+    if (!start.throughShell) return kErrorElevationRequired;
+    // What another program could try while the prompt is shown.
+    const DWORD anyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    for (DWORD access : {static_cast<DWORD>(GENERIC_WRITE), static_cast<DWORD>(DELETE)}) {
+      HANDLE file = CreateFileW(path.c_str(), access, anyShare, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        reachedWhileStarting.push_back(access == DELETE ? "opened to delete" : "opened to write");
+        CloseHandle(file);
+      }
+    }
+    if (MoveFileExW(dir.File(L"swap.exe").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+      reachedWhileStarting.push_back("replaced");
+    if (DeleteFileW(path.c_str())) reachedWhileStarting.push_back("deleted");
+    return promptAnswer != 0 ? promptAnswer : FakeSystem::StartForReal(start);
+  };
+  auto starts = [&system]() {
+    std::vector<std::wstring> seen;
+    for (const FakeSystem::ProgramStart& start : system.ProgramStarts()) {
+      seen.push_back((start.throughShell ? L"shell " + start.verb + L" " : L"process ") + start.program +
+                     L" " + start.commandLine);
+    }
+    return seen;
+  };
+  const std::vector<std::wstring> elevated = {L"process " + path + L" \"" + path + L"\"",
+                                              L"shell runas " + path + L" "};
+
+  EXPECT_TRUE(updater->StartPendingUpdate());
+  EXPECT_EQ(elevated, starts());
+  EXPECT_EQ(std::vector<std::string>{}, reachedWhileStarting);
   EXPECT_TRUE(WaitForFile(marker)) << "the installer ran";
+  EXPECT_EQ(ReadFileBytes(dir.File(L"vendor.exe")), ReadFileBytes(path));
+
+  // The user declines the prompt: nothing started, and the start-up goes on.
+  ASSERT_TRUE(DeleteFileW(marker.c_str()));
+  system.Clear();
+  promptAnswer = ERROR_CANCELLED;
+  EXPECT_FALSE(updater->StartPendingUpdate());
+  EXPECT_EQ(elevated, starts());
+  EXPECT_TRUE(updater->IsUpdateReady()) << "the installer stays for the next start";
+
+  // Refused for another reason: the shell is not asked.
+  system.Clear();
+  system.onStart = nullptr;
+  system.startAnswer = ERROR_ACCESS_DENIED;
+  EXPECT_FALSE(updater->StartPendingUpdate());
+  EXPECT_EQ(std::vector<std::wstring>{elevated[0]}, starts());
+  Sleep(200);
+  EXPECT_FALSE(FileExists(marker));
+}
+
+// An installer signed by the publisher whose version resource states its
+// product version is taken only as that version (a missing part counts as
+// 0): an older installer, or one whose file version alone matches, is
+// refused as an unsigned one is, downloaded or put in place.
+TEST_F(UpdaterTest, AnInstallerThatStatesItsVersionIsTakenOnlyAsThatVersion) {
+  MakeSigners();
+  ASSERT_TRUE(signer.Sign("vendor", VersionedFakeInstallerPath(), dir.File(L"versioned.exe")))
+      << signer.Error();
+  const std::string versioned = ReadFileBytes(dir.File(L"versioned.exe"));
+  FakeSystem system;  // starts nothing
+  struct Case {
+    const char* announced;
+    bool taken;
+  } cases[] = {
+      {"5.6.0", true},  {"5.6", true},    {"5.6.0.0", true},
+      {"5.7.0", false}, {"5.6.1", false}, {"6.0.0", false},  // the file version
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.announced);
+    ServeInstaller(c.announced, versioned, std::string("v") + c.announced + ".exe");
+    EXPECT_EQ(c.taken ? 0 : -1, updater->UpdateTick());
+    std::wstring path = updater->InstallerPath();
+    EXPECT_EQ(c.taken, FileExists(path));
+    EXPECT_FALSE(FileExists(path + L".tmp"));
+    ASSERT_TRUE(WriteFileBytes(path, versioned));
+    EXPECT_EQ(c.taken, updater->IsUpdateReady());
+    system.Clear();
+    EXPECT_EQ(c.taken, updater->StartPendingUpdate());
+    EXPECT_EQ(c.taken ? 1u : 0u, system.ProgramStarts().size());
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+  }
 }
 
 TEST_F(UpdaterTest, LaunchIsReported) {

@@ -8,6 +8,12 @@ FakeSystem::~FakeSystem() {
   SetSystemForTesting(nullptr);
 }
 
+DWORD FakeSystem::StartForReal(const ProgramStart& start) {
+  SystemCalls real;
+  return start.throughShell ? real.StartProgramWithShell(start.verb, start.program)
+                            : real.StartProgram(start.program, start.commandLine);
+}
+
 std::vector<FakeSystem::Message> FakeSystem::Messages() {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_messages;
@@ -28,6 +34,11 @@ std::vector<std::string> FakeSystem::Commands() {
   return m_commands;
 }
 
+std::vector<FakeSystem::ProgramStart> FakeSystem::ProgramStarts() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_programStarts;
+}
+
 int FakeSystem::Exits() {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_exits;
@@ -44,6 +55,7 @@ void FakeSystem::Clear() {
   m_saveDialogs.clear();
   m_shellCalls.clear();
   m_commands.clear();
+  m_programStarts.clear();
   m_exits = 0;
   m_terminations = 0;
 }
@@ -85,6 +97,29 @@ bool FakeSystem::OpenWithShell(HWND owner, const std::wstring& verb, const std::
     m_shellCalls.push_back(call);
   }
   return onShell ? onShell(call) : shellAnswer;
+}
+
+DWORD FakeSystem::StartProgram(const std::wstring& program, const std::wstring& commandLine) {
+  ProgramStart start{false, L"", program, commandLine};
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_programStarts.push_back(start);
+  }
+  return onStart ? onStart(start) : startAnswer;
+}
+
+DWORD FakeSystem::StartProgramWithShell(const std::wstring& verb, const std::wstring& file) {
+  ProgramStart start{true, verb, file, L""};
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_programStarts.push_back(start);
+  }
+  return onStart ? onStart(start) : shellStartAnswer;
+}
+
+std::vector<SystemCalls::RunningProcess> FakeSystem::RunningProcesses() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return processes;
 }
 
 UINT FakeSystem::RunCommand(const std::string& commandLine, UINT show) {
