@@ -24,7 +24,9 @@
 struct BrowserEvent {
   enum Kind {
     kCreated,     // the browser has a body: open its tab (window)
-    kAddress,     // a main-frame navigation starts (text, flag: redirect, resolved)
+    kAddress,     // a main-frame address commits (text, flag: within the document, resolved)
+    kFailed,      // the main frame shows the error page of a failed load (text, resolved)
+    kEnded,       // a main-frame navigation ended without committing
     kTitle,       // a new title (text)
     kFavicons,    // favicon addresses to load, in order (texts)
     kLoading,     // the loading state (flag)
@@ -40,9 +42,10 @@ struct BrowserEvent {
   std::wstring text;
   std::vector<std::wstring> texts;
   bool flag = false;
-  // kAddress: the navigation's resolution, made once for it (carried from
-  // the page that asked for it, or made by the engine client's check); the
-  // address's text is the one the engine commits, which may differ from the
-  // text that was resolved.
+  // kAddress, kFailed: the navigation's resolution, made once for it
+  // (carried from the page that asked for it, or made by the engine client's
+  // check); the address's text is the one the engine commits, which may
+  // differ from the text that was resolved. kCreated: the resolution of the
+  // address the browser was asked for, which its tab shows until it commits.
   std::optional<ResolvedUrl> resolved;
 };

@@ -97,18 +97,22 @@ int Page::Navigate(std::wstring url) {
   url = AddressWithScheme(url);
 
   std::optional<ResolvedUrl> typed;
-  CHistoryItem mapped;
-  if (FindMapping(url, &mapped)) {
-    url = mapped.GetRealUrl();
+  CHistoryItem target;
+  if (FindMapping(url, &target)) {
+    url = target.GetRealUrl();
   } else {
     typed = CBrowserUrl::GetInstance()->ResolveUnlessKnown(url, std::nullopt);
+    target = typed->item;
     if (typed->item.IsMap()) {
       url = typed->item.GetRealUrl();
       AddMapping(typed->item);
     }
   }
-  ResetTabIcon();
-  return DoNavigate(url, typed);
+  // The address shows at once; the rest of the page changes when it commits.
+  m_startedAddress = EntryOf(url, ResolvedUrl{url, target}).GetUrl();
+  int result = DoNavigate(url, typed);
+  RefreshToolbar();
+  return result;
 }
 
 int Page::DoNavigate(const std::wstring& url) {
@@ -122,8 +126,9 @@ int Page::DoNavigate(const std::wstring& url, const std::optional<ResolvedUrl>& 
     CBrowserUrl* urls = CBrowserUrl::GetInstance();
     ResolvedUrl target = urls->ResolveUnlessKnown(url, ResolutionOf(url, known));
     if (urls->GetEngineKind(target) != ENGINE_CEF) {
-      // This page keeps its content and its list; the address opens in a
-      // tab of the other engine.
+      // This page keeps its content, its address and its list; the address
+      // opens in a tab of the other engine.
+      m_startedAddress.reset();
       CreateIeTab(BodyBarWindow(), url, target);
       return 0;
     }
@@ -165,13 +170,15 @@ int Page::GoHome() {
 }
 
 int Page::Reload() {
-  if (m_navigation.Current().GetRealUrl().empty()) return 0;
+  // A failed load's error page reloads its address.
+  if (m_navigation.Current().GetRealUrl().empty() && !m_failedAddress) return 0;
   return m_activeBody ? m_activeBody->Reload() : -1;
 }
 
 int Page::Stop() {
   int result = m_activeBody ? m_activeBody->Stop() : -1;
   m_loading = false;
+  EndNavigation();
   return result;
 }
 
@@ -196,16 +203,67 @@ HWND Page::GetBodyHwnd() {
 void Page::Commit(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known) {
   std::optional<ResolvedUrl> expected = std::move(m_expectedCommit);
   m_expectedCommit.reset();
+  m_startedAddress.reset();
+  m_failedAddress.reset();
   // The IE body's expected address is taken only by its own commit.
   if (!known && expected && expected->address != url) expected.reset();
   SetAddress(url, replace, known ? known : expected);
+  // The new document's favicon replaces the old one once it arrives.
+  ResetTabIcon();
   SetFavicon(UrlHostPort(url) + L"/favicon.ico");
   Pages* pages = Pages::GetInstance();
   ITabStrip* strip = pages ? pages->GetTabWnd() : nullptr;
   if (strip) strip->UpdateToolbar(pages->GetActive());
 }
 
+void Page::CommitInDocument(const std::wstring& url) {
+  m_startedAddress.reset();
+  m_failedAddress.reset();
+  SetAddress(url, false);
+  RefreshToolbar();
+}
+
+void Page::ShowFailedLoad(const std::wstring& url, const std::optional<ResolvedUrl>& known) {
+  m_startedAddress.reset();
+  m_failedAddress = EntryOf(url, known).GetUrl();
+  // The error page has no favicon; the old page's must not come back.
+  m_faviconUrl.clear();
+  ResetTabIcon();
+  RefreshToolbar();
+}
+
+void Page::ShowStartedAddress(const std::wstring& url, const CHistoryItem& item) {
+  m_startedAddress = EntryOf(url, ResolvedUrl{url, item}).GetUrl();
+  RefreshToolbar();
+}
+
+void Page::EndNavigation() {
+  if (!m_startedAddress) return;
+  m_startedAddress.reset();
+  RefreshToolbar();
+}
+
+std::wstring Page::GetShownUrl() const {
+  if (m_startedAddress) return *m_startedAddress;
+  if (m_failedAddress) return *m_failedAddress;
+  return GetDisplayUrl();
+}
+
+void Page::RefreshToolbar() {
+  Pages* pages = Pages::GetInstance();
+  ITabStrip* strip = pages ? pages->GetTabWnd() : nullptr;
+  if (strip) strip->UpdateToolbar(this);
+}
+
 void Page::SetAddress(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known) {
+  CHistoryItem item = EntryOf(url, known);
+  if (replace)
+    m_navigation.Replace(item);
+  else
+    m_navigation.Add(item);
+}
+
+CHistoryItem Page::EntryOf(const std::wstring& url, const std::optional<ResolvedUrl>& known) const {
   CHistoryItem item = known ? EntryFor(url, *known) : CBrowserUrl::GetInstance()->Resolve(url);
   std::wstring newTab = NewTabPage();
   // The engine may report the new-tab page's file address with or without
@@ -222,10 +280,7 @@ void Page::SetAddress(const std::wstring& url, bool replace, const std::optional
     item.SetUrl(WithoutQueryParameter(item.GetUrl(), L"token"));
     item.SetRealUrl(WithoutQueryParameter(item.GetRealUrl(), L"token"));
   }
-  if (replace)
-    m_navigation.Replace(item);
-  else
-    m_navigation.Add(item);
+  return item;
 }
 
 void Page::SetFavicon(const std::wstring& iconUrl) {

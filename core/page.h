@@ -57,7 +57,8 @@ class Page : public INotifyIcon {
   bool CanGoHome() const { return true; }
   // Reloads, unless the page has not loaded anything yet (0 then).
   int Reload();
-  // The body's result; -1 when the page has no body any more.
+  // The body's result; -1 when the page has no body any more. A navigation
+  // the user started ends with it.
   int Stop();
   int Find(const std::wstring& text);
   int ZoomIn();
@@ -67,11 +68,25 @@ class Page : public INotifyIcon {
 
   // ---- State the engines report ----
   // What either engine does once a main-frame address commits: the address
-  // goes into the list (SetAddress), the site's favicon is asked for, and
-  // the toolbar follows the active page. |known| is the navigation's
-  // resolution; without it, the resolution of the address the body was last
-  // asked to load (ExpectCommit), when |url| is that address.
+  // goes into the list (SetAddress), the tab's icon goes back to its default
+  // images and the site's favicon is asked for, and the toolbar follows the
+  // active page. |known| is the navigation's resolution; without it, the
+  // resolution of the address the body was last asked to load
+  // (ExpectCommit), when |url| is that address.
   void Commit(const std::wstring& url, bool replace, const std::optional<ResolvedUrl>& known = std::nullopt);
+  // A jump within the document commits |url|: the list takes it, the
+  // favicon stays.
+  void CommitInDocument(const std::wstring& url);
+  // The load of |url| failed: the engine's error page shows under that
+  // address (resolved as |known|, when given) until the next commit; the
+  // list and the history stay as they were.
+  void ShowFailedLoad(const std::wstring& url, const std::optional<ResolvedUrl>& known);
+  // A navigation the user started loads |url|, resolved as |item|: its
+  // address shows until it commits, fails or ends.
+  void ShowStartedAddress(const std::wstring& url, const CHistoryItem& item);
+  // The navigation on its way ended without committing (stopped, cancelled,
+  // a download, handed to IE): the page shows what it showed before it.
+  void EndNavigation();
   // The body is about to load |target|'s address: its commit takes the
   // resolution (the IE body reports the address it committed, not the
   // navigation it belongs to).
@@ -115,6 +130,10 @@ class Page : public INotifyIcon {
   // The current entry's addresses; empty before the first.
   std::wstring GetCurrentRealUrl() const { return m_navigation.Current().GetRealUrl(); }
   std::wstring GetDisplayUrl() const { return m_navigation.Current().GetUrl(); }
+  // The address the address bar shows: that of the navigation the user
+  // started, while it is on its way; else that of a failed load's error
+  // page; else the current entry's.
+  std::wstring GetShownUrl() const;
   NavigationList* GetNavigationList() { return &m_navigation; }
   std::wstring GetExtraText() const { return m_extraText; }
   void ResumeNavigation() { m_navigationSuppressed = 0; }
@@ -126,6 +145,10 @@ class Page : public INotifyIcon {
  private:
   // The tab's favicon goes back to its default images.
   void ResetTabIcon();
+  // The list entry for committed address |url| (see SetAddress).
+  CHistoryItem EntryOf(const std::wstring& url, const std::optional<ResolvedUrl>& known) const;
+  // The toolbar follows this page when it is the active one.
+  void RefreshToolbar();
   // Takes the page off the favicon manager's list.
   void StopListeningForIcons();
 
@@ -144,5 +167,9 @@ class Page : public INotifyIcon {
   bool m_iconRegistered = false;
   // See ExpectCommit; the next Commit takes it away.
   std::optional<ResolvedUrl> m_expectedCommit;
+  // See GetShownUrl: the address of the navigation the user started, and
+  // that of the failed load's error page.
+  std::optional<std::wstring> m_startedAddress;
+  std::optional<std::wstring> m_failedAddress;
   std::wstring m_extraText;
 };

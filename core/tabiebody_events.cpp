@@ -129,8 +129,9 @@ void TabIeBody::NewWindow3(IDispatch** ppDisp, VARIANT_BOOL* Cancel, DWORD dwFla
   *ppDisp = control;
 }
 
-void TabIeBody::NavigateError(IDispatch*, VARIANT*, VARIANT*, VARIANT*, VARIANT_BOOL* Cancel) {
-  // No error page of the control's own.
+void TabIeBody::NavigateError(IDispatch* pDisp, VARIANT*, VARIANT*, VARIANT*, VARIANT_BOOL* Cancel) {
+  // No error page of the control's own: the page stays as it was.
   if (Cancel) *Cancel = VARIANT_TRUE;
+  if (m_page && IsTopFrame(pDisp)) m_page->EndNavigation();
   SetLoading(false);
 }

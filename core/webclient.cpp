@@ -135,6 +135,7 @@ bool WebClient::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const 
 void WebClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   WEBCLIENT_REQUIRE_UI_THREAD();
   ++m_openBrowsers;
+  std::optional<ResolvedUrl> shown;
   if (!browser->IsPopup()) {
     // A browser CreateBrowser asked for: the engine creates them in the
     // order asked.
@@ -142,8 +143,8 @@ void WebClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
     if (!m_expectedNew.empty()) {
       // The engine starts the browser's first navigation once this call has
       // returned: it takes the resolution.
-      if (m_expectedNew.front().second)
-        m_expected[browser->GetIdentifier()] = Expected{0, *m_expectedNew.front().second};
+      shown = m_expectedNew.front().second;
+      if (shown) m_expected[browser->GetIdentifier()] = Expected{0, *shown};
       m_expectedNew.pop_front();
     }
   }
@@ -174,6 +175,8 @@ void WebClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   }
   BrowserEvent* event = new BrowserEvent(BrowserEvent::kCreated, id);
   event->window = window;
+  // The address of a tab the user opened shows at once.
+  event->resolved = std::move(shown);
   PostEvent(event);
 
   // A browser that arrives while the engine is being shut down gets no tab.
@@ -215,6 +218,8 @@ void WebClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   --m_openBrowsers;
   if (browser) {
     m_ieTabFromSubFrame.erase(browser->GetIdentifier());
+    m_navigating.erase(browser->GetIdentifier());
+    m_errorPages.erase(browser->GetIdentifier());
     ExpectNavigation(browser->GetIdentifier(), 0, std::nullopt);
   }
   // The engine still counts the browser until this call has returned; the
@@ -325,6 +330,7 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
     // tab. The sub-frames of one page load open one tab between them.
     if (mainFrame || m_ieTabFromSubFrame.insert(browserId).second)
       PostObjectInWParamToMainWindow(WM_OPEN_IE_URL, std::unique_ptr<std::wstring>(new std::wstring(url)), 0);
+    if (mainFrame) EndNavigation(browserId);
     return true;
   }
   // A new page load: its sub-frames may open an IE tab again.
@@ -342,15 +348,18 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
     }
   }
 
-  if (m_enabled && mainFrame && IsKnown(browserId)) {
-    BrowserEvent* event = new BrowserEvent(BrowserEvent::kAddress, browserId);
-    event->text = url;
-    event->flag = is_redirect;
-    // The main thread records the address with this resolution.
-    event->resolved = resolved;
-    PostEvent(event);
+  // The page records the address once it commits, with this resolution
+  // (a redirect's target takes the place of the address it came from).
+  if (mainFrame) {
+    m_navigating[browserId] = Navigating{url, resolved};
+    m_errorPages.erase(browserId);
   }
   return false;
+}
+
+void WebClient::EndNavigation(int browserId) {
+  m_navigating.erase(browserId);
+  if (m_enabled && IsKnown(browserId)) PostEvent(new BrowserEvent(BrowserEvent::kEnded, browserId));
 }
 
 bool WebClient::GetAuthCredentials(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, bool isProxy,

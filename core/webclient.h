@@ -125,6 +125,11 @@ class WebClient : public CefClient,
   // CefLoadHandler (webclient_display.cpp)
   void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
                             bool canGoForward) override;
+  // A main-frame navigation that ends here has not committed: stopped,
+  // cancelled or turned into a download, it leaves the page as it was; any
+  // other failure shows the engine's error page under the failed address.
+  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
+                   const CefString& errorText, const CefString& failedUrl) override;
 
   // CefDownloadHandler: both calls go to the download manager, which asks
   // the user on the main thread and follows the progress.
@@ -135,6 +140,10 @@ class WebClient : public CefClient,
                          CefRefPtr<CefDownloadItemCallback> callback) override;
 
   // CefDisplayHandler (webclient_display.cpp)
+  // The main frame's address commits: the page records it, and its address,
+  // icon and favicon follow.
+  void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                       const CefString& url) override;
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
   void OnFaviconURLChange(CefRefPtr<CefBrowser> browser, const std::vector<CefString>& icon_urls) override;
 
@@ -159,12 +168,26 @@ class WebClient : public CefClient,
     ResolvedUrl target;
   };
 
+  // A main-frame navigation on its way to its commit: the address the
+  // engine requests and its resolution.
+  struct Navigating {
+    std::wstring url;
+    ResolvedUrl resolved;
+  };
+
   WebClient();
   ~WebClient();
 
   // Posts an event for |browser| to the main window; false (the event
   // deleted) when there is no main window to take it.
   bool PostEvent(BrowserEvent* event);
+  // The main-frame navigation of |browserId| ends without committing
+  // (engine thread).
+  void EndNavigation(int browserId);
+  // The main-frame navigation of |browserId| on its way to its commit is
+  // over (engine thread): its resolution when it requested |url|. |*found|
+  // (when given) tells whether there was one.
+  std::optional<ResolvedUrl> TakeNavigation(int browserId, const std::wstring& url, bool* found);
   // Whether the browser is one of the live ones (engine thread).
   bool IsKnown(int browserId);
   // The resolution that goes with the main-frame navigation of |browserId|
@@ -208,6 +231,11 @@ class WebClient : public CefClient,
   // Engine thread: the browsers whose current page load has had a sub-frame
   // open an IE tab.
   std::set<int> m_ieTabFromSubFrame;
+  // Engine thread: the main-frame navigation of each browser that has passed
+  // its check and not yet committed or ended, with its resolution; and the
+  // address of the error page each browser is about to commit.
+  std::map<int, Navigating> m_navigating;
+  std::map<int, std::wstring> m_errorPages;
   std::atomic<bool> m_shutdownPending{false};
   std::function<void()> m_afterShutdown;  // main thread
 

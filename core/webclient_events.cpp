@@ -55,14 +55,29 @@ void WebClient::OnEvent(BrowserEvent* event) {
       // A browser closed meanwhile is not found; its kClosed event follows.
       TabCefBody* body = FindBody(event->browserId);
       if (!body || m_shutdownPending) return;
-      body->SetPage(pages ? pages->CreateCefPage(body) : nullptr);
+      Page* page = pages ? pages->CreateCefPage(body) : nullptr;
+      body->SetPage(page);
+      if (page && event->resolved) page->ShowStartedAddress(event->resolved->address, event->resolved->item);
       if (strip) strip->OnBodyWindowCreated(event->window, body);
       return;
     }
     case BrowserEvent::kAddress: {
       Page* page = FindPage(event->browserId);
       if (!page) return;
-      page->Commit(event->text, event->flag, event->resolved);
+      if (event->flag)
+        page->CommitInDocument(event->text);
+      else
+        page->Commit(event->text, false, event->resolved);
+      return;
+    }
+    case BrowserEvent::kFailed: {
+      Page* page = FindPage(event->browserId);
+      if (page) page->ShowFailedLoad(event->text, event->resolved);
+      return;
+    }
+    case BrowserEvent::kEnded: {
+      Page* page = FindPage(event->browserId);
+      if (page) page->EndNavigation();
       return;
     }
     case BrowserEvent::kTitle: {

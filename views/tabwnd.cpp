@@ -233,7 +233,8 @@ void TabWnd::UpdateToolbar(Page* page) {
   // Mapped only while the mirror switch is on.
   CHistoryItem item = CBrowserUrl::GetInstance()->Resolve(page->GetCurrentRealUrl());
   if (m_protecticon) m_protecticon->SetVisible(item.IsMap());
-  const std::wstring url = page->GetDisplayUrl();
+  // What has committed, or the address of a navigation the user started.
+  const std::wstring url = page->GetShownUrl();
   ShowHttpsIcon(url, page->GetCurrentRealUrl());
   if (m_urledit) m_urledit->SetText(url.c_str());
   ShowFavorite(url);

@@ -101,8 +101,10 @@ TEST_F(PageTest, NavigateCompletesTheTypedAddress) {
     EXPECT_EQ(0, page.Navigate(c.typed));
     EXPECT_EQ(std::vector<std::wstring>{L"cef " + c.loaded}, Loads(&body, nullptr)) << c.typed;
     EXPECT_EQ(L"active", body.log.front()) << c.typed;
-    EXPECT_EQ(1, tab->defaultIconResets) << c.typed;
-    // Recording waits for the engine's report.
+    // The address shows at once (the new-tab page's as none); the icon and
+    // the list wait for the engine's report of the commit.
+    EXPECT_EQ(c.loaded == kTestNewPage ? L"" : c.loaded, page.GetShownUrl()) << c.typed;
+    EXPECT_EQ(0, tab->defaultIconResets) << c.typed;
     EXPECT_EQ(0, page.GetNavigationList()->Count());
   }
 }
@@ -379,8 +381,8 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
   page.SetFavicon(L"http://a.test/favicon.ico");
   EXPECT_EQ(cached, std::wstring(tab->GetIcon()->GetNormalImage()));
   EXPECT_EQ(cached, std::wstring(tab->GetIcon()->GetSelectedImage()));
-  page.Navigate(L"http://b.test/");
   Config::Instance()->Set(L"appdata/cache", L"");
+  page.Commit(L"http://b.test/", false);
   page.SetFavicon(L"http://a.test/favicon.ico");
   page.SetFavicon(L"http://a.test/icon.png");
   EXPECT_EQ(L"http://a.test/icon.png", page.GetFaviconUrl());
@@ -395,8 +397,11 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
   EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetNormalImage()));
   EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetSelectedImage()));
 
-  // A new navigation shows the default icon until its favicon arrives.
-  page.Navigate(L"http://b.test/");
+  // A navigation keeps the icon until it commits; then the default icon
+  // shows until the new favicon arrives.
+  page.Navigate(L"http://c.test/");
+  EXPECT_EQ(L"C:\\cache\\a.test.png", std::wstring(tab->GetIcon()->GetNormalImage()));
+  page.Commit(L"http://c.test/", false);
   EXPECT_EQ(kDefaultIcon, std::wstring(tab->GetIcon()->GetNormalImage()));
   EXPECT_EQ(kDefaultSelectedIcon, std::wstring(tab->GetIcon()->GetSelectedImage()));
 

@@ -79,7 +79,7 @@ void FakeTabStrip::OnBodyWindowClosed(HWND window) {
 
 void FakeTabStrip::UpdateToolbar(Page* page) {
   CheckThread();
-  if (page) toolbar.push_back({page, page->GetDisplayUrl(), page->IsLoading()});
+  if (page) toolbar.push_back({page, page->GetShownUrl(), page->IsLoading()});
 }
 
 int FakeTabStrip::LoadEnds(const Page* page) const {

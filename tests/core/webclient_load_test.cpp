@@ -16,13 +16,13 @@ TEST_F(WebClientLoadTest, PageLoadReachesItsTabInOrder) {
   EXPECT_EQ(page->GetNavigationList()->Count(), 1);
   EXPECT_EQ(page->GetTitle(), L"Page A");
   EXPECT_EQ(std::wstring(page->GetTab()->GetLabel()->GetText()), L"Page A");
-  // The toolbar saw the address first, then the load start and its end.
+  // The toolbar saw the load start, then the address as it committed, then
+  // the load's end.
   std::vector<std::wstring> seen;
   for (const FakeTabStrip::ToolbarUpdate& update : m_strip->toolbar) {
     if (update.page == page) seen.push_back(update.url + (update.loading ? L" loading" : L" loaded"));
   }
-  EXPECT_EQ(seen, (std::vector<std::wstring>{Url("/a") + L" loaded", Url("/a") + L" loading",
-                                             Url("/a") + L" loaded"}));
+  EXPECT_EQ(seen, (std::vector<std::wstring>{L" loading", Url("/a") + L" loading", Url("/a") + L" loaded"}));
   // The favicon from the address, as the page has no icon of its own.
   EXPECT_EQ(page->GetFaviconUrl(), Url("/favicon.ico"));
 }

@@ -90,20 +90,20 @@ TEST_F(WebClientNavigationTest, IeAddressesInSubFramesOpenOneIeTabPerLoadWhileTh
   EXPECT_EQ(m_server->CountPath("/framed"), 2);
 }
 
-TEST_F(WebClientNavigationTest, RedirectReplacesTheAddressItCameFrom) {
+TEST_F(WebClientNavigationTest, ARedirectCommitsOnlyTheAddressItEndsAt) {
   Page* page = OpenPage(Url("/old"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitLoaded(page));
-  // One entry, the address redirected to; both were visited.
+  // One entry and one history row: the address redirected to.
   EXPECT_EQ(page->GetNavigationList()->Count(), 1);
   EXPECT_EQ(page->GetDisplayUrl(), Url("/new"));
-  EXPECT_EQ(HistoryRows(), (std::vector<std::wstring>{Url("/old") + L"|" + Url("/old") + L"|0",
-                                                      Url("/new") + L"|" + Url("/new") + L"|0"}));
+  EXPECT_EQ(HistoryRows(), (std::vector<std::wstring>{Url("/new") + L"|" + Url("/new") + L"|0"}));
   EXPECT_EQ(page->GetTitle(), L"/new");
-  // Each address asks for its site's icon; the toolbar followed each one
-  // and the loading state.
+  // The committed address asks for its site's icon; the toolbar followed it
+  // and the loading state, and never showed the address redirected from.
   EXPECT_EQ(page->GetFaviconUrl(), Url("/favicon.ico"));
-  EXPECT_GE(m_strip->ToolbarUpdates(page), 2 + 2);
+  EXPECT_GE(m_strip->ToolbarUpdates(page), 1 + 2);
+  for (const FakeTabStrip::ToolbarUpdate& update : m_strip->toolbar) EXPECT_NE(update.url, Url("/old"));
 }
 
 TEST_F(WebClientNavigationTest, ANavigationResolvesItsAddressOnceForEveryStepThatActsOnIt) {

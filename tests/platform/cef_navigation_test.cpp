@@ -168,9 +168,15 @@ TEST_F(NavigationTest, FailuresEndWithLoadError) {
     b->GetMainFrame()->LoadURL(c.url);
     ASSERT_TRUE(WaitLoaded(b, ++loads)) << c.url;
     std::vector<std::string> events = EventsOf(b);
-    ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[events.size() - 2].rfind("error:" + std::to_string(c.error) + ":", 0), 0u)
-        << c.url << " -> " << events[events.size() - 2];
+    ASSERT_GE(events.size(), 4u);
+    // The error, then the error page under the failed address, which is
+    // also its title.
+    const std::string error = events[events.size() - 4];
+    const std::string prefix = "error:" + std::to_string(c.error) + ":";
+    ASSERT_EQ(error.rfind(prefix, 0), 0u) << c.url << " -> " << error;
+    const std::string failed = error.substr(prefix.size());
+    EXPECT_EQ(events[events.size() - 3], "address:" + failed);
+    EXPECT_EQ(events[events.size() - 2], "title:" + failed);
     EXPECT_EQ(events.back(), "loading:0");
     EXPECT_FALSE(m_client->Has(b->GetIdentifier(), "end:200"));
   }
@@ -197,7 +203,9 @@ TEST_F(NavigationTest, FilePagesLoadFromDisk) {
 
   b->GetMainFrame()->LoadURL(L"file:///" + m_dir.File(L"absent.html"));
   ASSERT_TRUE(WaitLoaded(b, 2));
-  EXPECT_EQ(EventsOf(b)[EventsOf(b).size() - 2].rfind("error:-6:", 0), 0u);  // ERR_FILE_NOT_FOUND
+  std::vector<std::string> events = EventsOf(b);
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(events[events.size() - 4].rfind("error:-6:", 0), 0u);  // ERR_FILE_NOT_FOUND
 }
 
 TEST_F(NavigationTest, EmbeddedFramesLoadBeforeTheMainLoadEnds) {

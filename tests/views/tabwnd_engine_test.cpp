@@ -23,6 +23,7 @@
 #include "core/webclient.h"
 #include "include/cef_app.h"
 #include "platform/cef/engine/engine_testing.h"
+#include "tests/support/net/local_service.h"
 #include "tests/support/platform/mini_http_server.h"
 #include "tests/views/tabwnd_fixture.h"
 
@@ -172,6 +173,54 @@ TEST_F(TabWndEngineTest, ABrowserTheEngineClosesTakesItsTabAndWindowAway) {
   EXPECT_TRUE(Pump([&]() { return !::IsWindow(closingWindow); }));
 }
 
+TEST_F(TabWndEngineTest, AFollowedLinkShowsItsAddressAndHttpsIconOnlyOnceItCommits) {
+  // A page over https links to a page over http, whose answer comes only
+  // once the test lets it.
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  MiniHttpServer slow([release](const MiniHttpRequest&) {
+    MiniHttpResponse answer = MiniHttpResponse::Html("<title>/slow</title><p>slow</p>");
+    answer.hold = [release]() { WaitForSingleObject(release, 20000); };
+    return answer;
+  });
+  ASSERT_TRUE(slow.Start());
+  LocalService service;
+  LocalService::Options options;
+  options.tlsAuthority = true;
+  ASSERT_TRUE(service.Start(options)) << service.Error();
+  Json::Value secure;
+  secure["content_type"] = "text/html; charset=utf-8";
+  secure["body"] = "<title>/secure</title><p><a href=\"" + slow.Url("/slow") + "\">onwards</a></p>";
+  ASSERT_TRUE(service.Program("/secure", secure));
+  // Wine matches the host against the certificate's DNS names only.
+  std::wstring secureUrl = service.TlsUrl(L"secure", LocalService::TlsCert::kTrusted, L"localhost");
+  pages->Open(secureUrl);
+  ASSERT_TRUE(Pump([&]() { return pages->Count() == 1; }));
+  Page* page = pages->GetLast();
+  ASSERT_TRUE(Pump([&]() { return page->GetTitle() == L"/secure" && !page->IsLoading(); }));
+  EXPECT_EQ(secureUrl, AddressText());
+  EXPECT_TRUE(Visible(L"https_icon"));
+
+  POINT point;
+  ASSERT_TRUE(EngineTextPoint(BrowserOf(page), L"onwards", &point));
+  HWND window = BodyWindow(page);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+  PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+  ASSERT_TRUE(Pump([&]() { return slow.CountPath("/slow") == 1 && page->IsLoading(); }));
+  PumpPendingMessages();
+  // On its way: the page's own address and icon stay.
+  EXPECT_EQ(secureUrl, AddressText());
+  EXPECT_TRUE(Visible(L"https_icon"));
+  EXPECT_FALSE(Enabled(L"back_btn"));
+
+  SetEvent(release);
+  ASSERT_TRUE(Pump([&]() { return page->GetTitle() == L"/slow" && !page->IsLoading(); }));
+  EXPECT_EQ(slow.WUrl("/slow"), AddressText());
+  EXPECT_FALSE(Visible(L"https_icon"));
+  EXPECT_TRUE(Enabled(L"back_btn"));
+  slow.Stop();
+  CloseHandle(release);
+}
+
 enum class Staleness { kPageClosed, kOtherPageActive };
 enum class Report { kLoading, kAddress };
 
@@ -198,9 +247,11 @@ TEST_P(TabWndStaleReportTest, AReportAboutAPageThatIsNoLongerActiveChangesNothin
     if (report == Report::kLoading) {
       WebClient::GetInstance()->OnLoadingStateChange(browser, true, true, false);
     } else {
+      // A navigation and its commit.
       CefRefPtr<CefRequest> request = CefRequest::Create();
       request->SetURL(third);
       WebClient::GetInstance()->OnBeforeBrowse(browser, browser->GetMainFrame(), request, false);
+      WebClient::GetInstance()->OnAddressChange(browser, browser->GetMainFrame(), third);
     }
   });
   if (staleness == Staleness::kPageClosed) {

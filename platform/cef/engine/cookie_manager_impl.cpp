@@ -105,11 +105,97 @@ std::wstring Unescape(const std::wstring& s) {
   return out;
 }
 
+using Cookie = CookieManagerImpl::Cookie;
+
+// A cookie is known by its name, domain and path.
+std::wstring KeyOf(const Cookie& c) {
+  return c.name + L"\t" + c.domain + L"\t" + c.path;
+}
+
+// How long a store waits for another one to finish writing the file; a
+// store that waits in vain writes its changes the next time.
+const DWORD kFileLockWaitMs = 5000;
+
+// The lock every store of one cookie file takes, in any process, while it
+// reads and writes the file: a named mutex whose name comes from the file's
+// full path.
+class CookieFileLock {
+ public:
+  explicit CookieFileLock(const std::wstring& file) {
+    wchar_t full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameW(file.c_str(), MAX_PATH * 2, full, nullptr);
+    std::wstring path = text_util::ToLower(n > 0 && n < MAX_PATH * 2 ? std::wstring(full, n) : file);
+    unsigned long long hash = 14695981039346656037ULL;
+    for (wchar_t c : path) {
+      hash ^= static_cast<unsigned long long>(c);
+      hash *= 1099511628211ULL;
+    }
+    wchar_t name[64];
+    swprintf(name, 64, L"ZRBrowserCookieFile.%016llx", hash);
+    m_mutex = CreateMutexW(nullptr, FALSE, name);
+    if (!m_mutex) return;
+    // An abandoned lock belonged to a process that ended: it is ours now.
+    DWORD waited = WaitForSingleObject(m_mutex, kFileLockWaitMs);
+    m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  }
+  ~CookieFileLock() {
+    if (m_held) ReleaseMutex(m_mutex);
+    if (m_mutex) CloseHandle(m_mutex);
+  }
+  CookieFileLock(const CookieFileLock&) = delete;
+  CookieFileLock& operator=(const CookieFileLock&) = delete;
+  bool Held() const { return m_held; }
+
+ private:
+  HANDLE m_mutex = nullptr;
+  bool m_held = false;
+};
+
+// The cookies of the file; a missing file holds none. False when the file
+// is there but cannot be read.
+bool ReadCookieFile(const std::wstring& file, std::vector<Cookie>* out) {
+  out->clear();
+  std::string content;
+  if (!text_util::ReadWholeFile(file, &content))
+    return GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::wstring> f = text_util::Split(text_util::FromUtf8(line), L'\t');
+    if (f.size() != 9) continue;
+    Cookie c;
+    c.name = Unescape(f[0]);
+    c.value = Unescape(f[1]);
+    c.domain = Unescape(f[2]);
+    c.path = Unescape(f[3]);
+    c.hostOnly = f[4] == L"1";
+    c.secure = f[5] == L"1";
+    c.httpOnly = f[6] == L"1";
+    c.expires = static_cast<time_t>(_wtoi64(f[7].c_str()));
+    c.creation = static_cast<time_t>(_wtoi64(f[8].c_str()));
+    out->push_back(c);
+  }
+  return true;
+}
+
+std::string CookieLine(const Cookie& c) {
+  std::wstring line = Escape(c.name) + L"\t" + Escape(c.value) + L"\t" + Escape(c.domain) + L"\t" +
+                      Escape(c.path) + L"\t" + (c.hostOnly ? L"1" : L"0") + L"\t" + (c.secure ? L"1" : L"0") +
+                      L"\t" + (c.httpOnly ? L"1" : L"0") + L"\t" +
+                      std::to_wstring(static_cast<long long>(c.expires)) + L"\t" +
+                      std::to_wstring(static_cast<long long>(c.creation));
+  return text_util::ToUtf8(line) + "\n";
+}
+
 }  // namespace
 
 CefRefPtr<CookieManagerImpl> CookieManagerImpl::Global() {
   static CefRefPtr<CookieManagerImpl> global = new CookieManagerImpl();
   return global;
+}
+
+CefRefPtr<CookieManagerImpl> CookieManagerImpl::CreateForTesting() {
+  return new CookieManagerImpl();
 }
 
 CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefCompletionCallback> callback) {
@@ -120,6 +206,8 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefComp
 void CookieManagerImpl::ResetForStart(bool persist_session_cookies) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_cookies.clear();
+  m_setHere.clear();
+  m_deletedHere.clear();
   m_file.clear();
   m_persistSession = persist_session_cookies;
 }
@@ -136,6 +224,18 @@ void CookieManagerImpl::DropExpired() {
                   m_cookies.end());
 }
 
+void CookieManagerImpl::NoteSet(const Cookie& cookie) {
+  std::wstring key = KeyOf(cookie);
+  m_deletedHere.erase(key);
+  m_setHere.insert(key);
+}
+
+void CookieManagerImpl::NoteDeleted(const Cookie& cookie, time_t when) {
+  std::wstring key = KeyOf(cookie);
+  m_setHere.erase(key);
+  m_deletedHere[key] = when;
+}
+
 void CookieManagerImpl::Store(const Cookie& cookie) {
   for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it) {
     if (it->name == cookie.name && it->domain == cookie.domain && it->path == cookie.path) {
@@ -143,7 +243,14 @@ void CookieManagerImpl::Store(const Cookie& cookie) {
       break;
     }
   }
-  if (cookie.expires == 0 || cookie.expires > time(nullptr)) m_cookies.push_back(cookie);
+  time_t now = time(nullptr);
+  if (cookie.expires == 0 || cookie.expires > now) {
+    m_cookies.push_back(cookie);
+    NoteSet(cookie);
+  } else {
+    // Set to expire: the cookie is deleted, in the file as well.
+    NoteDeleted(cookie, now);
+  }
   SaveLocked();
 }
 
@@ -252,6 +359,7 @@ bool CookieManagerImpl::Visit(std::vector<Cookie> cookies, CefRefPtr<CefCookieVi
                                        return x.name == c.name && x.domain == c.domain && x.path == c.path;
                                      }),
                       m_cookies.end());
+      NoteDeleted(c, time(nullptr));
       SaveLocked();
     }
     if (!more) break;
@@ -313,10 +421,13 @@ bool CookieManagerImpl::DeleteCookies(const CefString& url, const CefString& coo
   {
     std::lock_guard<std::mutex> guard(m_lock);
     size_t before = m_cookies.size();
+    time_t now = time(nullptr);
     m_cookies.erase(std::remove_if(m_cookies.begin(), m_cookies.end(),
                                    [&](const Cookie& c) {
                                      if (!host.empty() && !DomainMatches(c, host)) return false;
-                                     return name.empty() || c.name == name;
+                                     if (!name.empty() && c.name != name) return false;
+                                     NoteDeleted(c, now);
+                                     return true;
                                    }),
                     m_cookies.end());
     removed = static_cast<int>(before - m_cookies.size());
@@ -336,6 +447,8 @@ bool CookieManagerImpl::SetStoragePath(const CefString& path, bool persist_sessi
     m_file = folder.empty() ? std::wstring() : folder + L"Cookies";
     m_persistSession = persist_session_cookies;
     m_cookies.clear();
+    m_setHere.clear();
+    m_deletedHere.clear();
     LoadLocked();
   }
   if (callback) callback->OnComplete();
@@ -350,39 +463,54 @@ bool CookieManagerImpl::FlushStore(CefRefPtr<CefCompletionCallback> callback) {
 
 void CookieManagerImpl::LoadLocked() {
   if (m_file.empty()) return;
-  std::string content;
-  if (!text_util::ReadWholeFile(m_file, &content)) return;
-  std::istringstream in(content);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::wstring> f = text_util::Split(text_util::FromUtf8(line), L'\t');
-    if (f.size() != 9) continue;
-    Cookie c;
-    c.name = Unescape(f[0]);
-    c.value = Unescape(f[1]);
-    c.domain = Unescape(f[2]);
-    c.path = Unescape(f[3]);
-    c.hostOnly = f[4] == L"1";
-    c.secure = f[5] == L"1";
-    c.httpOnly = f[6] == L"1";
-    c.expires = static_cast<time_t>(_wtoi64(f[7].c_str()));
-    c.creation = static_cast<time_t>(_wtoi64(f[8].c_str()));
-    m_cookies.push_back(c);
+  // Read whole: no other store is half-way through writing it.
+  CookieFileLock lock(m_file);
+  std::vector<Cookie> onDisk;
+  if (!ReadCookieFile(m_file, &onDisk)) return;
+  m_cookies.insert(m_cookies.end(), onDisk.begin(), onDisk.end());
+  DropExpired();
+}
+
+void CookieManagerImpl::MergeLocked(const std::vector<Cookie>& onDisk) {
+  std::vector<Cookie> merged;
+  std::set<std::wstring> inFile;
+  for (const Cookie& theirs : onDisk) {
+    std::wstring key = KeyOf(theirs);
+    inFile.insert(key);
+    // Deleted here, and not set again elsewhere since.
+    auto deleted = m_deletedHere.find(key);
+    if (deleted != m_deletedHere.end() && theirs.creation <= deleted->second) continue;
+    const Cookie* mine = nullptr;
+    if (m_setHere.count(key)) {
+      for (const Cookie& c : m_cookies) {
+        if (KeyOf(c) == key) mine = &c;
+      }
+    }
+    // Set here and in the file: the later set stays.
+    merged.push_back(mine && mine->creation >= theirs.creation ? *mine : theirs);
   }
+  for (const Cookie& mine : m_cookies) {
+    // Set here, or never written down (a session cookie); any other has
+    // gone from the file because another store deleted it.
+    if (!inFile.count(KeyOf(mine)) && (m_setHere.count(KeyOf(mine)) || !Kept(mine))) merged.push_back(mine);
+  }
+  m_cookies.swap(merged);
   DropExpired();
 }
 
 void CookieManagerImpl::SaveLocked() {
   if (m_file.empty()) return;
+  CookieFileLock lock(m_file);
+  // Another store is still writing, or the file cannot be read: nothing is
+  // overwritten, and this store's changes stay noted for its next write.
+  std::vector<Cookie> onDisk;
+  if (!lock.Held() || !ReadCookieFile(m_file, &onDisk)) return;
+  MergeLocked(onDisk);
   std::string out;
   for (const Cookie& c : m_cookies) {
-    if (c.expires == 0 && !m_persistSession) continue;
-    std::wstring line = Escape(c.name) + L"\t" + Escape(c.value) + L"\t" + Escape(c.domain) + L"\t" +
-                        Escape(c.path) + L"\t" + (c.hostOnly ? L"1" : L"0") + L"\t" +
-                        (c.secure ? L"1" : L"0") + L"\t" + (c.httpOnly ? L"1" : L"0") + L"\t" +
-                        std::to_wstring(static_cast<long long>(c.expires)) + L"\t" +
-                        std::to_wstring(static_cast<long long>(c.creation));
-    out += text_util::ToUtf8(line) + "\n";
+    if (Kept(c)) out += CookieLine(c);
   }
-  text_util::WriteWholeFile(m_file, out);
+  if (!text_util::WriteWholeFile(m_file, out)) return;
+  m_setHere.clear();
+  m_deletedHere.clear();
 }

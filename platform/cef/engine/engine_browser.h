@@ -166,6 +166,9 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   // leaves its fetch to the download. False when it has ended already.
   bool HandOverToDownload(CefRefPtr<EngineFrame> frame, int seq);
   void Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDocument> doc, int status);
+  // The main frame has committed `url` (a new document or a jump within
+  // it): the back list takes it as the navigation's transition says.
+  void RecordInHistory(const std::wstring& url, cef_transition_type_t transition, bool addToHistory);
   // The main document has been read whole: its late title and icons, then
   // its embedded frames and its load event.
   void OnMainDocumentParsed();
@@ -173,6 +176,8 @@ class EngineBrowser : public CefBrowser, public CefBrowserHost {
   void LoadNextFrame(CefRefPtr<EngineFrame> main);
   void FinishFrame(CefRefPtr<EngineFrame> frame, int status);
   void Fail(CefRefPtr<EngineFrame> frame, int error, const std::wstring& url);
+  // The main frame shows the error page of the load of `url` that failed.
+  void ReportErrorPage(CefRefPtr<EngineFrame> frame, const std::wstring& url);
   void CancelNavigation(CefRefPtr<EngineFrame> frame);
   void StopAll(bool notify);
   // A new tab or window for `url`, through the client's OnBeforePopup; its

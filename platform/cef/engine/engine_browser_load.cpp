@@ -116,18 +116,7 @@ void EngineBrowser::Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDoc
   frame->SetUrl(nav.url);
   HWND hwnd = GetWindowHandle();
   if (frame->IsMain()) {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      if (nav.addToHistory) {
-        if (m_historyIndex + 1 < static_cast<int>(m_history.size())) m_history.resize(m_historyIndex + 1);
-        m_history.push_back(nav.url);
-        m_historyIndex = static_cast<int>(m_history.size()) - 1;
-      } else if (m_historyIndex >= 0 && (nav.transition & TT_SOURCE_MASK) == TT_RELOAD) {
-        m_history[m_historyIndex] = nav.url;
-      } else if (m_historyIndex >= 0 && (nav.transition & TT_FORWARD_BACK_FLAG)) {
-        m_history[m_historyIndex] = nav.url;
-      }
-    }
+    RecordInHistory(nav.url, nav.transition, nav.addToHistory);
     m_view.SetDocument(doc);
     m_view.Invalidate(hwnd);
     if (hwnd) SetScrollPos(hwnd, SB_VERT, 0, TRUE);
@@ -164,6 +153,20 @@ void EngineBrowser::Commit(CefRefPtr<EngineFrame> frame, std::shared_ptr<HtmlDoc
     StartFrames(frame);
   } else {
     FinishFrame(frame, status);
+  }
+}
+
+void EngineBrowser::RecordInHistory(const std::wstring& url, cef_transition_type_t transition,
+                                    bool addToHistory) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (addToHistory) {
+    if (m_historyIndex + 1 < static_cast<int>(m_history.size())) m_history.resize(m_historyIndex + 1);
+    m_history.push_back(url);
+    m_historyIndex = static_cast<int>(m_history.size()) - 1;
+  } else if (m_historyIndex >= 0 && (transition & TT_SOURCE_MASK) == TT_RELOAD) {
+    m_history[m_historyIndex] = url;
+  } else if (m_historyIndex >= 0 && (transition & TT_FORWARD_BACK_FLAG)) {
+    m_history[m_historyIndex] = url;
   }
 }
 
@@ -259,22 +262,34 @@ void EngineBrowser::Fail(CefRefPtr<EngineFrame> frame, int error, const std::wst
                         HtmlEscape(url) + L"</p><p>" + ErrorName(error) + L"</p>";
     std::shared_ptr<HtmlDocument> doc = ParseHtml(html, url);
     doc->source.clear();
+    frame->doc = doc;
     if (frame->IsMain()) {
-      frame->doc = doc;
+      frame->SetUrl(url);
       m_view.SetDocument(doc);
       m_view.Invalidate(GetWindowHandle());
     } else {
-      frame->doc = doc;
       UpdateFrameDocument(frame);
     }
   }
+  int seq = nav.seq;
   if (CefRefPtr<CefLoadHandler> load = Load())
     load->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(error), ErrorName(error), url);
+  if (error != ERR_ABORTED && frame->IsMain() && !m_closing && nav.seq == seq) ReportErrorPage(frame, url);
   if (partOfMain) {
     LoadNextFrame(m_main);
     return;
   }
   if (owned) EndLoading();
+}
+
+void EngineBrowser::ReportErrorPage(CefRefPtr<EngineFrame> frame, const std::wstring& url) {
+  CefRefPtr<CefDisplayHandler> display = Display();
+  // The page has no title of its own: the address stands for it.
+  m_shownTitle = url;
+  m_shownIcons = 0;
+  if (!display) return;
+  display->OnAddressChange(this, frame.get(), url);
+  display->OnTitleChange(this, url);
 }
 
 void EngineBrowser::StopAll(bool notify) {

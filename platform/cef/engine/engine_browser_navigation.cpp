@@ -3,7 +3,9 @@
 //   hops on a worker thread (each redirect asks OnBeforeBrowse again, each
 //   407/401 asks GetAuthCredentials) -> commit: OnLoadStart, address, title,
 //   favicon addresses -> embedded frames -> OnLoadEnd -> loading state (false).
-// A failure ends with OnLoadError instead of the commit.
+// A failure ends with OnLoadError instead of the commit; a main frame's
+// error page then commits under the failed address (address, title), and
+// takes no place in the back list.
 
 #include <cstdint>
 #include <thread>
@@ -189,12 +191,14 @@ void EngineBrowser::Navigate(CefRefPtr<EngineFrame> frame, const std::wstring& u
   }
   std::wstring href = url.valid ? url.Href() : text;
 
-  // A jump within the same document changes only the address.
+  // A jump within the same document commits at once: it changes only the
+  // address, which the back list takes.
   if (url.valid && url.hasFragment && frame->doc && !frame->nav.active) {
     Url current = Url::Parse(frame->Url());
     if (current.valid && current.SpecWithoutFragment() == url.SpecWithoutFragment()) {
       frame->SetUrl(href);
       if (frame->IsMain()) {
+        RecordInHistory(href, transition, addToHistory);
         if (CefRefPtr<CefDisplayHandler> handler = Display())
           handler->OnAddressChange(this, frame.get(), href);
       }
