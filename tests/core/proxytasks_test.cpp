@@ -269,7 +269,14 @@ TEST_F(ProxyTasksTest, WhileConnectedEveryNavigationFollowsTheWhiteList) {
   EXPECT_EQ(Load(page, LocalhostUrl("/listed/framed")), L"proxy /listed/framed");
   EXPECT_TRUE(Pump([&]() { return m_server->CountPath("/inner") >= 1; }));
   EXPECT_EQ(m_proxy->CountPath("/inner"), 0);
+
+  // The navigations alone put the engine on the node, the proxy never
+  // counted as applied: the cancel still switches the engine off.
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/a")), L"proxy /listed/a");
+  ASSERT_FALSE(session->IsProxyApplied());
+  ASSERT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
   ASSERT_EQ(0, session->CancelAnonymousConnection());
+  EXPECT_EQ(ProxyPreference(), "|");
 }
 
 // The engine's own switch, with a navigation of a page run in the middle of
