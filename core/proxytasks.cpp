@@ -30,8 +30,14 @@ bool SetProxyPreference(CefRefPtr<CefBrowser> browser, const std::string& mode, 
 
 void ConnectVpn::Execute() {
   AccountSession* session = AccountSession::Instance();
-  std::string server = WideToUtf8(session->GetNodeIp() + L":" + session->GetNodePort());
-  bool ok = SetProxyPreference(m_browser, "fixed_servers", server);
+  std::wstring server;
+  // No connection (a cancel came first) or no known address: nothing to
+  // switch to, and the engine stays as the cancel's own switch leaves it.
+  if (!session->NodeServer(&server)) {
+    m_browser = nullptr;
+    return;
+  }
+  bool ok = SetProxyPreference(m_browser, "fixed_servers", WideToUtf8(server));
   m_browser = nullptr;
   // The engine did not take the node's proxy, so its traffic may go direct:
   // the connection stops counting as protected (and the engine is asked once

@@ -13,7 +13,8 @@
 // (AccountSession::RemoveProxy), so it is not shown as protected.
 
 // Sets the "proxy" preference to the node's address ("fixed_servers",
-// "<node ip>:<node port>", read from the VPN connection when it runs).
+// "<node ip>:<node port>", read from the VPN connection when it runs, in one
+// read with the connection itself). Without a connection it changes nothing.
 class ConnectVpn : public CefTask {
  public:
   explicit ConnectVpn(CefRefPtr<CefBrowser> browser) : m_browser(browser) {}

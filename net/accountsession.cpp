@@ -183,6 +183,7 @@ int AccountSession::Login() {
     m_userGroup = userGroup;
     m_canSelectNode = canSelect;
     username = m_username;
+    m_accountName = username;
   }
   Database* db = Database::Instance();
   db->SetInfo(L"vpnlogintime", std::to_wstring(static_cast<long long>(Now())));
@@ -215,6 +216,7 @@ int AccountSession::Logout(bool* serverConfirmed) {
   Lock hold(m_lock);
   WipeText(&m_token);
   m_userId.clear();
+  m_accountName.clear();
   ForgetNodeChoiceLocked();
   return 0;
 }
@@ -255,7 +257,11 @@ int AccountSession::FetchUserInfo(std::wstring userId, std::wstring token) {
   return 0;
 }
 
-bool AccountSession::RestoreLogin() {
+AccountSession::SavedSignIn::~SavedSignIn() {
+  WipeText(&token);
+}
+
+bool AccountSession::ReadSavedSignIn(SavedSignIn* saved) {
   Database* db = Database::Instance();
   std::wstring loginTime;
   if (db->GetInfo(L"vpnlogintime", &loginTime) < 0) return false;
@@ -263,27 +269,27 @@ bool AccountSession::RestoreLogin() {
   // A time later than now passes (the clock may have been set back).
   if (static_cast<long long>(Now()) - signedInAt > kLoginLifetimeSeconds) return false;
 
-  std::wstring userId, username, storedToken, userGroup, canSelect;
-  if (db->GetInfo(L"vpnuserid", &userId) < 0 || userId.empty()) return false;
-  if (db->GetInfo(L"vpnusername", &username) < 0 || username.empty()) return false;
+  std::wstring storedToken;
+  if (db->GetInfo(L"vpnuserid", &saved->userId) < 0 || saved->userId.empty()) return false;
+  if (db->GetInfo(L"vpnusername", &saved->username) < 0 || saved->username.empty()) return false;
   if (db->GetInfo(L"vpnusertoken", &storedToken) < 0 || storedToken.empty()) return false;
-  std::wstring token;
-  if (!UnprotectToken(storedToken, &token)) return false;
-  if (db->GetInfo(L"vpnusertype", &userGroup) < 0) return false;
-  if (db->GetInfo(L"vpncanselect", &canSelect) < 0) return false;
+  if (!UnprotectToken(storedToken, &saved->token)) return false;
+  if (db->GetInfo(L"vpnusertype", &saved->userGroup) < 0) return false;
+  return db->GetInfo(L"vpncanselect", &saved->canSelect) >= 0;
+}
 
-  if (FetchUserInfo(userId, token) != 0) {
-    WipeText(&token);
-    return false;
-  }
+bool AccountSession::RestoreLogin() {
+  SavedSignIn saved;
+  if (!ReadSavedSignIn(&saved)) return false;
+  if (FetchUserInfo(saved.userId, saved.token) != 0) return false;
   Lock hold(m_lock);
-  if (userId != m_userId) ForgetNodeChoiceLocked();
-  m_canSelectNode = canSelect == L"1";
-  m_userId = userId;
+  if (saved.userId != m_userId) ForgetNodeChoiceLocked();
+  m_canSelectNode = saved.canSelect == L"1";
+  m_userId = saved.userId;
   WipeText(&m_token);
-  m_token = token;
-  WipeText(&token);
-  m_username = username;
-  m_userGroup = userGroup;
+  m_token = saved.token;
+  m_username = saved.username;
+  m_accountName = saved.username;
+  m_userGroup = saved.userGroup;
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -95,7 +96,8 @@ class AccountSession {
   int ConnectAnonymousNode(std::wstring nodeId);
   int ConnectFirstNode();
   int ConnectAnonymous();
-  // Cancel at the service, remove the proxy, forget the connection; 0.
+  // Cancel at the service, forget the connection, then switch the engine
+  // off (always, whatever IsProxyApplied says); 0.
   int CancelConnection();
   int CancelAnonymousConnection();
   bool CheckDuration();
@@ -108,10 +110,16 @@ class AccountSession {
   void SetNodeIp(std::wstring ip);
   void SetNodePort(std::wstring port);
   std::wstring GetProxyToken();
+  // While a connection is up: the node's proxy "ip:port", read in one step
+  // with the connection itself; false otherwise (also while the node's
+  // address is unknown).
+  bool NodeServer(std::wstring* server);
   // While a connection is up and |url| goes through the node (the white
   // list lets it): the node's proxy "ip:port" and the answer to its
-  // challenge, the account's name while its saved sign-in restores, else
-  // "nobody", with the proxy token; false otherwise.
+  // challenge with the proxy token; false otherwise. The answer's name is
+  // the account of the last successful sign-in or restore while the saved
+  // sign-in passes the checks RestoreLogin makes before it asks the service,
+  // else "nobody"; the service is never asked.
   bool NodeProxyFor(const std::wstring& url, std::wstring* server, std::wstring* user,
                     std::wstring* password);
   // While a connection is up and a proxy challenge comes from the node's
@@ -139,9 +147,27 @@ class AccountSession {
   void SetClockForTesting(Clock clock);
   // Whether a fetched list starts the ping measurement by itself.
   void SetAutoMeasurePingsForTesting(bool on);
+  // Runs |observer| on the connecting thread right after a connect has
+  // marked the session connected, before the connect returns; empty: none.
+  void SetConnectObserverForTesting(std::function<void()> observer);
 
  private:
+  // The saved sign-in as the info table holds it, the token unprotected.
+  struct SavedSignIn {
+    ~SavedSignIn();
+    std::wstring userId;
+    std::wstring username;
+    std::wstring token;
+    std::wstring userGroup;
+    std::wstring canSelect;
+  };
+
   time_t Now();
+  // Reads the saved sign-in and makes every check of RestoreLogin that
+  // needs no service: younger than twelve hours, user id, name and token
+  // present, the token unprotects, group and node choice stored. False when
+  // one fails.
+  bool ReadSavedSignIn(SavedSignIn* saved);
   // Forgets the chosen country and node; m_lock is held.
   void ForgetNodeChoiceLocked();
   // Cancels the open connection the way it was opened.
@@ -149,17 +175,19 @@ class AccountSession {
   // Connects to |node| (the record of |nodeId|, empty when unknown); its
   // address is set in the same step that marks the session connected.
   int Connect(const std::wstring& nodeId, const NodeRecord& node, bool anonymous);
-  // While connected: the node's address and the proxy token, read together;
-  // false otherwise.
+  // While connected: the node's address and (when |token| is given) the
+  // proxy token, read together; false otherwise.
   bool NodeRoute(std::wstring* ip, std::wstring* port, std::wstring* token);
   int Cancel(bool anonymous);
   void StartPingMeasurement();
-  // The name in the answer to the node's proxy challenge: the account's
-  // name while its saved sign-in restores, else "nobody".
+  // The name in the answer to the node's proxy challenge (NodeProxyFor).
   std::wstring NodeProxyUser();
 
   std::mutex m_lock;
   std::wstring m_username;
+  // The user name of the last successful sign-in or restore; empty before
+  // one and after a sign-out.
+  std::wstring m_accountName;
   std::wstring m_password;
   std::wstring m_userId;
   std::wstring m_token;
@@ -186,6 +214,7 @@ class AccountSession {
   VpnProxySwitch* m_proxySwitch = nullptr;
   Clock m_clock = nullptr;
   bool m_autoMeasurePings = true;
+  std::function<void()> m_connectObserver;
   // Shared with the measuring threads, which may outlive the session object.
   std::shared_ptr<NodePingTable> m_pings;
 };

@@ -239,17 +239,22 @@ int AccountSession::Connect(const std::wstring& nodeId, const NodeRecord& node, 
     RemoveProxy();
     return result;
   }
-  // One step under one lock: no reader ever sees the new token with the old
-  // node's address. A node that is not in the list leaves no address (its
-  // caller sets it): the old one never stands in for it.
-  Lock hold(m_lock);
-  m_connectedNodeId = nodeId;
-  WipeText(&m_proxyToken);
-  m_proxyToken = proxyToken;
-  m_connected = true;
-  m_nodeIp = node.Get(L"ip");
-  m_nodePort = node.Get(L"port");
-  m_connectedAnonymously = anonymous;
+  std::function<void()> observer;
+  {
+    // One step under one lock: no reader ever sees the new token with the
+    // old node's address. A node that is not in the list leaves no address
+    // (its caller sets it): the old one never stands in for it.
+    Lock hold(m_lock);
+    m_connectedNodeId = nodeId;
+    WipeText(&m_proxyToken);
+    m_proxyToken = proxyToken;
+    m_connected = true;
+    m_nodeIp = node.Get(L"ip");
+    m_nodePort = node.Get(L"port");
+    m_connectedAnonymously = anonymous;
+    observer = m_connectObserver;
+  }
+  if (observer) observer();
   return 0;
 }
 
@@ -293,12 +298,21 @@ int AccountSession::Cancel(bool anonymous) {
   // The answer does not matter: the local state is reset whatever it says.
   CallWebApi(anonymous ? kWebApiAnonymousCancelConnection : kWebApiCancelConnection, fields, true);
   WipeFields(&fields);
-  RemoveProxy();
-  Lock hold(m_lock);
-  m_connected = false;
-  m_connectedAnonymously = false;
-  m_connectedNodeId.clear();
-  WipeText(&m_proxyToken);
+  VpnProxySwitch* proxySwitch;
+  {
+    Lock hold(m_lock);
+    m_connected = false;
+    m_proxyApplied = false;
+    m_connectedAnonymously = false;
+    m_connectedNodeId.clear();
+    WipeText(&m_proxyToken);
+    proxySwitch = m_proxySwitch;
+  }
+  // The engine goes direct only now that the session is disconnected, so no
+  // navigation after this switch finds a node to switch back to. It goes
+  // whether or not the proxy counted as applied: a navigation while
+  // connected switches the engine to the node by itself.
+  if (proxySwitch) proxySwitch->PostDisconnect();
   return 0;
 }
 
@@ -388,7 +402,14 @@ bool AccountSession::NodeRoute(std::wstring* ip, std::wstring* port, std::wstrin
   if (!m_connected || m_nodeIp.empty() || m_nodePort.empty()) return false;
   *ip = m_nodeIp;
   *port = m_nodePort;
-  *token = m_proxyToken;
+  if (token) *token = m_proxyToken;
+  return true;
+}
+
+bool AccountSession::NodeServer(std::wstring* server) {
+  std::wstring ip, port;
+  if (!NodeRoute(&ip, &port, nullptr)) return false;
+  *server = ip + L":" + port;
   return true;
 }
 
@@ -416,7 +437,16 @@ bool AccountSession::NodeProxyAnswer(const std::wstring& host, int port, std::ws
 }
 
 std::wstring AccountSession::NodeProxyUser() {
-  return RestoreLogin() ? GetUsername() : L"nobody";
+  // Answered at once on the engine's thread: the account the session holds,
+  // checked against the saved sign-in without asking the service.
+  std::wstring name;
+  {
+    Lock hold(m_lock);
+    name = m_accountName;
+  }
+  SavedSignIn saved;
+  if (name.empty() || !ReadSavedSignIn(&saved)) return L"nobody";
+  return name;
 }
 
 std::wstring AccountSession::GetConnectedNodeId() {
@@ -432,6 +462,11 @@ void AccountSession::SetProxySwitch(VpnProxySwitch* proxySwitch) {
 void AccountSession::SetAutoMeasurePingsForTesting(bool on) {
   Lock hold(m_lock);
   m_autoMeasurePings = on;
+}
+
+void AccountSession::SetConnectObserverForTesting(std::function<void()> observer) {
+  Lock hold(m_lock);
+  m_connectObserver = std::move(observer);
 }
 
 void AccountSession::MeasureNodePings() {

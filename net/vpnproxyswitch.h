@@ -2,9 +2,10 @@
 
 // Moves the engine's traffic onto the connected VPN node and back. The
 // engine side implements it (its proxy tasks run on the engine's UI thread
-// and read the node's address from AccountSession when they run) and hands
-// it to AccountSession::SetProxySwitch once the engine is up; until then the
-// connection code only keeps its own state.
+// and take the node's address from AccountSession::NodeServer when they run,
+// so a switch that runs after the connection ended switches to nothing) and
+// hands it to AccountSession::SetProxySwitch once the engine is up; until
+// then the connection code only keeps its own state.
 class VpnProxySwitch {
  public:
   virtual ~VpnProxySwitch() = default;

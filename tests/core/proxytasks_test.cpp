@@ -1,10 +1,15 @@
 // The VPN proxy switch with the real VPN connection behind it, made through
 // the local web service: the tasks that point the engine at the connected
-// node's proxy and back, the switch before every navigation while connected,
-// the proxy's challenge answered for the connected node alone, and a switch
-// the engine refuses.
+// node's proxy and back (and nowhere without a connection), the switch
+// before every navigation while connected, a navigation in the middle of a
+// cancel, the proxy's challenge answered for the connected node alone and
+// without asking the service, and a switch the engine refuses.
 
 #include <json/json.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/iconmanager.h"
 #include "core/processend.h"
@@ -96,6 +101,19 @@ class ProxyTasksTest : public WebClientTest {
     });
     return out;
   }
+  // Points the engine at |server| ("ip:port", empty: direct) itself, as no
+  // switch of the browser does without a connection.
+  void PointEngineAt(const std::string& server) {
+    OnUiThread([&]() {
+      CefRefPtr<CefValue> value = CefValue::Create();
+      CefRefPtr<CefDictionaryValue> dict = CefDictionaryValue::Create();
+      dict->SetString("server", server);
+      dict->SetString("mode", server.empty() ? "" : "fixed_servers");
+      value->SetDictionary(dict);
+      CefString error;
+      EXPECT_TRUE(CefRequestContext::GetGlobalContext()->SetPreference("proxy", value, error));
+    });
+  }
   // Loads |url| in |page| and gives the title it got.
   std::wstring Load(Page* page, const std::wstring& url) {
     int ends = m_strip->LoadEnds(page);
@@ -123,22 +141,36 @@ TEST_F(ProxyTasksTest, PostedSwitchesMoveTrafficToTheNodeAndBack) {
   EXPECT_FALSE(PostConnectVpn());  // no browser yet: nothing to switch through
   Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
-  // A node known, no connection open: only the posted switches move traffic.
+  ASSERT_TRUE(PostDisconnectVpn());
+  ASSERT_EQ(ProxyPreference(), "|");
+  // A node's address known, no connection open: a switch to the node,
+  // posted or run on the engine's thread, switches to nothing.
   AccountSession* session = AccountSession::Instance();
   session->SetNodeIp(L"127.0.0.1");
   session->SetNodePort(std::to_wstring(m_proxy->Port()));
+  ASSERT_TRUE(PostConnectVpn());
+  EXPECT_EQ(ProxyPreference(), "|");
+  CefRefPtr<CefBrowser> browser = BrowserOf(page);
+  OnUiThread([&]() {
+    CefRefPtr<ConnectVpn> task = new ConnectVpn(browser);
+    task->Execute();
+  });
+  EXPECT_EQ(ProxyPreference(), "|");
+  EXPECT_EQ(Load(page, Url("/listed/a")), L"direct /listed/a");
+  EXPECT_EQ(m_proxy->CountPath("/listed/a"), 0);
 
+  // Connected: the posted switches move traffic.
+  ASSERT_EQ(0, session->ConnectAnonymous());
+  ASSERT_EQ(ProxyPreference(), "|");
   ASSERT_TRUE(PostConnectVpn());
   EXPECT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
   EXPECT_EQ(Load(page, Url("/other")), L"proxy /other");
   // Running it twice sets the same preference again.
   ASSERT_TRUE(PostConnectVpn());
   EXPECT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
-
   ASSERT_TRUE(PostDisconnectVpn());
   EXPECT_EQ(ProxyPreference(), "|");
-  EXPECT_EQ(Load(page, Url("/listed/a")), L"direct /listed/a");
-  EXPECT_EQ(m_proxy->CountPath("/listed/a"), 0);
+  ASSERT_EQ(0, session->CancelAnonymousConnection());
 }
 
 TEST_F(ProxyTasksTest, ConnectingMovesTheTabsOntoTheNodeAndCancellingBringsThemBack) {
@@ -219,12 +251,10 @@ TEST_F(ProxyTasksTest, WhileConnectedEveryNavigationFollowsTheWhiteList) {
   session->SetWhiteListEnabled(true);
   ASSERT_EQ(0, session->LoadWhiteList());
   // Not connected: no navigation switches, not even for an unlisted address.
-  session->SetNodeIp(L"127.0.0.1");
-  session->SetNodePort(std::to_wstring(m_proxy->Port()));
-  ASSERT_TRUE(PostConnectVpn());
+  PointEngineAt(ProxyAddress());
   EXPECT_EQ(Load(page, Url("/before")), L"proxy /before");
   EXPECT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
-  ASSERT_TRUE(PostDisconnectVpn());
+  PointEngineAt("");
 
   ASSERT_EQ(0, session->ConnectAnonymous());
   ExpectAuth("nobody", session->GetProxyToken());
@@ -239,10 +269,58 @@ TEST_F(ProxyTasksTest, WhileConnectedEveryNavigationFollowsTheWhiteList) {
   EXPECT_EQ(Load(page, LocalhostUrl("/listed/framed")), L"proxy /listed/framed");
   EXPECT_TRUE(Pump([&]() { return m_server->CountPath("/inner") >= 1; }));
   EXPECT_EQ(m_proxy->CountPath("/inner"), 0);
+
+  // The navigations alone put the engine on the node, the proxy never
+  // counted as applied: the cancel still switches the engine off.
+  EXPECT_EQ(Load(page, LocalhostUrl("/listed/a")), L"proxy /listed/a");
+  ASSERT_FALSE(session->IsProxyApplied());
+  ASSERT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
   ASSERT_EQ(0, session->CancelAnonymousConnection());
+  EXPECT_EQ(ProxyPreference(), "|");
 }
 
-TEST_F(ProxyTasksTest, SignedInUserAnswersTheNodeWithItsName) {
+// The engine's own switch, with a navigation of a page run in the middle of
+// a cancel: as the engine is told to go direct, once before the switch is
+// posted and once after the engine has run it.
+class SwitchWithNavigations : public VpnProxySwitch {
+ public:
+  bool PostConnect() override { return PostConnectVpn(); }
+  bool PostDisconnect() override {
+    if (navigate) navigate();
+    bool posted = PostDisconnectVpn();
+    if (navigate) navigate();
+    return posted;
+  }
+  std::function<void()> navigate;
+};
+
+TEST_F(ProxyTasksTest, ANavigationRacingACancelNeverPutsTheNodeBack) {
+  for (const char* path : {"/during", "/after"})
+    AddPage(path, std::string("<title>direct ") + path + "</title>");
+  Page* page = OpenStartPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ConnectToTheNode());
+  ASSERT_EQ(ProxyPreference(), "fixed_servers|" + ProxyAddress());
+  std::vector<std::wstring> during;
+  SwitchWithNavigations racing;
+  racing.navigate = [&]() {
+    OnUiThread([]() {});  // the switches posted so far have run
+    during.push_back(Load(page, Url("/during")));
+  };
+  AccountSession* session = AccountSession::Instance();
+  session->SetProxySwitch(&racing);
+  ASSERT_EQ(0, session->CancelAnonymousConnection());
+  InstallEngineProxySwitch();
+  ASSERT_EQ(during.size(), 2u);
+  // Once the engine went direct, the navigation stays direct.
+  EXPECT_EQ(during[1], L"direct /during");
+  EXPECT_EQ(ProxyPreference(), "|");
+  EXPECT_EQ(Load(page, Url("/after")), L"direct /after");
+  EXPECT_EQ(ProxyPreference(), "|");
+  EXPECT_EQ(m_proxy->CountPath("/after"), 0);
+}
+
+TEST_F(ProxyTasksTest, SignedInUserAnswersTheNodeWithItsNameWithoutAskingTheService) {
   Page* page = OpenStartPage();
   ASSERT_NE(page, nullptr);
   AccountSession* session = AccountSession::Instance();
@@ -254,6 +332,23 @@ TEST_F(ProxyTasksTest, SignedInUserAnswersTheNodeWithItsName) {
   ASSERT_EQ(0, session->ApplyProxy());
   ExpectAuth("tester", session->GetProxyToken());
   EXPECT_EQ(Load(page, Url("/other")), L"proxy /other");
+  EXPECT_EQ(LastAuth(), m_expectedAuth);
+
+  // The service now sends its profile answer a byte at a time and never
+  // ends it; then it is gone. The node's challenge never waits for it.
+  Json::Value trickle;
+  trickle["code"] = 200;
+  trickle["data"]["name"] = "tester";
+  trickle["mode"] = "held";
+  trickle["gate"] = "never opened";
+  trickle["times"] = 10;
+  ASSERT_TRUE(m_service.Program("/app/v1.0/user_info", trickle));
+  const size_t asked = m_service.RequestsTo("/app/v1.0/user_info").size();
+  EXPECT_EQ(Load(page, Url("/slow")), L"proxy /slow");
+  EXPECT_EQ(LastAuth(), m_expectedAuth);
+  EXPECT_EQ(m_service.RequestsTo("/app/v1.0/user_info").size(), asked);
+  m_service.Stop();
+  EXPECT_EQ(Load(page, Url("/gone")), L"proxy /gone");
   EXPECT_EQ(LastAuth(), m_expectedAuth);
   ASSERT_EQ(0, session->CancelConnection());
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/config.h"
+#include "data/database.h"
 #include "net/accountsession.h"
 #include "net/vpnproxyswitch.h"
 #include "tests/net/protection_fixture.h"
@@ -15,14 +17,16 @@ const char kUserNodeList[] = "app/v1.2/user_node_list";
 const char kAnonymousNodeList[] = "app/v1.1/no_login_user_node_list";
 const char kConnect[] = "app/v1.0/connection_vpn_node";
 const char kAnonymousConnect[] = "app/v1.0/no_login_connection_vpn_node";
+const char kUserInfo[] = "app/v1.0/user_info";
 
 // The engine side as the proxy tasks see it: each switch takes the node's
-// address from the session when it runs.
+// address from the session when it runs, and only while connected.
 class FakeProxySwitch : public VpnProxySwitch {
  public:
   explicit FakeProxySwitch(AccountSession* session) : m_session(session) {}
   bool PostConnect() override {
-    proxy = m_session->GetNodeIp() + L":" + m_session->GetNodePort();
+    std::wstring server;
+    if (m_session->NodeServer(&server)) proxy = server;
     log += L"connect " + proxy + L";";
     return hasBrowser;
   }
@@ -238,6 +242,23 @@ TEST_F(VpnTest, TheNodesAddressIsSetInTheStepThatConnects) {
   SignIn();
   ASSERT_EQ(0, session.FetchNodeList());
   const std::wstring url = L"http://site.example/";
+  // What the engine's readers get the moment a connect has marked the
+  // session connected: the new node's address and token already, never
+  // the old node's address or none.
+  struct Seen {
+    bool routed = false;
+    std::wstring server;
+    std::wstring token;
+    bool answered = false;
+    std::wstring answerToken;
+  } seen;
+  std::wstring expectedServer;
+  session.SetConnectObserverForTesting([&]() {
+    std::wstring user;
+    seen.routed = session.NodeProxyFor(url, &seen.server, &user, &seen.token);
+    int port = _wtoi(expectedServer.substr(expectedServer.find(L':') + 1).c_str());
+    seen.answered = session.NodeProxyAnswer(L"127.0.0.1", port, &user, &seen.answerToken);
+  });
   struct Case {
     const wchar_t* node;
     const wchar_t* server;   // the node's proxy
@@ -250,9 +271,16 @@ TEST_F(VpnTest, TheNodesAddressIsSetInTheStepThatConnects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.node, c.node + wcslen(c.node)));
     // Nothing but the connect: the address comes with it.
+    seen = Seen();
+    expectedServer = c.server;
     ASSERT_EQ(0, session.ConnectNode(c.node));
     std::wstring token = session.GetProxyToken();
     ASSERT_FALSE(token.empty());
+    EXPECT_TRUE(seen.routed);
+    EXPECT_EQ(c.server, seen.server);
+    EXPECT_EQ(token, seen.token);
+    EXPECT_TRUE(seen.answered);
+    EXPECT_EQ(token, seen.answerToken);
     std::wstring server, user, password;
     ASSERT_TRUE(session.NodeProxyFor(url, &server, &user, &password));
     EXPECT_EQ(c.server, server);
@@ -274,6 +302,84 @@ TEST_F(VpnTest, TheNodesAddressIsSetInTheStepThatConnects) {
   std::wstring server, user, password;
   EXPECT_FALSE(session.NodeProxyFor(url, &server, &user, &password));
   EXPECT_FALSE(session.NodeProxyAnswer(L"127.0.0.1", 18012, &user, &password));
+}
+
+TEST_F(VpnTest, TheNodesChallengeIsAnsweredFromTheHeldAccountWithoutAskingTheService) {
+  session.SetWhiteListEnabled(false);
+  SignIn();
+  ASSERT_EQ(0, session.FetchNodeList());
+  ASSERT_EQ(0, session.ConnectNode(L"11"));
+  // Another session restores the saved sign-in and connects too; a third
+  // holds no account and connects anonymously.
+  AccountSession restored;
+  restored.SetWhiteListEnabled(false);
+  restored.SetAutoMeasurePingsForTesting(false);
+  ASSERT_TRUE(restored.RestoreLogin());
+  ASSERT_EQ(0, restored.FetchNodeList());
+  ASSERT_EQ(0, restored.ConnectNode(L"21"));
+  AccountSession stranger;
+  stranger.SetWhiteListEnabled(false);
+  stranger.SetAutoMeasurePingsForTesting(false);
+  ASSERT_EQ(0, stranger.ConnectAnonymous());
+  struct Connected {
+    AccountSession* session;
+    int port;
+    bool holdsAccount;
+  } connected[] = {{&session, 18011, true}, {&restored, 18021, true}, {&stranger, 18031, false}};
+
+  // From now on the service sends its profile answer a byte at a time and
+  // never ends it: a challenge that asked would wait for it.
+  Json::Value trickle;
+  trickle["code"] = 200;
+  trickle["data"]["name"] = "tester";
+  trickle["mode"] = "held";
+  trickle["gate"] = "never opened";
+  ASSERT_TRUE(ProgramAnswer(kUserInfo, trickle, 50));
+  const size_t asked = Calls(kUserInfo).size();
+
+  struct Case {
+    const char* what;
+    bool serviceGone;
+    const wchar_t* key;  // the saved sign-in's key changed, null: none
+    std::wstring value;
+    bool passes;  // the saved sign-in still passes the local checks
+  } cases[] = {
+      {"the service slow", false, nullptr, L"", true},
+      {"the service gone", true, nullptr, L"", true},
+      {"signed in twelve hours and a second ago", false, L"vpnlogintime",
+       std::to_wstring(static_cast<long long>(time(nullptr)) - 12 * 60 * 60 - 1), false},
+      {"signed out", false, L"vpnlogintime", L"0", false},
+      {"no user id", false, L"vpnuserid", L"", false},
+      {"no user name", false, L"vpnusername", L"", false},
+      {"no token", false, L"vpnusertoken", L"", false},
+      {"a token that does not unprotect", false, L"vpnusertoken", L"bm90IHByb3RlY3RlZA==", false},
+  };
+  const std::wstring serviceUrl = Config::Instance()->Get(L"app/apiurl");
+  Database* db = Database::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring saved = c.key ? Info(c.key) : L"";
+    if (c.key) {
+      ASSERT_EQ(0, db->SetInfo(c.key, c.value));
+    }
+    // Nothing listens on the discard port.
+    if (c.serviceGone) Config::Instance()->Set(L"app/apiurl", L"http://127.0.0.1:9/");
+    for (const Connected& on : connected) {
+      std::wstring user, password;
+      EXPECT_TRUE(on.session->NodeProxyAnswer(L"127.0.0.1", on.port, &user, &password)) << on.port;
+      EXPECT_EQ(c.passes && on.holdsAccount ? L"tester" : L"nobody", user) << on.port;
+      EXPECT_EQ(on.session->GetProxyToken(), password) << on.port;
+      std::wstring server;
+      user.clear();
+      EXPECT_TRUE(on.session->NodeProxyFor(L"http://site.example/", &server, &user, &password)) << on.port;
+      EXPECT_EQ(c.passes && on.holdsAccount ? L"tester" : L"nobody", user) << on.port;
+    }
+    Config::Instance()->Set(L"app/apiurl", serviceUrl);
+    if (c.key) {
+      ASSERT_EQ(0, db->SetInfo(c.key, saved));
+    }
+  }
+  EXPECT_EQ(asked, Calls(kUserInfo).size()) << "no challenge asked the service";
 }
 
 TEST_F(VpnTest, EmptyListConnectsNowhereWithoutARequest) {
