@@ -71,11 +71,13 @@ void* HttpPostThread(void* parameter) {
 
 enum class HopResult { Done, Failed, Redirected };
 
-// One hop of a page's fetch along |route|: the body into |path|, or the
-// Location of the redirect it was sent, which it does not follow.
 // The client's usual wait for each step of a request.
 constexpr int kHopWaitMs = 5000;
 
+// One hop of a page's fetch along |route|: the body into |path|, or the
+// Location of the redirect it was sent, which it does not follow. Within
+// |limit|, when given: its waits held to what is left, its body's reading
+// stopped once the limit has ended.
 template <typename Client>
 HopResult DownloadWith(Client* client, const std::wstring& path, const std::wstring& url,
                        const HttpRoute& route, HttpFetchLimit* limit, std::wstring* location) {
