@@ -9,7 +9,8 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"companyreg/companyreg",
       L"personreg/personreg",
       // Downloads window and download prompts. "download/file_" and
-      // "download/_notexists" go before and after a file path.
+      // "download/_notexists" go before and after a file path,
+      // "download/file_not_deleted" before one.
       L"download/_notexists",
       L"download/cancel",
       L"download/continue",
@@ -18,6 +19,7 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"download/file_",
       L"download/file_downloading",
       L"download/file_exists_cover",
+      L"download/file_not_deleted",
       L"download/pause",
       L"download/showfile",
       L"download/stopstatus",

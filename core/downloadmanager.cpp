@@ -180,20 +180,23 @@ int DownloadManager::RemoveCompleted() {
   return 0;
 }
 
-std::vector<int64_t> DownloadManager::ClearFinished(bool deleteFiles) {
-  std::vector<int64_t> finished;
+std::vector<std::wstring> DownloadManager::ClearFinished(bool deleteFiles) {
+  std::vector<std::wstring> undeleted;
   std::vector<CefRefPtr<CefDownloadItemCallback>> controls;
   {
     std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<int64_t> finished;
     for (const DownloadItem* item : m_items) {
       if (item->status != DOWNLOAD_COMPLETE && item->status != DOWNLOAD_CANCELLED) continue;
-      finished.push_back(item->id);
       // Only a complete download has a file of its own: a cancelled one's
       // temporary file went with it, and whatever has that name now is not
-      // the download's. A file that cannot be deleted stays; its entry goes
-      // all the same.
-      if (deleteFiles && item->status == DOWNLOAD_COMPLETE && !item->path.empty())
-        DeleteFileW(item->path.c_str());
+      // the download's. A file that cannot be deleted keeps its entry.
+      if (deleteFiles && item->status == DOWNLOAD_COMPLETE && !item->path.empty() &&
+          !DeleteFileOrGone(item->path)) {
+        undeleted.push_back(item->path);
+        continue;
+      }
+      finished.push_back(item->id);
     }
     for (int64_t id : finished) {
       // A cancel still on its way to the engine is sent again.
@@ -202,5 +205,5 @@ std::vector<int64_t> DownloadManager::ClearFinished(bool deleteFiles) {
     NotifyLocked();
   }
   for (auto& control : controls) control->Cancel();
-  return finished;
+  return undeleted;
 }

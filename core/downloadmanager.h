@@ -115,21 +115,28 @@ class DownloadManager {
   int TogglePause(int64_t id);
   // Cancels a download that is not complete. 0, -1 for no item.
   int Cancel(int64_t id);
-  // Open the file, show it in its folder, delete it (the entry goes too;
-  // only a complete download's file is deleted): each shows the
-  // file-missing message instead when the file is gone. 0.
+  // Open the file, show it in its folder: each shows the file-missing
+  // message instead when the file is gone. 0.
   int OpenFile(int64_t id);
   int ShowInFolder(int64_t id);
-  int DeleteDownloadedFile(int64_t id);
+  // Deletes the file (only a complete download's) and removes the entry;
+  // a file already gone shows the file-missing message and its entry goes
+  // all the same. False when the file is there and could not be deleted
+  // (open in another program, read-only): the file and its entry stay.
+  bool DeleteDownloadedFile(int64_t id);
   // Removes the entry (its row too); a download still running is cancelled.
   int RemoveById(int64_t id);
   // Removes every complete entry. 0.
   int RemoveCompleted();
   // Removes every complete and cancelled entry, deleting the files of the
   // complete ones first when |deleteFiles| (a cancelled download has no file
-  // left: what has its temporary name now is another's); the ids removed,
-  // in list order.
-  std::vector<int64_t> ClearFinished(bool deleteFiles);
+  // left: what has its temporary name now is another's). A complete entry
+  // whose file could not be deleted stays; the paths of those files, in
+  // list order (empty when every finished entry went).
+  std::vector<std::wstring> ClearFinished(bool deleteFiles);
+
+  // The offers waiting for their questions.
+  size_t WaitingOffersForTesting();
 
  private:
   // What the manager keeps of an engine download beside its item, from the
@@ -160,6 +167,9 @@ class DownloadManager {
   // Moves a finished file into place and marks it; false when it stays
   // under its temporary name.
   bool FinishFileLocked(DownloadItem* item);
+  // Deletes the file at |path|; true when it is gone (deleted now, or
+  // missing already), false when it is still there.
+  static bool DeleteFileOrGone(const std::wstring& path);
 
   // ---- Main thread, without m_lock ----
   // Asks about each queued offer in turn (an older entry of the same

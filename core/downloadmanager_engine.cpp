@@ -55,6 +55,11 @@ void DownloadManager::AskOfferedDownloads() {
   m_asking = false;
 }
 
+size_t DownloadManager::WaitingOffersForTesting() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_offers.size();
+}
+
 void DownloadManager::Ask(const Offer& offer) {
   // An older entry of the same address.
   int64_t olderId = 0;

@@ -112,7 +112,13 @@ int DownloadManager::ShowInFolder(int64_t id) {
   return 0;
 }
 
-int DownloadManager::DeleteDownloadedFile(int64_t id) {
+bool DownloadManager::DeleteFileOrGone(const std::wstring& path) {
+  if (DeleteFileW(path.c_str())) return true;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool DownloadManager::DeleteDownloadedFile(int64_t id) {
   bool complete = false;
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -121,7 +127,7 @@ int DownloadManager::DeleteDownloadedFile(int64_t id) {
   }
   std::wstring path = ExistingFile(id);
   // The path of a download that did not complete is not its file.
-  if (complete && !path.empty()) DeleteFileW(path.c_str());
+  if (complete && !path.empty() && !DeleteFileOrGone(path)) return false;
   RemoveById(id);
-  return 0;
+  return true;
 }

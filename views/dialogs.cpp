@@ -7,8 +7,8 @@
 
 namespace {
 
-std::function<UINT(CWindowWnd*)>& Runner() {
-  static std::function<UINT(CWindowWnd*)> runner;
+std::function<UINT(CWindowWnd*, bool)>& Runner() {
+  static std::function<UINT(CWindowWnd*, bool)> runner;
   return runner;
 }
 
@@ -26,15 +26,15 @@ void PlaceDialog(HWND dialog, POINT at, DialogCorner corner) {
   ::MoveWindow(dialog, left, at.y, width, height, TRUE);
 }
 
-UINT RunDialog(CWindowWnd* dialog) {
+UINT RunDialog(CWindowWnd* dialog, bool takeFocus) {
   if (!dialog) return static_cast<UINT>(-1);
   // The layout's controls named after language keys speak the user's
   // language before the dialog shows; its own start-up may set others.
   if (auto* skinned = dynamic_cast<WindowImplBase*>(dialog)) ApplyKeyNamedTexts(skinned->GetManager());
-  if (Runner()) return Runner()(dialog);
-  return dialog->ShowModal(true);
+  if (Runner()) return Runner()(dialog, takeFocus);
+  return dialog->ShowModal(takeFocus);
 }
 
-void SetDialogRunnerForTesting(std::function<UINT(CWindowWnd*)> runner) {
+void SetDialogRunnerForTesting(std::function<UINT(CWindowWnd*, bool)> runner) {
   Runner() = std::move(runner);
 }

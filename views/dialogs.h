@@ -25,8 +25,11 @@ void PlaceDialog(HWND dialog, POINT at, DialogCorner corner);
 
 // The downloads window, no parent, its right edge at |rightTop|.x and its top
 // at |rightTop|.y, moved onto the screen where that point would leave part of
-// it off; |autoClose| lets it close itself; |topmost| opens it in the topmost
-// band, in front of a full-screen main window.
+// it off; |topmost| opens it in the topmost band, in front of a full-screen
+// main window. |autoClose| is the window that opens by itself on a started
+// download: it closes itself, and it shows without taking the focus, so that
+// a question or a Save dialog open meanwhile keeps the keyboard (a click on
+// it activates it as usual). Otherwise it takes the focus.
 void ShowDownloadWnd(POINT rightTop, bool autoClose, bool topmost = false);
 // The clear-browsing-data window, owned by |mainWnd|, placed as the
 // downloads window.
@@ -66,9 +69,9 @@ void SetFirstWndCloseFlag();
 // a row posts WM_NAVIGATE_URL or WM_DO_SEARCH to the main window.
 HWND GetSuggestionPopup();
 
-// Runs |dialog|'s modal loop (ShowModal, taking the focus) and returns its
-// result.
-UINT RunDialog(CWindowWnd* dialog);
-// Every dialog run through RunDialog goes to |runner| instead of its modal
-// loop; null restores the loop.
-void SetDialogRunnerForTesting(std::function<UINT(CWindowWnd*)> runner);
+// Runs |dialog|'s modal loop (ShowModal, taking the focus when |takeFocus|,
+// else shown without activation) and returns its result.
+UINT RunDialog(CWindowWnd* dialog, bool takeFocus = true);
+// Every dialog run through RunDialog goes to |runner|, with its take-focus
+// flag, instead of its modal loop; null restores the loop.
+void SetDialogRunnerForTesting(std::function<UINT(CWindowWnd*, bool takeFocus)> runner);

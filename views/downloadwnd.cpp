@@ -126,6 +126,11 @@ class DownloadWnd : public WindowImplBase, public DownloadListener {
   void Dismiss();
   void ApplyTexts();
   void ClearFinished();
+  // Deletes the download's file and, when it went, closes the window.
+  void DeleteDownload(int64_t id);
+  // Tells which files could not be deleted, in a message of the window's
+  // own (it keeps the window open).
+  void SayNotDeleted(const std::vector<std::wstring>& paths);
   // Brings the rows in line with the manager's items: one row per item,
   // newest first, found again by id.
   void Refresh();
@@ -168,8 +173,7 @@ void DownloadWnd::OnClick(CControlUI* sender) {
     m_manager->OpenFile(id);
     Dismiss();
   } else if (name == L"dldelfile_btn") {
-    m_manager->DeleteDownloadedFile(id);
-    Dismiss();
+    DeleteDownload(id);
   } else if (name == L"download/clearbtn") {
     ClearFinished();
   }
@@ -181,7 +185,11 @@ LRESULT DownloadWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   LRESULT result = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
-  if (uMsg == WM_KILLFOCUS) {
+  // The focus went elsewhere than to a message of the window's own: the
+  // user clicked outside it. A window shown without the focus never loses it
+  // and stays until its timer.
+  HWND to = reinterpret_cast<HWND>(wParam);
+  if (uMsg == WM_KILLFOCUS && !(to && ::GetWindow(::GetAncestor(to, GA_ROOT), GW_OWNER) == m_hWnd)) {
     Dismiss();
   } else if (uMsg == WM_TIMER && wParam == kAutoCloseTimer) {
     // Only its own timer: the kit's control timers come here too.
@@ -221,8 +229,28 @@ void DownloadWnd::ApplyTexts() {
 
 void DownloadWnd::ClearFinished() {
   COptionUI* check = static_cast<COptionUI*>(m_PaintManager.FindControl(L"deletefile_check"));
-  m_manager->ClearFinished(check && check->IsSelected());
+  std::vector<std::wstring> undeleted = m_manager->ClearFinished(check && check->IsSelected());
   Refresh();
+  if (!undeleted.empty()) SayNotDeleted(undeleted);
+}
+
+void DownloadWnd::DeleteDownload(int64_t id) {
+  std::wstring path;
+  for (const DownloadItem& item : m_manager->Items()) {
+    if (item.id == id) path = item.path;
+  }
+  if (m_manager->DeleteDownloadedFile(id))
+    Dismiss();
+  else
+    SayNotDeleted({path});
+}
+
+void DownloadWnd::SayNotDeleted(const std::vector<std::wstring>& paths) {
+  std::wstring text;
+  for (const std::wstring& path : paths)
+    text += (text.empty() ? L"" : L"\n") + Text(L"download/file_not_deleted") + path;
+  // Owned by this window: its loop gives the focus back here when it closes.
+  ShowMessageBox(m_hWnd, text, false);
 }
 
 CContainerUI* DownloadWnd::List() {
@@ -393,6 +421,8 @@ void ShowDownloadWnd(POINT rightTop, bool autoClose, bool topmost) {
   // Under a button that full screen puts above the monitor, it would start
   // off the screen.
   KeepOnScreen(window.GetHWND(), topmost);
-  RunDialog(&window);
+  // Opened by itself it shows without the focus: whatever holds the
+  // keyboard (a question, a Save dialog, a typed name) keeps it.
+  RunDialog(&window, !autoClose);
   if (::IsWindow(window.GetHWND())) ::DestroyWindow(window.GetHWND());
 }

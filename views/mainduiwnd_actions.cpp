@@ -267,6 +267,8 @@ void MainDuiWnd::ShowDownloadWnd(bool autoClose) {
 }
 
 void MainDuiWnd::OnDownloadStarted() {
+  // Opened by itself: it closes itself again, and a question or a Save
+  // dialog of the next download keeps the keyboard.
   ShowDownloadWnd(true);
 }
 

@@ -562,12 +562,93 @@ TEST_F(DownloadsTest, ClearingWithFilesDeletesOnlyTheFilesOfCompleteDownloads) {
   ASSERT_TRUE(WriteFileBytes(cleared + L".tmp", "another program's"));
   ASSERT_TRUE(WriteFileBytes(deleted + L".tmp", "another program's"));
 
-  EXPECT_EQ(manager->DeleteDownloadedFile(3), 0);
-  EXPECT_EQ(manager->ClearFinished(true), (std::vector<int64_t>{1, 2}));
+  EXPECT_TRUE(manager->DeleteDownloadedFile(3));
+  EXPECT_EQ(manager->ClearFinished(true), std::vector<std::wstring>{});
   EXPECT_TRUE(manager->Items().empty());
   EXPECT_FALSE(FileExists(done));
   EXPECT_EQ(ReadFileBytes(cleared + L".tmp"), "another program's");
   EXPECT_EQ(ReadFileBytes(deleted + L".tmp"), "another program's");
+}
+
+// A file that is there and cannot be deleted is never reported gone: Delete
+// and Clear with the files keep its entry, its stored row and the file, and
+// say which file it was; the entries whose files went leave, and a file
+// already missing is no failure (Delete shows its message, and the entry
+// goes).
+TEST_F(DownloadsTest, AFileThatCannotBeDeletedKeepsItsEntry) {
+  struct Case {
+    const char* what;
+    bool readOnly;  // else held open by another program without delete sharing
+  };
+  const Case cases[] = {{"held open", false}, {"read-only", true}};
+  DownloadManager* manager = Manager();
+  int64_t next = 1;
+  auto complete = [&](const std::wstring& name) {
+    int64_t id = next++;
+    std::wstring path = m_dir.File(name);
+    std::wstring url = Url("/file.bin?" + std::to_string(id));
+    manager->Start(id, url, path + L".tmp", path, name);
+    EXPECT_TRUE(WriteFileBytes(path + L".tmp", "bytes"));
+    manager->Update(id, DOWNLOAD_COMPLETE, url, 0, 5, 5);
+    EXPECT_TRUE(FileExists(path));
+    return id;
+  };
+  auto listed = [&]() {
+    std::vector<int64_t> ids;
+    for (const DownloadItem& item : manager->Items()) ids.push_back(item.id);
+    return ids;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_questions.ClearAsked();
+    const std::wstring stuck = m_dir.File(L"stuck.bin"), missing = m_dir.File(L"missing.bin");
+    int64_t stuckId = complete(L"stuck.bin");
+    int64_t goneId = complete(L"gone.bin");
+    int64_t missingId = complete(L"missing.bin");
+    int64_t cancelledId = next++;
+    manager->Start(cancelledId, Url("/file.bin?cancelled"), m_dir.File(L"c.bin.tmp"), m_dir.File(L"c.bin"),
+                   L"c.bin");
+    manager->Cancel(cancelledId);
+    ASSERT_TRUE(DeleteFileW(missing.c_str()));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_READONLY));
+    } else {
+      held = CreateFileW(stuck.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+
+    // Delete: the file stays, and so do its entry and its row.
+    EXPECT_FALSE(manager->DeleteDownloadedFile(stuckId));
+    EXPECT_TRUE(FileExists(stuck));
+    EXPECT_EQ(listed(), (std::vector<int64_t>{stuckId, goneId, missingId, cancelledId}));
+    DownloadItem row;
+    EXPECT_TRUE(StoredRow(Url("/file.bin?" + std::to_string(stuckId)), &row));
+    EXPECT_TRUE(m_questions.Confirmations().empty());
+    // A file already gone: its message, and the entry goes.
+    EXPECT_TRUE(manager->DeleteDownloadedFile(missingId));
+    EXPECT_EQ(listed(), (std::vector<int64_t>{stuckId, goneId, cancelledId}));
+    std::vector<RecordingDownloadDelegate::Confirmation> shown = m_questions.Confirmations();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Text(L"download/file_") + missing + Text(L"download/_notexists"));
+
+    // Clear with the files: only the entry whose file stays is left, and
+    // its file is named.
+    EXPECT_EQ(manager->ClearFinished(true), std::vector<std::wstring>{stuck});
+    EXPECT_EQ(listed(), std::vector<int64_t>{stuckId});
+    EXPECT_TRUE(StoredRow(Url("/file.bin?" + std::to_string(stuckId)), &row));
+    EXPECT_TRUE(FileExists(stuck));
+    EXPECT_FALSE(FileExists(m_dir.File(L"gone.bin")));
+    EXPECT_EQ(m_questions.Confirmations().size(), 1u);
+
+    // Once the file can go, it goes with its entry.
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(manager->ClearFinished(true), std::vector<std::wstring>{});
+    EXPECT_TRUE(manager->Items().empty());
+    EXPECT_FALSE(FileExists(stuck));
+  }
 }
 
 TEST_F(DownloadsTest, DownloadsThatEndAreStoredAndLetGoOfTheEngine) {

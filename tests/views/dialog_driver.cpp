@@ -1,11 +1,11 @@
 #include "tests/views/dialog_driver.h"
 
-UINT DialogDriver::RunModal(CWindowWnd* dialog) {
+UINT DialogDriver::RunModal(CWindowWnd* dialog, bool takeFocus) {
   WindowImplBase* outer = m_dialog;
   HWND outerHwnd = m_dialogHwnd;
   m_dialog = static_cast<WindowImplBase*>(dialog);
   m_dialogHwnd = dialog->GetHWND();
-  UINT result = dialog->ShowModal(true);
+  UINT result = dialog->ShowModal(takeFocus);
   // A dialog opened from another one's loop hands the driver back to it.
   m_dialog = outer;
   m_dialogHwnd = outerHwnd;
@@ -26,12 +26,26 @@ bool DialogDriver::Click(const wchar_t* name) const {
 }
 
 bool DialogDriver::ClickControl(CControlUI* control) const {
+  return ClickAt(control, false);
+}
+
+bool DialogDriver::PostClickControl(CControlUI* control) const {
+  return ClickAt(control, true);
+}
+
+bool DialogDriver::ClickAt(CControlUI* control, bool post) const {
   if (!control || !m_dialog) return false;
   const RECT& rc = control->GetPos();
   LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-  ::SendMessageW(m_dialogHwnd, WM_MOUSEMOVE, 0, at);
-  ::SendMessageW(m_dialogHwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(m_dialogHwnd, WM_LBUTTONUP, 0, at);
+  const MSG mouse[] = {{m_dialogHwnd, WM_MOUSEMOVE, 0, at},
+                       {m_dialogHwnd, WM_LBUTTONDOWN, MK_LBUTTON, at},
+                       {m_dialogHwnd, WM_LBUTTONUP, 0, at}};
+  for (const MSG& m : mouse) {
+    if (post)
+      ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    else
+      ::SendMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+  }
   return true;
 }
 

@@ -25,9 +25,9 @@ class PlainTestWnd : public CWindowWnd {
 
 class DialogDriver {
  public:
-  // Runs |dialog|'s modal loop, taking the focus, and returns its result;
-  // the dialog is the driven one while its loop runs.
-  UINT RunModal(CWindowWnd* dialog);
+  // Runs |dialog|'s modal loop, taking the focus when |takeFocus|, and
+  // returns its result; the dialog is the driven one while its loop runs.
+  UINT RunModal(CWindowWnd* dialog, bool takeFocus = true);
 
   // The dialog whose loop runs, null when none.
   WindowImplBase* Dialog() const { return m_dialog; }
@@ -38,6 +38,9 @@ class DialogDriver {
   // it is not on show.
   bool Click(const wchar_t* name) const;
   bool ClickControl(CControlUI* control) const;
+  // As ClickControl, the mouse messages posted: a click that opens a dialog
+  // runs that dialog's loop after the step that clicked has returned.
+  bool PostClickControl(CControlUI* control) const;
   bool DoubleClickControl(CControlUI* control) const;
   // Types |text| over the whole text of the native window of the focused
   // edit, and Enter when |enter|; false while no edit is being typed in.
@@ -46,6 +49,10 @@ class DialogDriver {
   bool Key(WPARAM key, bool press, bool release) const;
 
  private:
+  // The mouse messages of a click in the middle of |control|, sent or
+  // posted.
+  bool ClickAt(CControlUI* control, bool post) const;
+
   WindowImplBase* m_dialog = nullptr;
   HWND m_dialogHwnd = nullptr;
 };

@@ -14,9 +14,9 @@ void DialogTest::SetUp() {
   Config::Instance()->Set(L"appdata/cache", m_dir.Path());
   ASSERT_EQ(0, Database::Instance()->Open(m_dir.File(L"zr.dat")));
   ASSERT_EQ(0, Database::Instance()->Migrate());
-  SetDialogRunnerForTesting([this](CWindowWnd* dialog) {
+  SetDialogRunnerForTesting([this](CWindowWnd* dialog, bool takeFocus) {
     ++m_dialogsRun;
-    return RunModal(dialog);
+    return RunModal(dialog, takeFocus);
   });
 }
 

@@ -129,7 +129,7 @@ class DownloadWndTest : public ::testing::Test {
   // it has laid itself out; the window stays as |drive| leaves it.
   void Open(bool autoClose, const std::function<void(OpenWindow&)>& drive) {
     bool ran = false;
-    SetDialogRunnerForTesting([&](CWindowWnd* dialog) -> UINT {
+    SetDialogRunnerForTesting([&](CWindowWnd* dialog, bool) -> UINT {
       OpenWindow window(dialog);
       // Shown without taking the focus: under Wine without a window
       // manager, the focus is never lost again.

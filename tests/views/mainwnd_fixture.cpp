@@ -154,15 +154,16 @@ void MainWndTest::SetUp() {
   CefRefPtr<CefApp> app = new WebApp();
   ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), engine, app, nullptr));
 
-  SetDialogRunnerForTesting([this](CWindowWnd* dialog) -> UINT {
+  SetDialogRunnerForTesting([this](CWindowWnd* dialog, bool takeFocus) -> UINT {
     DialogSeen seen;
     seen.type = ClassNameOf(dialog);
+    seen.takeFocus = takeFocus;
     HWND window = dialog->GetHWND();
     seen.owner = GetWindow(window, GW_OWNER);
     GetWindowRect(window, &seen.rect);
     if (seen.type == "CMessageBox") seen.text = SkinnedMessageText(dialog);
     m_dialogs.push_back(seen);
-    if (m_runDialogs) return m_dialog.RunModal(dialog);
+    if (m_runDialogs) return m_dialog.RunModal(dialog, takeFocus);
     DestroyWindow(window);
     return m_dialogResult;
   });

@@ -35,7 +35,8 @@ struct DialogSeen {
   std::string type;  // the window's class, "MessageBox" for the system's
   HWND owner = nullptr;
   RECT rect = {0, 0, 0, 0};
-  std::wstring text;  // the text of a message box (the system's or "CMessageBox")
+  std::wstring text;      // the text of a message box (the system's or "CMessageBox")
+  bool takeFocus = true;  // asked to take the focus as it shows
 };
 
 // The window with its protected parts opened up for the tests, counting the

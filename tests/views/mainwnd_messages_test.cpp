@@ -47,22 +47,24 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
     LPARAM lParam;
     const wchar_t* pages;  // the tabs afterwards, the active one marked
     const char* dialog;    // the window it opens; null: none
+    bool takesFocus;       // the window it opens takes the focus as it shows
   };
   // No message changes anything else.
   // clang-format off
   const MessageCase cases[] = {
-      {"move with equal indices re-activates", WM_MOVE_TAB,             1, 1, L"b *a", nullptr},
-      {"move",                                 WM_MOVE_TAB,             0, 1, L"*a b", nullptr},
-      {"move from the end",                    WM_MOVE_TAB,             static_cast<WPARAM>(-1), 0, L"b *a", nullptr},
-      {"address edit changed",                 WM_ADDRESS_EDIT_CHANGED, 0, 0, L"b *a", nullptr},
-      {"search edit changed",                  WM_SEARCH_EDIT_CHANGED,  0, 0, L"b *a", nullptr},
-      {"downloads window",                     WM_SHOW_DOWNLOAD_WND,    0, 0, L"b *a", "DownloadWnd"},
-      {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", "HistoryWnd"},
-      {"download started",                     WM_DOWNLOAD_STARTED,     0, 0, L"b *a", "DownloadWnd"},
-      {"main menu",                            WM_SHOW_MAIN_MENU,       0, 0, L"b *a", "MenuWnd"},
-      {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", "LoginWnd"},
-      {"the body bar's own message",           WM_USER + 29,            0, 0, L"b *a", nullptr},
-      {"posted work without work",             WM_RUN_POSTED_WORK,      0, 0, L"b *a", nullptr},
+      {"move with equal indices re-activates", WM_MOVE_TAB,             1, 1, L"b *a", nullptr,       false},
+      {"move",                                 WM_MOVE_TAB,             0, 1, L"*a b", nullptr,       false},
+      {"move from the end",                    WM_MOVE_TAB,             static_cast<WPARAM>(-1), 0, L"b *a", nullptr, false},
+      {"address edit changed",                 WM_ADDRESS_EDIT_CHANGED, 0, 0, L"b *a", nullptr,       false},
+      {"search edit changed",                  WM_SEARCH_EDIT_CHANGED,  0, 0, L"b *a", nullptr,       false},
+      {"downloads window",                     WM_SHOW_DOWNLOAD_WND,    0, 0, L"b *a", "DownloadWnd", true},
+      {"history window",                       WM_SHOW_HISTORY_WND,     0, 0, L"b *a", "HistoryWnd",  true},
+      // Opened by itself: it leaves the keyboard where it is.
+      {"download started",                     WM_DOWNLOAD_STARTED,     0, 0, L"b *a", "DownloadWnd", false},
+      {"main menu",                            WM_SHOW_MAIN_MENU,       0, 0, L"b *a", "MenuWnd",     true},
+      {"login window",                         WM_SHOW_LOGIN_WND,       0, 0, L"b *a", "LoginWnd",    true},
+      {"the body bar's own message",           WM_USER + 29,            0, 0, L"b *a", nullptr,       false},
+      {"posted work without work",             WM_RUN_POSTED_WORK,      0, 0, L"b *a", nullptr,       false},
   };
   // clang-format on
   for (const MessageCase& c : cases) {
@@ -73,6 +75,7 @@ TEST_F(MainWndMessagesTest, EachPrivateMessageReachesItsAction) {
     if (c.dialog) {
       ASSERT_EQ(m_dialogs.size(), 1u);
       EXPECT_EQ(m_dialogs[0].type, c.dialog);
+      EXPECT_EQ(m_dialogs[0].takeFocus, c.takesFocus);
     } else {
       EXPECT_TRUE(m_dialogs.empty());
     }

@@ -88,6 +88,8 @@ TEST_F(MainWndNotifyTest, ToolbarClicksActOnTheActivePage) {
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].type, w.window);
     EXPECT_EQ(m_dialogs[0].owner, w.owned ? Hwnd() : nullptr);
+    // Asked for, it takes the keyboard.
+    EXPECT_TRUE(m_dialogs[0].takeFocus);
     RECT button = ScreenRect(w.button);
     EXPECT_EQ(m_dialogs[0].rect.right, button.right);
     EXPECT_EQ(m_dialogs[0].rect.top, button.bottom);

@@ -23,11 +23,11 @@ LRESULT CALLBACK SystemBoxWatch::Hook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && call->message == WM_INITDIALOG && g_watch) {
     wchar_t className[16] = {};
     GetClassNameW(call->hwnd, className, 16);
-    if (wcscmp(className, L"#32770") == 0) {
+    // The system's message box shows its text in the static control
+    // 0xFFFF; the system's other dialogs (the Save dialog) have none.
+    if (wcscmp(className, L"#32770") == 0 && GetDlgItem(call->hwnd, 0xFFFF)) {
       SystemBoxSeen seen;
       wchar_t text[512] = {};
-      // The system's message box shows its text in the static control
-      // 0xFFFF.
       GetDlgItemTextW(call->hwnd, 0xFFFF, text, 512);
       seen.text = text;
       GetWindowTextW(call->hwnd, text, 512);

@@ -2,7 +2,8 @@
 
 // The system's message boxes (MessageBoxW) that the calling thread opens,
 // each reported as it opens and then answered with OK, so that code showing
-// one goes on without anybody at the keyboard.
+// one goes on without anybody at the keyboard. The system's other dialogs
+// (the Save dialog) are left alone.
 
 #include <windows.h>
 
