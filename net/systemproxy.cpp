@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "base/urlutils.h"
+
 namespace {
 
 // Takes a WinHTTP string, releasing it.
@@ -39,21 +41,6 @@ std::vector<std::wstring> Entries(const std::wstring& list) {
     }
   }
   return entries;
-}
-
-// The host of an absolute address, in lower case; a bracketed IPv6 address
-// keeps its brackets.
-std::wstring HostOf(const std::wstring& url) {
-  size_t start = url.find(L"://");
-  start = start == std::wstring::npos ? 0 : start + 3;
-  size_t end = url.find_first_of(L"/?#", start);
-  std::wstring authority = url.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-  size_t at = authority.rfind(L'@');
-  if (at != std::wstring::npos) authority.erase(0, at + 1);
-  size_t colon = authority.rfind(L':');
-  if (colon != std::wstring::npos && authority.find(L']', colon) == std::wstring::npos)
-    authority.erase(colon);
-  return Lower(authority);
 }
 
 // The first proxy of an automatic configuration's answer.
@@ -119,6 +106,6 @@ std::wstring SystemProxyFor(const std::wstring& url, DWORD waitMs) {
   if ((config.fAutoDetect || !script.empty()) &&
       AutomaticProxy(url, config.fAutoDetect, script, waitMs, &automatic))
     return automatic;
-  if (proxy.empty() || SystemProxyBypasses(bypass, HostOf(url))) return std::wstring();
+  if (proxy.empty() || SystemProxyBypasses(bypass, UrlHost(url))) return std::wstring();
   return proxy;
 }
