@@ -10,23 +10,27 @@
 
 namespace {
 
-// Writes the "proxy" preference through |browser|'s request context; true
-// when the engine took it (it refuses off its UI thread).
-bool SetProxyPreference(CefRefPtr<CefBrowser> browser, const std::string& mode, const std::string& server) {
+// Writes the "proxy" preference through |browser|'s request context.
+bool SetBrowserProxyPreference(CefRefPtr<CefBrowser> browser, const std::string& mode,
+                               const std::string& server) {
+  if (!browser) return false;
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  return SetProxyPreference(host ? host->GetRequestContext() : nullptr, mode, server);
+}
+
+}  // namespace
+
+bool SetProxyPreference(CefRefPtr<CefRequestContext> context, const std::string& mode,
+                        const std::string& server) {
+  if (!context) return false;
   CefRefPtr<CefValue> value = CefValue::Create();
   CefRefPtr<CefDictionaryValue> dictionary = CefDictionaryValue::Create();
   dictionary->SetString("server", server);
   dictionary->SetString("mode", mode);
   value->SetDictionary(dictionary);
-  if (!browser) return false;
-  CefRefPtr<CefBrowserHost> host = browser->GetHost();
-  CefRefPtr<CefRequestContext> context = host ? host->GetRequestContext() : nullptr;
-  if (!context) return false;
   CefString error;
   return context->SetPreference("proxy", value, error);
 }
-
-}  // namespace
 
 void ConnectVpn::Execute() {
   AccountSession* session = AccountSession::Instance();
@@ -37,7 +41,7 @@ void ConnectVpn::Execute() {
     m_browser = nullptr;
     return;
   }
-  bool ok = SetProxyPreference(m_browser, "fixed_servers", WideToUtf8(server));
+  bool ok = SetBrowserProxyPreference(m_browser, "fixed_servers", WideToUtf8(server));
   m_browser = nullptr;
   // The engine did not take the node's proxy, so its traffic may go direct:
   // the connection stops counting as protected (and the engine is asked once
@@ -47,8 +51,20 @@ void ConnectVpn::Execute() {
 
 void DisconnectVpn::Execute() {
   // A refused switch leaves the engine where it was; nothing more to undo.
-  SetProxyPreference(m_browser, std::string(), std::string());
+  SetBrowserProxyPreference(m_browser, std::string(), std::string());
   m_browser = nullptr;
+}
+
+void SwitchVpnProxyFor(CefRefPtr<CefBrowser> browser, const std::wstring& url) {
+  AccountSession* session = AccountSession::Instance();
+  if (!browser || !session->IsConnected()) return;
+  if (session->IsInWhiteList(url)) {
+    CefRefPtr<ConnectVpn> task = new ConnectVpn(browser);
+    task->Execute();
+  } else {
+    CefRefPtr<DisconnectVpn> task = new DisconnectVpn(browser);
+    task->Execute();
+  }
 }
 
 bool PostConnectVpn() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "include/cef_browser.h"
+#include "include/cef_request_context.h"
 #include "include/cef_task.h"
 #include "net/vpnproxyswitch.h"
 
@@ -11,6 +14,12 @@
 // already runs there. A switch that fails leaves the engine's traffic where
 // it was; a failed switch to the node also takes the connection's proxy off
 // (AccountSession::RemoveProxy), so it is not shown as protected.
+
+// Writes |context|'s "proxy" preference: |mode| ("fixed_servers", "direct",
+// or empty for none) with |server|. True when the engine took it; it takes
+// preferences on its UI thread only.
+bool SetProxyPreference(CefRefPtr<CefRequestContext> context, const std::string& mode,
+                        const std::string& server);
 
 // Sets the "proxy" preference to the node's address ("fixed_servers",
 // "<node ip>:<node port>", read from the VPN connection when it runs, in one
@@ -35,6 +44,13 @@ class DisconnectVpn : public CefTask {
   CefRefPtr<CefBrowser> m_browser;
   IMPLEMENT_REFCOUNTING(DisconnectVpn);
 };
+
+// Runs on the engine's UI thread before a request of the engine's for |url|
+// goes out, so that it goes where the VPN connection sends it: while a
+// connection is up, through the node when the white list lets |url| through
+// it, else directly; while none is, the proxy is left as it is. |browser|
+// reaches the engine's request context (null: nothing is switched).
+void SwitchVpnProxyFor(CefRefPtr<CefBrowser> browser, const std::wstring& url);
 
 // Queue a switch on the engine's UI thread through any open browser (the
 // VPN connection code calls these when it connects or disconnects). False

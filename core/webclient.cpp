@@ -7,6 +7,7 @@
 #include "base/windowmessages.h"
 #include "core/browserevent.h"
 #include "core/browserurl.h"
+#include "core/closuretask.h"
 #include "core/downloadmanager.h"
 #include "core/proxytasks.h"
 #include "core/tabcefbody.h"
@@ -22,19 +23,6 @@ namespace {
 #define WEBCLIENT_REQUIRE_UI_THREAD() \
   if (!CefCurrentlyOn(TID_UI))        \
   ::logging::LogMessage("core/webclient.cpp", __LINE__, "CefCurrentlyOn(TID_UI)").stream()
-
-// A task that runs a function on the thread it is posted to.
-class ClosureTask : public CefTask {
- public:
-  explicit ClosureTask(std::function<void()> fn) : m_fn(std::move(fn)) {}
-  void Execute() override {
-    if (m_fn) m_fn();
-  }
-
- private:
-  std::function<void()> m_fn;
-  IMPLEMENT_REFCOUNTING(ClosureTask);
-};
 
 bool PostUiTask(std::function<void()> fn) {
   return CefPostTask(TID_UI, new ClosureTask(std::move(fn)));
@@ -336,17 +324,8 @@ bool WebClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
   // A new page load: its sub-frames may open an IE tab again.
   if (mainFrame) m_ieTabFromSubFrame.erase(browserId);
 
-  AccountSession* session = AccountSession::Instance();
-  if (session->IsConnected()) {
-    // Run here, not posted: the navigation that follows already uses it.
-    if (session->IsInWhiteList(url)) {
-      CefRefPtr<ConnectVpn> task = new ConnectVpn(browser);
-      task->Execute();
-    } else {
-      CefRefPtr<DisconnectVpn> task = new DisconnectVpn(browser);
-      task->Execute();
-    }
-  }
+  // Run here, not posted: the navigation that follows already uses it.
+  SwitchVpnProxyFor(browser, url);
 
   // The page records the address once it commits, with this resolution
   // (a redirect's target takes the place of the address it came from).

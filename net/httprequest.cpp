@@ -67,16 +67,16 @@ void* HttpPostThread(void* parameter) {
   return nullptr;
 }
 
-enum class HopResult { Done, Failed, Redirected };
-
-// One hop of a page's fetch along |route|: the body into |path|, or the
-// Location of the redirect it was sent, which it does not follow.
 // The client's usual wait for each step of a request.
 constexpr int kHopWaitMs = 5000;
 
+// One hop of a page's fetch along |route|: the body into |path|, or the
+// Location of the redirect it was sent, which it does not follow. Within
+// |limit|, when given: its waits held to what is left, its body's reading
+// stopped once the limit has ended.
 template <typename Client>
-HopResult DownloadWith(Client* client, const std::wstring& path, const std::wstring& url,
-                       const HttpRoute& route, HttpFetchLimit* limit, std::wstring* location) {
+HttpHopResult DownloadWith(Client* client, const std::wstring& path, const std::wstring& url,
+                           const HttpRoute& route, HttpFetchLimit* limit, std::wstring* location) {
   client->StopAtRedirects();
   if (limit) {
     client->SetProgressCallback(limit, nullptr);
@@ -84,15 +84,15 @@ HopResult DownloadWith(Client* client, const std::wstring& path, const std::wstr
     client->SetTimeouts(wait, wait, wait);
   }
   if (!route.cookie.empty()) client->SetRequestHeaders(L"Cookie: " + route.cookie + L"\r\n");
-  if (client->DownloadToFile(url.c_str(), path.c_str())) return HopResult::Done;
+  if (client->DownloadToFile(url.c_str(), path.c_str())) return HttpHopResult::Done;
   if (client->LastError() != HttpErrorRedirect || client->RedirectLocation().empty())
-    return HopResult::Failed;
+    return HttpHopResult::Failed;
   *location = client->RedirectLocation();
-  return HopResult::Redirected;
+  return HttpHopResult::Redirected;
 }
 
-HopResult DownloadHop(const std::wstring& path, const std::wstring& url, const HttpRoute& route,
-                      HttpFetchLimit* limit, std::wstring* location) {
+HttpHopResult DownloadHop(const std::wstring& path, const std::wstring& url, const HttpRoute& route,
+                          HttpFetchLimit* limit, std::wstring* location) {
   if (route.ieEngine) {
     CWininetHttp client;
     return DownloadWith(&client, path, url, route, limit, location);
@@ -213,8 +213,8 @@ int HttpDownload(std::wstring path, std::wstring url) {
   return ok ? 0 : -1;
 }
 
-int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor,
-                     HttpFetchLimit* limit) {
+int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor, HttpFetchLimit* limit,
+                     const HttpHopReader& reader) {
   std::wstring hop = HttpRedirectTarget(url, url);
   if (hop.empty()) return -1;
   for (int redirects = 0;; ++redirects) {
@@ -224,9 +224,10 @@ int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& ro
       return -1;
     }
     std::wstring location;
-    HopResult result = DownloadHop(path, hop, route, limit, &location);
+    HttpHopResult result = reader ? reader(path, hop, route, limit, &location) : HttpHopResult::NotRead;
+    if (result == HttpHopResult::NotRead) result = DownloadHop(path, hop, route, limit, &location);
     Wipe(&route.proxyPassword);
-    if (result != HopResult::Redirected) return result == HopResult::Done ? 0 : -1;
+    if (result != HttpHopResult::Redirected) return result == HttpHopResult::Done ? 0 : -1;
     if (redirects >= kHttpMaxPageRedirects) return -1;
     hop = HttpRedirectTarget(hop, location);
     if (hop.empty()) return -1;

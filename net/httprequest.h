@@ -58,6 +58,17 @@ typedef std::function<HttpRoute(const std::wstring& url)> HttpRouteFor;
 // The redirects a page's fetch follows at most, as a navigation does.
 constexpr int kHttpMaxPageRedirects = 20;
 
+// How one request ("hop") of a page's fetch ended: its body whole in the
+// file, failed, sent on by a redirect (whose Location is handed back), or
+// not read at all (the route's own client then reads it).
+enum class HttpHopResult { Done, Failed, Redirected, NotRead };
+// Reads the hop |url| along |route| into |path|, in place of the route's
+// client, within |limit| (may be null); a redirect is not followed but its
+// Location goes to |location|.
+typedef std::function<HttpHopResult(const std::wstring& path, const std::wstring& url, const HttpRoute& route,
+                                    HttpFetchLimit* limit, std::wstring* location)>
+    HttpHopReader;
+
 // Downloads |url| into |path| as the page's own requests would fetch it:
 // the download follows redirects itself, each hop (the address, then every
 // address a redirect sends it on to) along routeFor(that address), so a
@@ -66,9 +77,10 @@ constexpr int kHttpMaxPageRedirects = 20;
 // kHttpMaxPageRedirects of them fail the download; a failed download
 // leaves no file (as HttpDownload). With a |limit|, the whole download (every
 // hop, routeFor included) ends within it, and fails when it ends before the
-// body is whole. 0 on success, -1 on failure.
+// body is whole. With a |reader|, each hop goes to it first. 0 on success,
+// -1 on failure.
 int HttpDownloadPage(std::wstring path, std::wstring url, const HttpRouteFor& routeFor,
-                     HttpFetchLimit* limit = nullptr);
+                     HttpFetchLimit* limit = nullptr, const HttpHopReader& reader = nullptr);
 
 // Where a redirect from |from| with the Location |location| leads: an
 // absolute http or https address without fragment, its path's dot segments

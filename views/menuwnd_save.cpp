@@ -1,8 +1,6 @@
 // Saving the active page from the main menu: as HTML fetched again from the
-// address its tab loaded, the way its tab's engine requests it (a Chromium
-// tab through the connected node's proxy with the engine's cookies, an IE
-// tab along the system's proxy settings with the IE engine's cookies), each
-// redirect followed with the cookies for its own address; or as a PNG
+// address its tab loaded, the way its tab's engine requests it, its body
+// judged whole by the engine's own reader (EnginePageFetch); or as a PNG
 // picture of its body window. Either is written under a temporary name in
 // the chosen folder and moved onto the chosen name only when complete, so a
 // failed save leaves no file and keeps the one it would have replaced.
@@ -17,19 +15,16 @@
 #include <gdiplus.h>
 
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "base/languagemanager.h"
 #include "base/savefiledialog.h"
 #include "core/browserurl.h"
+#include "core/enginepagefetch.h"
 #include "core/page.h"
 #include "core/pages.h"
-#include "include/cef_cookie.h"
-#include "net/accountsession.h"
 #include "net/httpfetchlimit.h"
-#include "net/httprequest.h"
+#include "net/systemproxy.h"
 #include "platform/atl/atlimage.h"
 #include "views/dialogs.h"
 #include "views/menuwnd.h"
@@ -84,76 +79,6 @@ bool WriteThroughTemporary(const std::wstring& path, const std::function<bool(co
   return false;
 }
 
-// The Cookie line the engine's requests for one address carry, gathered
-// by a visit of the engine's cookie store. The store may visit on a thread
-// of its own: the line is complete when the store lets go of the visitor.
-class CookieLine : public CefCookieVisitor {
- public:
-  struct Gathered {
-    std::mutex lock;
-    std::wstring line;
-    HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ~Gathered() {
-      if (done) ::CloseHandle(done);
-    }
-  };
-  explicit CookieLine(std::shared_ptr<Gathered> gathered) : m_gathered(std::move(gathered)) {}
-  ~CookieLine() override {
-    if (m_gathered->done) ::SetEvent(m_gathered->done);
-  }
-  bool Visit(const CefCookie& cookie, int, int, bool&) override {
-    std::wstring name = CefString(&cookie.name).ToWString();
-    std::wstring value = CefString(&cookie.value).ToWString();
-    // A cookie that would break the header line is left out.
-    if (name.find_first_of(L"\r\n;") != std::wstring::npos ||
-        value.find_first_of(L"\r\n;") != std::wstring::npos)
-      return true;
-    std::lock_guard<std::mutex> hold(m_gathered->lock);
-    if (!m_gathered->line.empty()) m_gathered->line += L"; ";
-    m_gathered->line += name + L"=" + value;
-    return true;
-  }
-
- private:
-  std::shared_ptr<Gathered> m_gathered;
-  IMPLEMENT_REFCOUNTING(CookieLine);
-};
-
-// How long the engine's cookie store may take to hand over its cookies.
-constexpr DWORD kCookieVisitMs = 5000;
-
-// The engine's cookies for |url|, HttpOnly ones included, as a Cookie
-// header's value; empty when it has none, or when |limit| ends first.
-std::wstring EngineCookies(const std::wstring& url, const HttpFetchLimit& limit) {
-  CefRefPtr<CefCookieManager> store = CefCookieManager::GetGlobalManager(nullptr);
-  if (!store) return std::wstring();
-  auto gathered = std::make_shared<CookieLine::Gathered>();
-  if (!gathered->done) return std::wstring();
-  {
-    CefRefPtr<CefCookieVisitor> visitor = new CookieLine(gathered);
-    store->VisitUrlCookies(url, true, visitor);
-  }
-  if (!limit.WaitFor(gathered->done, kCookieVisitMs)) return std::wstring();
-  std::lock_guard<std::mutex> hold(gathered->lock);
-  return gathered->line;
-}
-
-// The road of a Chromium tab's requests for |url|.
-HttpRoute ChromiumRoute(const std::wstring& url, const HttpFetchLimit& limit) {
-  HttpRoute route;
-  AccountSession::Instance()->NodeProxyFor(url, &route.proxy, &route.proxyUser, &route.proxyPassword);
-  route.cookie = EngineCookies(url, limit);
-  return route;
-}
-
-// The road of an IE tab's requests for |url|: never the node.
-HttpRoute IeRoute(const std::wstring& url) {
-  HttpRoute route;
-  route.ieEngine = true;
-  route.cookie = IeEngineCookies(url);
-  return route;
-}
-
 // A copy of |window|'s client area as it is on show; null when it has none.
 HBITMAP CopyClientArea(HWND window) {
   RECT rc = {};
@@ -197,14 +122,13 @@ void MenuWnd::SavePageAsHtml() {
     tell(false);
     return;
   }
+  EnginePageFetch fetch =
+      ieEngine ? EnginePageFetch::ForIeTab(SystemProxyFor) : EnginePageFetch::ForChromiumTab();
   bool started = m_pages.Saves().Start(
-      [url, ieEngine, path](HttpFetchLimit& limit) {
-        HttpRouteFor routeFor = [ieEngine, &limit](const std::wstring& hop) {
-          return ieEngine ? IeRoute(hop) : ChromiumRoute(hop, limit);
-        };
+      [url, fetch, path](HttpFetchLimit& limit) mutable {
         return WriteThroughTemporary(path, [&](const std::wstring& temp) {
           // A save stopped or out of time is no save, even whole.
-          return HttpDownloadPage(temp, url, routeFor, &limit) == 0 && !limit.Ended();
+          return fetch.Into(temp, url, &limit) == 0 && !limit.Ended();
         });
       },
       tell);

@@ -336,6 +336,25 @@ class ProgramRunner:
         wfile.flush()
         return False
 
+    def _mode_chunked(self, program, request, wfile):
+        # The body in chunks of "chunk" bytes; with "cut" the connection
+        # closes before the last (empty) chunk.
+        body = _program_body(program)
+        size = max(1, int(program.get("chunk", 64)))
+        headers = _program_headers(program)
+        if not any(k.lower() == "content-type" for k, _ in headers):
+            headers.append(("Content-Type", program.get("content_type", "text/html; charset=utf-8")))
+        headers += [("Transfer-Encoding", "chunked"), ("Connection", "close")]
+        wfile.write(self._status_line(program) + b"".join(("%s: %s\r\n" % kv).encode("utf-8") for kv in headers)
+                    + b"\r\n")
+        for start in range(0, len(body), size):
+            piece = body[start:start + size]
+            wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+        if not program.get("cut"):
+            wfile.write(b"0\r\n\r\n")
+        wfile.flush()
+        return False
+
     def _mode_huge_length(self, program, request, wfile):
         body = _program_body(program) or b"small"
         response = Response(int(program.get("status", 200)), body, "application/octet-stream",

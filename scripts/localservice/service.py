@@ -28,7 +28,9 @@ content_type, content_length (announce any text), delay (seconds), close
 (drop the connection without answering), raw_b64 (bytes written verbatim,
 then the connection closes), hold, times, and a malformed-answer mode:
 no_content_length, endless_header, nul_body, truncated, huge_length,
-endless_redirect, drip (pause_after bytes, then pause seconds).
+endless_redirect, drip (pause_after bytes, then pause seconds), chunked (the
+body in chunks of chunk bytes; with cut the connection closes before the
+last chunk).
 
 Usage: service.py [--port N] [--port-file F] [--log F] [--tls]
                   [--tls-authority DIR] [--key K --iv V] [--lifeline]

@@ -587,6 +587,44 @@ TEST_F(MainMenuSaveTest, AsHtmlAnIeTabsPageCutShortIsNotSavedAndTheOldFileStays)
   EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
 }
 
+TEST_F(MainMenuSaveTest, AsHtmlAPageSentInChunksIsSavedOnlyWithItsLastChunkOnBothRoads) {
+  const std::string page =
+      "<html><head><title>chunks</title></head><body><p>sent in chunks</p></body></html>";
+  struct RoadCase {
+    const char* what;
+    bool ieTab;
+    const char* title;
+  } roads[] = {{"Chromium tab", false, "a"}, {"IE tab", true, "bank"}};
+  for (const RoadCase& road : roads) {
+    SCOPED_TRACE(road.what);
+    if (road.ieTab) {
+      ASSERT_NE(OpenIePage(road.title), L"");
+    } else {
+      ASSERT_NE(OpenPage(road.title), nullptr);
+    }
+    const std::string path = std::string("/site/") + road.title;
+    ASSERT_TRUE(WriteFileBytes(m_folder + L"old.html", "old"));
+    for (bool cut : {true, false}) {
+      SCOPED_TRACE(cut ? "cut before its last chunk" : "whole");
+      Json::Value chunked;
+      chunked["mode"] = "chunked";
+      chunked["chunk"] = 16;
+      chunked["body"] = page;
+      chunked["cut"] = cut;
+      ASSERT_TRUE(m_service.Unprogram(path));
+      ASSERT_TRUE(m_service.Program(path, chunked));
+      m_service.ClearRequests();
+      EXPECT_EQ(Save(L"savefile_btn", L"old.html", cut ? std::vector<bool>{true} : std::vector<bool>{}),
+                cut ? std::vector<std::wstring>{Text(L"menu/savefailed")} : std::vector<std::wstring>{});
+      EXPECT_EQ(Visits(road.title), 1);
+      // A cut page keeps the file it would have replaced; a whole one
+      // replaces it. Nothing else is left.
+      EXPECT_EQ(ReadFileBytes(m_folder + L"old.html"), cut ? "old" : page);
+      EXPECT_EQ(FilesIn(m_folder), std::vector<std::wstring>{L"old.html"});
+    }
+  }
+}
+
 TEST_F(MainMenuSaveTest, AsHtmlAPageThatTricklesLeavesTheWindowAnsweringAndFailsAtTheSavesLimit) {
   ASSERT_NE(OpenPage("a"), nullptr);
   ASSERT_TRUE(WriteFileBytes(m_folder + L"old.html", "old"));

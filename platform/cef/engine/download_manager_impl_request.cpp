@@ -13,53 +13,13 @@
 #include "platform/cef/engine/engine_context.h"
 #include "platform/cef/engine/function_task.h"
 #include "platform/cef/engine/request_context_impl.h"
-#include "platform/cef/engine/text_util.h"
 #include "platform/cef/engine/url_util.h"
+#include "platform/cef/engine/waiting_auth_callback.h"
 
 namespace {
 
 const int kMaxRedirects = 20;
 const int kMaxAuthTries = 3;
-
-// The client's answer to a credentials challenge, awaited by the worker.
-class WaitingAuthCallback : public CefAuthCallback {
- public:
-  WaitingAuthCallback() : m_answered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~WaitingAuthCallback() { CloseHandle(m_answered); }
-  void Continue(const CefString& username, const CefString& password) override {
-    Answer(true, username.ToWString(), password.ToWString());
-  }
-  void Cancel() override { Answer(false, std::wstring(), std::wstring()); }
-
-  HANDLE Answered() const { return m_answered; }
-  // After Answered() is set.
-  bool Given(std::wstring* user, std::wstring* password) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    *user = m_user;
-    *password = m_password;
-    return m_ok;
-  }
-
- private:
-  void Answer(bool ok, const std::wstring& user, const std::wstring& password) {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      if (m_done) return;
-      m_done = true;
-      m_ok = ok;
-      m_user = user;
-      m_password = password;
-    }
-    SetEvent(m_answered);
-  }
-
-  HANDLE m_answered;
-  std::mutex m_lock;
-  bool m_done = false;
-  bool m_ok = false;
-  std::wstring m_user, m_password;
-  IMPLEMENT_REFCOUNTING(WaitingAuthCallback);
-};
 
 // Asks the client for credentials on the UI thread, as a navigation does,
 // and waits for them; an empty result when it gives none.
@@ -78,10 +38,8 @@ std::wstring AskCredentials(CefRefPtr<EngineBrowser> browser,
                                                  realm, scheme, callback.get()))
       callback->Cancel();
   }));
-  std::wstring user, password;
-  if (!HttpFetch::WaitUnlessCancelled(canceller, callback->Answered()) || !callback->Given(&user, &password))
-    return std::wstring();
-  return L"Basic " + text_util::FromUtf8(text_util::Base64(text_util::ToUtf8(user + L":" + password)));
+  if (!HttpFetch::WaitUnlessCancelled(canceller, callback->Answered())) return std::wstring();
+  return callback->BasicAuthorization();
 }
 
 // Started downloads ask their questions in the order they were started:

@@ -48,6 +48,11 @@ struct FetchResponse {
   // without an error; and a gzip or deflate body's stream ended (or the
   // body held no byte at all).
   bool complete = false;
+  // Why a body that was read is not complete: ERR_CONTENT_LENGTH_MISMATCH
+  // or ERR_INCOMPLETE_CHUNKED_ENCODING when the connection ended before it
+  // did, the error that broke off its reading, or ERR_CONTENT_DECODING_FAILED
+  // when its encoded stream never ended; 0 otherwise.
+  int incomplete = 0;
   // The head's reader ended the fetch before the body.
   bool bodyUnread = false;
 
@@ -71,8 +76,9 @@ class FetchBody {
   bool Begin();
   // One piece as it came over the wire; false when the transfer stops.
   bool Take(const char* data, size_t size);
-  // The body has ended; `framed` says whether it ended as HTTP says it ends.
-  void End(bool framed);
+  // The body has ended: as HTTP says it ends when `readError` is 0, else
+  // broken off by that error (ERR_CONNECTION_CLOSED: the connection ended).
+  void End(int readError);
 
   bool Bodiless() const { return m_bodiless; }
   bool Chunked() const { return m_chunked; }

@@ -201,6 +201,12 @@ bool FetchBody::Take(const char* data, size_t size) {
   return false;
 }
 
-void FetchBody::End(bool framed) {
-  m_out->complete = m_bodiless || (framed && (!m_decoding || m_decoding->decoder.Ended()));
+void FetchBody::End(int readError) {
+  bool decoded = !m_decoding || m_decoding->decoder.Ended();
+  m_out->complete = m_bodiless || (readError == 0 && decoded);
+  if (m_out->complete) return;
+  if (readError == ERR_CONNECTION_CLOSED)
+    m_out->incomplete = m_chunked ? ERR_INCOMPLETE_CHUNKED_ENCODING : ERR_CONTENT_LENGTH_MISMATCH;
+  else
+    m_out->incomplete = readError ? readError : ERR_CONTENT_DECODING_FAILED;
 }

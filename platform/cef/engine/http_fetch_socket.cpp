@@ -280,7 +280,7 @@ FetchResponse HttpFetch::RunOverSocket(const FetchRequest& req, HANDLE wake) {
         // The proxy's own page is not shown as the site's: only its head
         // goes to the head's reader, with an empty body.
         FetchBody body(req, &refusal);
-        if (body.Begin()) body.End(true);
+        if (body.Begin()) body.End(0);
         return refusal;
       }
       fields.erase(std::remove_if(fields.begin(), fields.end(), IsProxyAuthorization), fields.end());
@@ -317,6 +317,6 @@ FetchResponse HttpFetch::RunOverSocket(const FetchRequest& req, HANDLE wake) {
     return out;
   }
   // A body cut short is an answer all the same, as far as it got.
-  body.End(error == 0);
+  body.End(error);
   return out;
 }

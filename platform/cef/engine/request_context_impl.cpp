@@ -60,12 +60,22 @@ ProxyServer ParseProxyServers(const std::wstring& servers, const std::wstring& s
 }
 
 CefRefPtr<RequestContextImpl> RequestContextImpl::Global() {
-  static CefRefPtr<RequestContextImpl> global = new RequestContextImpl();
+  static CefRefPtr<RequestContextImpl> global = new RequestContextImpl(true, std::wstring());
   return global;
+}
+
+CefRefPtr<RequestContextImpl> RequestContextImpl::MakeOwn(const std::wstring& cachePath) {
+  return new RequestContextImpl(false, cachePath);
 }
 
 CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext() {
   return RequestContextImpl::Global().get();
+}
+
+CefRefPtr<CefRequestContext> CefRequestContext::CreateContext(const CefRequestContextSettings& settings,
+                                                              CefRefPtr<CefRequestContextHandler>) {
+  const cef_string_t& path = settings.cache_path;
+  return RequestContextImpl::MakeOwn(path.str ? std::wstring(path.str, path.length) : std::wstring()).get();
 }
 
 bool RequestContextImpl::OnEngineUiThread() {
@@ -117,12 +127,14 @@ bool RequestContextImpl::IsSharingWith(CefRefPtr<CefRequestContext> other) {
 }
 
 CefString RequestContextImpl::GetCachePath() {
+  if (!m_global) return m_cachePath;
   EngineContext* engine = EngineContext::Get();
   return engine ? engine->Settings().cachePath : std::wstring();
 }
 
 CefRefPtr<CefCookieManager> RequestContextImpl::GetDefaultCookieManager(
     CefRefPtr<CefCompletionCallback> callback) {
+  if (!m_global) return nullptr;
   return CefCookieManager::GetGlobalManager(callback);
 }
 

@@ -13,11 +13,15 @@ struct ProxyServer {
   bool empty() const { return host.empty(); }
 };
 
-// The global request context. Its preferences are changed on the engine's UI
-// thread only; the network side reads the resulting proxy under a lock.
+// A request context: the global one, or one of its own made by
+// CreateContext, which keeps no cookie store. Its preferences are changed on
+// the engine's UI thread only; the network side reads the resulting proxy
+// under a lock.
 class RequestContextImpl : public CefRequestContext {
  public:
   static CefRefPtr<RequestContextImpl> Global();
+  // A context of its own whose cache folder is |cachePath|.
+  static CefRefPtr<RequestContextImpl> MakeOwn(const std::wstring& cachePath);
 
   // Back to the defaults (engine start).
   void ResetPreferences();
@@ -28,7 +32,7 @@ class RequestContextImpl : public CefRequestContext {
 
   bool IsSame(CefRefPtr<CefRequestContext> other) override;
   bool IsSharingWith(CefRefPtr<CefRequestContext> other) override;
-  bool IsGlobal() override { return true; }
+  bool IsGlobal() override { return m_global; }
   CefString GetCachePath() override;
   CefRefPtr<CefCookieManager> GetDefaultCookieManager(CefRefPtr<CefCompletionCallback> callback) override;
   bool HasPreference(const CefString& name) override;
@@ -39,11 +43,13 @@ class RequestContextImpl : public CefRequestContext {
   void CloseAllConnections(CefRefPtr<CefCompletionCallback> callback) override;
 
  private:
-  RequestContextImpl() {}
+  RequestContextImpl(bool global, const std::wstring& cachePath) : m_global(global), m_cachePath(cachePath) {}
   static CefRefPtr<CefValue> DefaultFor(const std::wstring& name);
   static bool OnEngineUiThread();
   void UpdateProxy();
 
+  const bool m_global;
+  const std::wstring m_cachePath;  // of a context of its own
   std::mutex m_lock;
   std::map<std::wstring, CefRefPtr<CefValue>> m_prefs;
   std::wstring m_proxyMode;

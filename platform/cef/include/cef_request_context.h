@@ -4,16 +4,22 @@
 
 #include "include/cef_base.h"
 #include "include/cef_callback.h"
+#include "include/cef_request_context_handler.h"
 #include "include/cef_values.h"
 
 class CefCookieManager;
 
-// Shared network state of browsers: preferences (the "proxy" dictionary among
-// them), cookies and the cache folder. Every browser created without a context
-// of its own uses the global one.
+// Shared network state of browsers and URL requests: preferences (the
+// "proxy" dictionary among them), cookies and the cache folder. Every
+// browser and request made without a context of its own uses the global one.
 class CefRequestContext : public virtual CefBase {
  public:
   static CefRefPtr<CefRequestContext> GetGlobalContext();
+  // A context of its own, sharing nothing with the global one: its own
+  // preferences (no proxy until it is given one), no cookie store (its
+  // requests send and keep no cookies of the engine's). |handler| may be null.
+  static CefRefPtr<CefRequestContext> CreateContext(const CefRequestContextSettings& settings,
+                                                    CefRefPtr<CefRequestContextHandler> handler);
 
   virtual bool IsSame(CefRefPtr<CefRequestContext> other) = 0;
   virtual bool IsSharingWith(CefRefPtr<CefRequestContext> other) = 0;

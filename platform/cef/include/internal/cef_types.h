@@ -125,7 +125,19 @@ typedef enum {
   UR_FLAG_REPORT_UPLOAD_PROGRESS = 1 << 3,
   UR_FLAG_NO_DOWNLOAD_DATA = 1 << 6,
   UR_FLAG_NO_RETRY_ON_5XX = 1 << 7,
+  // A redirect ends the request: it completes as cancelled, with the
+  // redirect's answer (its status and Location) as its response.
+  UR_FLAG_STOP_ON_REDIRECT = 1 << 8,
 } cef_urlrequest_flags_t;
+
+// Where a URL request stands.
+typedef enum {
+  UR_UNKNOWN = 0,
+  UR_SUCCESS,
+  UR_IO_PENDING,
+  UR_CANCELED,
+  UR_FAILED,
+} cef_urlrequest_status_t;
 
 typedef enum {
   REFERRER_POLICY_ALWAYS,
@@ -193,6 +205,8 @@ typedef enum {
   ERR_RESPONSE_HEADERS_TOO_BIG = -325,
   ERR_CONTENT_DECODING_FAILED = -330,
   ERR_RESPONSE_HEADERS_MULTIPLE_CONTENT_LENGTH = -349,
+  ERR_CONTENT_LENGTH_MISMATCH = -354,
+  ERR_INCOMPLETE_CHUNKED_ENCODING = -355,
   ERR_INVALID_HTTP_RESPONSE = -370,
   ERR_CACHE_MISS = -400,
   ERR_INSECURE_RESPONSE = -501,
