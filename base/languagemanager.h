@@ -55,7 +55,8 @@ class LanguageManager {
   // inside the skin archive.
   std::wstring LangPicPath(std::wstring name);
 
-  // Every key the program looks up; each shipped language file holds them all.
+  // Every key the program looks up, and those whose words the skin's pictures
+  // carry; each shipped language file holds them all.
   static const std::vector<std::wstring>& KnownKeys();
 
  private:

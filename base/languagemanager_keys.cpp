@@ -1,8 +1,10 @@
 #include "base/languagemanager.h"
 
 // The one list of the keys the program looks up, by the windows that show
-// them; every shipped language file holds each of them. A new
-// GetString key goes here and into every file under lang/.
+// them, and of the keys whose words the skin's language pictures carry
+// (drawn from the same files when the skin is built); every shipped language
+// file holds each of them. A new GetString key goes here and into every file
+// under lang/.
 const std::vector<std::wstring>& LanguageManager::KnownKeys() {
   static const std::vector<std::wstring>* keys = new std::vector<std::wstring>{
       // Registration pages of the login window.
@@ -84,7 +86,6 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"menu/setdefault",
       L"menu/setting",
       // Protection button, panel and node list.
-      L"protect/areaprompt",
       L"protect/btntip_leftclose",
       L"protect/btntip_leftclose_right",
       L"protect/btntip_leftopen",
@@ -93,7 +94,6 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"protect/closebtn",
       L"protect/connect_failed_retry",
       L"protect/connectbtn",
-      L"protect/countryprompt",
       L"protect/countryselect",
       L"protect/des_brfailed",
       L"protect/des_failed",
@@ -118,6 +118,33 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"search/sogou",
       // The default tab title.
       L"tab/new",
+      // Words of the language pictures, under keys that name no control.
+      L"langpic/agree",
+      L"langpic/autofill",
+      L"langpic/browser",
+      L"langpic/browsinghistory",
+      L"langpic/cachedfiles",
+      L"langpic/clearlist",
+      L"langpic/clearnow",
+      L"langpic/clearonexit",
+      L"langpic/clearwhat",
+      L"langpic/companyaccount",
+      L"langpic/cookies",
+      L"langpic/createaccount",
+      L"langpic/deletefiles",
+      L"langpic/downloadhistory",
+      L"langpic/email",
+      L"langpic/havecompanyaccount",
+      L"langpic/havepersonalaccount",
+      L"langpic/name",
+      L"langpic/newfolder",
+      L"langpic/noaccount",
+      L"langpic/password",
+      L"langpic/personalaccount",
+      L"langpic/rename",
+      L"langpic/savedpasswords",
+      L"langpic/signup",
+      L"langpic/url",
   };
   return *keys;
 }

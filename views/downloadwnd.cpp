@@ -323,11 +323,11 @@ CControlUI* DownloadWnd::BuildRow(const DownloadItem& item) {
     CHorizontalLayoutUI* buttons = Make<CHorizontalLayoutUI>(L"padding=\"0,4,0,10\"");
     details->Add(buttons);
     CButtonUI* pause =
-        Make<CButtonUI>(L"name=\"dlpause_btn\" textcolor=\"#FF3F70D8\" width=\"30\" height=\"20\"");
+        Make<CButtonUI>(L"name=\"dlpause_btn\" textcolor=\"#FF3F70D8\" width=\"80\" height=\"20\"");
     pause->SetTag(TagOf(item.id));
     buttons->Add(pause);
     CButtonUI* cancel = Make<CButtonUI>(
-        L"name=\"dlcancel_btn\" textcolor=\"#FF5A5A5A\" width=\"30\" height=\"20\" padding=\"12,0,0,0\"");
+        L"name=\"dlcancel_btn\" textcolor=\"#FF5A5A5A\" width=\"50\" height=\"20\" padding=\"12,0,0,0\"");
     cancel->SetTag(TagOf(item.id));
     cancel->SetText(Text(L"download/cancel").c_str());
     buttons->Add(cancel);

@@ -13,7 +13,8 @@ struct LangText {
 };
 
 // Gives every control of the layout whose name is a language key holding a
-// text that text; the others keep theirs.
+// text that text, unless it shows a picture of the language folders (whose
+// words it would cover); the others keep theirs.
 void ApplyKeyNamedTexts(CPaintManagerUI* manager);
 // Sets each control's text to its key's text; controls the layout lacks are
 // skipped.

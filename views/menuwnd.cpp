@@ -27,9 +27,14 @@ const wchar_t* const kKeyNamedLabels[] = {
     L"menu/checkupdate",   L"menu/setdefault",   L"menu/checkin",  L"menu/favor",
 };
 // Items the browser has nothing behind, shown greyed with their labels: a
-// find that could only look for a fixed word, and a private window that
-// would be an ordinary one.
-const wchar_t* const kGreyedItems[] = {L"search_btn", L"menu/find", L"newincog_btn", L"menu/newhidewindow"};
+// find that could only look for a fixed word, a private window that would be
+// an ordinary one, the screenshot and the options, and the tiles whose
+// pictures are drawn grey (check-in, history, settings).
+const wchar_t* const kGreyedItems[] = {
+    L"search_btn",      L"menu/find",    L"newincog_btn", L"menu/newhidewindow", L"screenshot_btn",
+    L"menu/screensave", L"option_btn",   L"menu/options", L"checkin_btn",        L"menu/checkin",
+    L"history_btn",     L"menu/history", L"setting_btn",  L"menu/setting",
+};
 
 const DWORD kReadyVersionColor = 0xFF212121;
 const DWORD kNoUpdateVersionColor = 0xFFD4D4D4;

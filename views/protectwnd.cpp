@@ -20,6 +20,7 @@
 #include "net/domainlistmanager.h"
 #include "platform/duilib/UIlib.h"
 #include "views/dialogs.h"
+#include "views/langtexts.h"
 #include "views/vnodelistwnd.h"
 
 class ProtectWnd : public WindowImplBase {
@@ -147,6 +148,8 @@ void ProtectWnd::ApplyTexts() {
     CControlUI* control = m_PaintManager.FindControl(key);
     if (control) control->SetText(Text(key).c_str());
   }
+  // The country box says what to choose in it, as the area box does.
+  ApplyLangTexts(&m_PaintManager, {{L"protect/countryprompt", L"protect/countryselect"}});
 }
 
 void ProtectWnd::OnMirrorSwitch() {

@@ -114,6 +114,26 @@ TEST_F(FavorWndTest, TheWindowShowsItsTextsAndTheFolderTree) {
   EXPECT_EQ(80, place.top);
 }
 
+// The pictures carry their own words: the controls that show them get no
+// text over them, while the label above the tree says where the favourite
+// goes.
+TEST_F(FavorWndTest, ControlsShowingAPictureGetNoTextOverIt) {
+  std::vector<std::wstring> texts;
+  std::wstring saveTo;
+  LoopScript script(
+      {[this] { return Tree() != nullptr; },
+       [&] {
+         for (const wchar_t* name : {L"favor/favor", L"favor/newfold", L"favor/okbtn", L"favor/ccbtn"})
+           texts.push_back(Shown(name) ? std::wstring(Shown(name)->GetText()) : L"missing");
+         saveTo = Shown(L"favor/titledef")->GetText();
+         return Click(L"favor/ccbtn");
+       }});
+  Show(L"首页", L"http://home.example/");
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ((std::vector<std::wstring>{L"", L"", L"", L""}), texts);
+  EXPECT_EQ(LanguageManager::Instance()->GetString(L"favor/titledef"), saveTo);
+}
+
 TEST_F(FavorWndTest, WhatIsStoredForEachWayOut) {
   struct Case {
     const char* what;

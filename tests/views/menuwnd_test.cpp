@@ -114,11 +114,11 @@ TEST_F(MainMenuTest, EachItemDoesItsPartAndTheMenuClosesForWhatTheMainWindowDoes
       {"default browser",       L"default_btn",    true,  false, {},                        0, 1},
       {"find, greyed",          L"search_btn",     false, false, {},                        0, 0},
       {"private window, greyed", L"newincog_btn",  false, false, {},                        0, 0},
-      {"history tile",          L"history_btn",    true,  false, {},                        0, 0},
-      {"settings tile",         L"setting_btn",    true,  false, {},                        0, 0},
-      {"check-in tile",         L"checkin_btn",    true,  false, {},                        0, 0},
-      {"screenshot",            L"screenshot_btn", true,  false, {},                        0, 0},
-      {"options",               L"option_btn",     true,  false, {},                        0, 0},
+      {"history tile, greyed",  L"history_btn",    false, false, {},                        0, 0},
+      {"settings tile, greyed", L"setting_btn",    false, false, {},                        0, 0},
+      {"check-in tile, greyed", L"checkin_btn",    false, false, {},                        0, 0},
+      {"screenshot, greyed",    L"screenshot_btn", false, false, {},                        0, 0},
+      {"options, greyed",       L"option_btn",     false, false, {},                        0, 0},
   };
   // clang-format on
   for (const ItemCase& c : cases) {
