@@ -66,8 +66,9 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   bool Confirm(const std::wstring& text, bool showCancel) override;
 
   // ---- Window states ----
-  // Full screen: the active page's body covers the monitor; again: back to
-  // the window's former place and state.
+  // Full screen: the active page's body covers the monitor, the window in
+  // the topmost band while it is the active window; again: back to the
+  // window's former place and state.
   void ToggleFullScreen();
   // Replaces the favourites bar with a new one at the top of the client area.
   void ShowFavorBar();
@@ -147,6 +148,12 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   bool HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnSize(WPARAM sizeType);
   void OnClose();
+  // Full screen keeps the window in front of the others only while it is
+  // the active window: a window that takes the activation from it (a dialog
+  // of the browser's own, another browser window, a program the browser
+  // started) shows in front of it and gets the keys. |other| is the window
+  // taking or giving up the activation, null when the system does not say.
+  void OnActivate(WORD state, HWND other);
 
   // ---- Actions with parameters (mainduiwnd_actions.cpp) ----
   void OpenNewTab();
