@@ -54,8 +54,12 @@ std::wstring ShowVNodeListWnd(int mode, POINT rightTop);
 // |url|, placed as the downloads window.
 void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url, POINT rightTop);
 // The rename window, owned by |mainWnd|, starting with |title|, placed as the
-// downloads window; the title it ends with.
-std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightTop);
+// downloads window. OK hands a new name (neither empty nor |title|) to
+// |store| and closes once it took it; a name |store| refuses is said in the
+// skinned message box and the window stays open with it, to be tried again
+// or given up. The name stored; |title| when none was.
+std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightTop,
+                           const std::function<bool(const std::wstring& name)>& store);
 // The search-engine chooser, no parent, its top-left corner at |leftTop|; the
 // chosen engine's index (0 to 3), negative when none was chosen.
 int ShowSearchEngineWnd(POINT leftTop);

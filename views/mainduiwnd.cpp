@@ -280,9 +280,8 @@ void MainDuiWnd::ShowFavorBar() {
 }
 
 FavorBar* MainDuiWnd::NewFavorBar() {
-  // Deleting a folder with contents asks first, in a box of the window's own.
-  auto* bar = new FavorBar(
-      [](HWND owner, const std::wstring& question) { return ShowMessageBox(owner, question, true); });
+  // Its questions and refusals in the skinned box, owned by the window.
+  auto* bar = new FavorBar(&ShowMessageBox);
   bar->SetPaintManager(&m_PaintManager);
   m_PaintManager.AddNotifier(bar);
   return bar;

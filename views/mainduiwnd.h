@@ -171,6 +171,11 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   void OnAddIeAccelerator(const Request& request);
   void OnRemoveIeAccelerator(const Request& request);
   void OnFavoriteClick();
+  // After the favourites may have changed: the star shows whether |url| is
+  // a favourite (set to the reverse when |starClicked|: the star toggles
+  // itself after its click), and a favourites bar on show shows them as
+  // they are.
+  void ShowFavorites(const std::wstring& url, bool starClicked);
   void OnSearchEngineClick();
   void SearchFromSearchBox();
   void StartNewWindow();
@@ -192,7 +197,8 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   static const std::vector<TopicDrain>& TopicDrains();
   // Opens each address in a new tab, in order.
   void OpenAll(const std::vector<std::wstring>& urls);
-  // The add-favourite window for |url|, under the favourite button.
+  // The add-favourite window for |url|, under the favourite button; what
+  // it stored shows at once.
   void ShowFavorWndFromBus(const std::wstring& url);
   // The rename window for a stored favourite; a changed title is saved and
   // the favourites bar refreshed on a later drain.
