@@ -1,8 +1,9 @@
 // The clear-data window that the main window's empty button opens, in its
 // real modal loop over the real main window and its profile: owned by the
 // main window, which it disables while it runs, so that a run that fails
-// after the focus went elsewhere leaves it in front of the main window;
-// opened in full screen it lies on the monitor, in front, with the keyboard.
+// after the focus went elsewhere leaves it in front of the main window; its
+// "cached files" box empties the engine's cache; opened in full screen it
+// lies on the monitor, in front, with the keyboard.
 
 #include <windows.h>
 
@@ -113,6 +114,35 @@ TEST_F(MainWndClearDataTest, AFailedRunStaysInFrontOfTheDisabledMainWindowWherev
   EXPECT_FALSE(::IsWindow(history));
   EXPECT_TRUE(::IsWindowEnabled(Hwnd()));
   ::CloseHandle(held);
+}
+
+TEST_F(MainWndClearDataTest, CachedFilesEmptiesTheEnginesCache) {
+  std::wstring cache = Config::Instance()->Get(L"appdata/cache");
+  std::wstring index = cache + L"index\\";
+  ASSERT_TRUE(::CreateDirectoryW(index.c_str(), nullptr));
+  for (const std::wstring& file : {cache + L"data_0", cache + L"data_1", index + L"f_000001"})
+    ASSERT_TRUE(WriteFileBytes(file, "cached"));
+  std::wstring cookie = Config::Instance()->Get(L"appdata/cookie") + L"Cookies";
+  ASSERT_TRUE(WriteFileBytes(cookie, "kept"));
+  HWND history = nullptr;
+  bool enabled = false;
+  LoopScript script({[&] {
+                       COptionUI* box = Box(L"cb_file");
+                       if (!m_dialog.Shown(L"history/clearbtn") || !box) return false;
+                       history = m_dialog.DialogHwnd();
+                       enabled = box->IsEnabled();
+                       return TickOnly(L"cb_file");
+                     },
+                     [&] { return m_dialog.Click(L"history/clearbtn"); }});
+  Click(L"empty_btn");
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(enabled);
+  // Done, the window closed by itself.
+  EXPECT_FALSE(::IsWindow(history));
+  for (const std::wstring& file : {cache + L"data_0", cache + L"data_1", index + L"f_000001"})
+    EXPECT_FALSE(FileExists(file));
+  EXPECT_TRUE(FileExists(index));
+  EXPECT_TRUE(FileExists(cookie));
 }
 
 // Ctrl+Shift+A in full screen, where the empty button lies above the
