@@ -27,7 +27,7 @@ FavoriteNode* FavorBar::FindFavorite(FavoriteNode* tree, int id) {
 CDuiMenu* FavorBar::s_folderMenu = nullptr;
 CDuiMenu* FavorBar::s_rightMenu = nullptr;
 
-FavorBar::FavorBar(Confirm confirm) : m_confirm(std::move(confirm)) {}
+FavorBar::FavorBar(Box box) : m_box(std::move(box)) {}
 
 FavorBar::~FavorBar() = default;
 
@@ -60,7 +60,8 @@ void FavorBar::AddItem(const FavoriteNode* node) {
   button->ApplyAttributeList(data->IsFolder() ? L"name=\"favor_menu_btn\" align=\"left\""
                                               : L"name=\"favor_item_btn\" align=\"left\"");
   button->SetTag(static_cast<UINT_PTR>(data->GetId()));
-  button->SetToolTip(data->GetTitle());
+  const std::wstring caption = CaptionOf(*data);
+  button->SetToolTip(caption.c_str());
   button->SetUserData(data->IsFolder() ? L"" : data->GetUrl());
   item->Add(button);
 
@@ -77,10 +78,10 @@ void FavorBar::AddItem(const FavoriteNode* node) {
   }
   item->Add(icon);
 
-  auto* caption = new CLabelUI();
-  caption->ApplyAttributeList(L"float=\"true\" mouse=\"false\" pos=\"28,0,0,0\" width=\"100\" height=\"30\"");
-  caption->SetText(data->GetTitle());
-  item->Add(caption);
+  auto* label = new CLabelUI();
+  label->ApplyAttributeList(L"float=\"true\" mouse=\"false\" pos=\"28,0,0,0\" width=\"100\" height=\"30\"");
+  label->SetText(caption.c_str());
+  item->Add(label);
   Add(item);
 }
 
@@ -90,6 +91,13 @@ void FavorBar::AddBlankArea() {
   blank->SetName(kBlankArea);
   blank->SetTabStop(false);
   Add(blank);
+}
+
+std::wstring FavorBar::CaptionOf(const CUrlData& data) {
+  const wchar_t* title = data.GetTitle();
+  if (title && *title) return title;
+  const wchar_t* url = data.IsFolder() ? nullptr : data.GetUrl();
+  return url ? url : L"";
 }
 
 bool FavorBar::IsOwnButton(CControlUI* control) const {

@@ -12,8 +12,10 @@
 // replaces it to show a change. What only the main window can do (opening
 // tabs and windows, the add-favourite and rename windows, hiding the bar) is
 // asked for with a topic of the message bus; deleting the bar does itself
-// through the favourites store, asking first (through the confirmation it is
-// given) before a folder goes with its contents.
+// through the favourites store, asking first before a folder goes with its
+// contents and saying so when the store keeps what was to go, both in the
+// message box it is given. A favourite stored without a name shows its
+// address as its caption.
 //
 // Wiring in the main window: create the bar for the layout tag "FavorBar"
 // and when showing it, hand it the window's paint manager
@@ -34,14 +36,16 @@
 
 class CDuiMenu;
 class CMenuUI;
+class CUrlData;
 class FavoriteNode;
 
 class FavorBar : public CHorizontalLayoutUI, public INotifyUI {
  public:
-  // Asks the user |question| in a box owned by |owner|; true to go on.
-  using Confirm = std::function<bool(HWND owner, const std::wstring& question)>;
+  // Shows |text| in a message box owned by |owner|, with a cancel button
+  // when |showCancel| (a question); true only for its confirm button.
+  using Box = std::function<bool(HWND owner, const std::wstring& text, bool showCancel)>;
 
-  explicit FavorBar(Confirm confirm);
+  explicit FavorBar(Box box);
   ~FavorBar() override;
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR pstrName) override;
@@ -95,8 +99,11 @@ class FavorBar : public CHorizontalLayoutUI, public INotifyUI {
   void BuildRightMenu(CDuiMenu& menu, const std::wstring& senderName);
   void RunCommand(int command, int id, CControlUI* sender);
   void DeleteFavorite(const FavoriteNode* node, CControlUI* sender);
+  // What a favourite's button and menu entry show: its name, else (a
+  // favourite stored without one) its address.
+  static std::wstring CaptionOf(const CUrlData& data);
 
-  Confirm m_confirm;
+  Box m_box;
   CPaintManagerUI* m_pPaintManager = nullptr;
   // The folder popup and the right-click menu of a bar while they run.
   // Their loops are modal, so at most one runs at a time, whichever bar

@@ -179,7 +179,7 @@ void FavorBar::BuildFolderMenu(CDuiMenu& menu, CMenuUI* parent, const FavoriteNo
     row->Add(icon);
     auto* caption = new CLabelUI();
     caption->SetMouseEnabled(false);
-    caption->SetText(data->GetTitle());
+    caption->SetText(CaptionOf(*data).c_str());
     row->Add(caption);
     if (child->FirstChild()) {
       auto* arrow = new CLabelUI();
@@ -269,14 +269,21 @@ void FavorBar::DeleteFavorite(const FavoriteNode* node, CControlUI* sender) {
     // A folder goes with everything in it: the user says so first.
     if (node->FirstChild()) {
       std::wstring question = LanguageManager::Instance()->GetString(L"favor/deletefolder");
-      if (!m_confirm || !m_confirm(OwnerWindow(), question)) return;
+      if (!m_box || !m_box(OwnerWindow(), question, true)) return;
     }
     result = db->DeleteFavoriteFolder(id);
   } else {
     result = db->DeleteFavorite(id);
   }
   std::unique_ptr<CUrlData> left(db->GetFavorite(id));
-  if (result != 0 || left) return;
+  if (result != 0 || left) {
+    // The store kept it: its button stays, and the user is told.
+    if (m_box) {
+      const wchar_t* key = data->IsFolder() ? L"favor/deletefolderfailed" : L"favor/removefailed";
+      m_box(OwnerWindow(), LanguageManager::Instance()->GetString(key), false);
+    }
+    return;
+  }
   // The button's item leaves the bar; the kit frees it once the
   // notification is over.
   CControlUI* item = sender ? sender->GetParent() : nullptr;

@@ -1,5 +1,6 @@
 #include "views/dialogs.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/duilib/UIlib.h"
@@ -23,7 +24,20 @@ void PlaceDialog(HWND dialog, POINT at, DialogCorner corner) {
   ::GetWindowRect(dialog, &rc);
   int width = rc.right - rc.left, height = rc.bottom - rc.top;
   int left = corner == DialogCorner::kTopRight ? at.x - width : at.x;
-  ::MoveWindow(dialog, left, at.y, width, height, TRUE);
+  int top = at.y;
+  HWND owner = ::GetWindow(dialog, GW_OWNER);
+  HMONITOR monitor = owner ? ::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                           : ::MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (::GetMonitorInfoW(monitor, &info)) {
+    const RECT& area = info.rcWork;
+    // The right and bottom edges first: a dialog larger than the area
+    // keeps its top-left corner on it.
+    left = std::max(std::min(left, static_cast<int>(area.right) - width), static_cast<int>(area.left));
+    top = std::max(std::min(top, static_cast<int>(area.bottom) - height), static_cast<int>(area.top));
+  }
+  ::MoveWindow(dialog, left, top, width, height, TRUE);
 }
 
 UINT RunDialog(CWindowWnd* dialog, bool takeFocus) {

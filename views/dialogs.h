@@ -20,16 +20,19 @@ enum class DialogCorner { kTopLeft, kTopRight };
 // coordinates, at its left or right edge as |corner| says: where a dialog
 // opened from that control puts that corner.
 POINT DialogCornerBelow(const RECT& anchor, DialogCorner corner, int gap);
-// Moves |dialog|, keeping its size, so that its |corner| lies at |at|.
+// Moves |dialog|, keeping its size, so that its |corner| lies at |at|, as
+// far as the work area of the monitor it opens on allows: that of its owner
+// (the main window), else that of |at|. So a dialog under a button that full
+// screen puts above the monitor lies wholly on the monitor all the same.
 void PlaceDialog(HWND dialog, POINT at, DialogCorner corner);
 
-// The downloads window, no parent, its right edge at |rightTop|.x and its top
-// at |rightTop|.y, moved onto the screen where that point would leave part of
-// it off; |topmost| opens it in the topmost band, in front of a full-screen
-// main window. |autoClose| is the window that opens by itself on a started
-// download: it closes itself, and it shows without taking the focus, so that
-// a question or a Save dialog open meanwhile keeps the keyboard (a click on
-// it activates it as usual). Otherwise it takes the focus.
+// The downloads window, no parent, placed as PlaceDialog places it with its
+// right edge at |rightTop|.x and its top at |rightTop|.y; |topmost| opens it
+// in the topmost band, in front of a full-screen main window. |autoClose| is
+// the window that opens by itself on a started download: it closes itself,
+// and it shows without taking the focus, so that a question or a Save dialog
+// open meanwhile keeps the keyboard (a click on it activates it as usual).
+// Otherwise it takes the focus.
 void ShowDownloadWnd(POINT rightTop, bool autoClose, bool topmost = false);
 // The clear-browsing-data window, owned by |mainWnd|, placed as the
 // downloads window.
@@ -51,8 +54,12 @@ std::wstring ShowVNodeListWnd(int mode, POINT rightTop);
 // |url|, placed as the downloads window.
 void ShowFavorWnd(HWND mainWnd, const std::wstring& title, const std::wstring& url, POINT rightTop);
 // The rename window, owned by |mainWnd|, starting with |title|, placed as the
-// downloads window; the title it ends with.
-std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightTop);
+// downloads window. OK hands a new name (neither empty nor |title|) to
+// |store| and closes once it took it; a name |store| refuses is said in the
+// skinned message box and the window stays open with it, to be tried again
+// or given up. The name stored; |title| when none was.
+std::wstring ShowRenameWnd(HWND mainWnd, const std::wstring& title, POINT rightTop,
+                           const std::function<bool(const std::wstring& name)>& store);
 // The search-engine chooser, no parent, its top-left corner at |leftTop|; the
 // chosen engine's index (0 to 3), negative when none was chosen.
 int ShowSearchEngineWnd(POINT leftTop);

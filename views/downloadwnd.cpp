@@ -386,30 +386,6 @@ HICON DownloadWnd::FileIcon(const std::wstring& name) {
   return icon;
 }
 
-namespace {
-
-// Moves |window| into the work area of the monitor nearest to it (the whole
-// monitor for a topmost window, which covers the task bar as a full-screen
-// window does), so that none of it lies off the screen.
-void KeepOnScreen(HWND window, bool topmost) {
-  MONITORINFO monitor = {};
-  monitor.cbSize = sizeof(monitor);
-  if (!::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-  RECT area = topmost ? monitor.rcMonitor : monitor.rcWork;
-  RECT rc = {};
-  ::GetWindowRect(window, &rc);
-  int width = rc.right - rc.left, height = rc.bottom - rc.top;
-  int left = rc.left, top = rc.top;
-  if (left + width > area.right) left = area.right - width;
-  if (left < area.left) left = area.left;
-  if (top + height > area.bottom) top = area.bottom - height;
-  if (top < area.top) top = area.top;
-  if (left != rc.left || top != rc.top)
-    ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-}  // namespace
-
 void ShowDownloadWnd(POINT rightTop, bool autoClose, bool topmost) {
   DownloadWnd window(DownloadManager::GetInstance(), autoClose);
   // Without a parent; over a topmost (full-screen) main window it opens in
@@ -418,9 +394,6 @@ void ShowDownloadWnd(POINT rightTop, bool autoClose, bool topmost) {
   DWORD exStyle = WS_EX_TOOLWINDOW | (topmost ? WS_EX_TOPMOST : 0);
   if (!window.Create(nullptr, L"download_dialog", WS_POPUP | WS_CLIPCHILDREN, exStyle)) return;
   PlaceDialog(window.GetHWND(), rightTop, DialogCorner::kTopRight);
-  // Under a button that full screen puts above the monitor, it would start
-  // off the screen.
-  KeepOnScreen(window.GetHWND(), topmost);
   // Opened by itself it shows without the focus: whatever holds the
   // keyboard (a question, a Save dialog, a typed name) keeps it.
   RunDialog(&window, !autoClose);

@@ -3,7 +3,8 @@
 // tree of the favourites in which the user picks the folder, adds folders
 // and renames them in place (double click, or right after adding; Enter or
 // leaving the editor stores the name; an emptied name, or one of spaces
-// only, keeps the old one).
+// only, keeps the old one; a name the store refuses is said in the skinned
+// message box and stays in the editor, to try again).
 // Folders are written at once; the favourite is written on OK, into the
 // chosen folder (the top level unless another is chosen), and only when it
 // has an address. A favourite or a new folder the store refuses is reported
@@ -57,9 +58,14 @@ class FavorWnd : public WindowImplBase {
   // The in-place editor of a folder's name over |node|.
   void BeginRename(CTreeNodeUI* node, const std::wstring& title, int id);
   // Stores the editor's text as the folder's name; the node shows it when
-  // the store took it. An empty text changes nothing.
-  void CommitRename(CEditUI* editor);
+  // the store took it. An empty text changes nothing. False when the store
+  // refused the name.
+  bool CommitRename(CEditUI* editor);
   void EndRename(CEditUI* editor);
+  // Enter in the editor (|entered|) or the editor left: the name is stored
+  // and the editor goes; a refused name is said, and the editor stays with
+  // it (keeping the focus after Enter).
+  void FinishRename(CEditUI* editor, bool entered);
 
   CTreeNodeUI* m_selectedNode = nullptr;
   int m_selectedFolderId = 0;
@@ -70,6 +76,12 @@ class FavorWnd : public WindowImplBase {
   const std::wstring* m_initialUrl = nullptr;
   // The open in-place editor, or null.
   CEditUI* m_renameEditor = nullptr;
+  // A refusal is being said: the editor's focus loss meanwhile is no new
+  // attempt.
+  bool m_sayingRefusal = false;
+  // The window is closing: an editor left now goes, whatever the store
+  // says.
+  bool m_closing = false;
 };
 
 namespace {
@@ -224,8 +236,10 @@ void FavorWnd::OnNodeDoubleClick(CControlUI* node) {
 
 void FavorWnd::BeginRename(CTreeNodeUI* node, const std::wstring& title, int id) {
   if (m_renameEditor) {
+    // Another folder's name is wanted: the open one is stored, or said to
+    // be refused, and goes.
     CEditUI* open = m_renameEditor;
-    CommitRename(open);
+    FinishRename(open, false);
     EndRename(open);
   }
   auto* editor = new CEditUI();
@@ -238,17 +252,29 @@ void FavorWnd::BeginRename(CTreeNodeUI* node, const std::wstring& title, int id)
   editor->SetFocus();
 }
 
-void FavorWnd::CommitRename(CEditUI* editor) {
+bool FavorWnd::CommitRename(CEditUI* editor) {
   // An emptied name, or one of spaces only, is no new name: a folder keeps a
   // title to show.
-  if (IsBlank(editor->GetText())) return;
+  if (IsBlank(editor->GetText())) return true;
   CUrlData folder;
   folder.SetFolder(true);
   folder.SetId(static_cast<int>(editor->GetTag()));
   folder.SetTitle(editor->GetText().c_str());
-  if (Database::Instance()->SaveFavorite(&folder) != 0) return;  // the old name stays
+  if (Database::Instance()->SaveFavorite(&folder) != 0) return false;  // the old name stays
   CControlUI* node = editor->GetParent();
   if (node) node->SetText(editor->GetText().c_str());
+  return true;
+}
+
+void FavorWnd::FinishRename(CEditUI* editor, bool entered) {
+  if (CommitRename(editor) || m_closing) {
+    EndRename(editor);
+    return;
+  }
+  m_sayingRefusal = true;
+  ShowMessageBox(m_hWnd, LanguageManager::Instance()->GetString(L"favor/renamefailed"), false);
+  m_sayingRefusal = false;
+  if (entered && editor == m_renameEditor) editor->SetFocus();
 }
 
 void FavorWnd::EndRename(CEditUI* editor) {
@@ -284,15 +310,13 @@ void FavorWnd::Notify(TNotifyUI& msg) {
     OnNodeDoubleClick(sender);
   } else if ((msg.sType == L"return" || msg.sType == L"killfocus") && name == kEditorName) {
     auto* editor = static_cast<CEditUI*>(sender->GetInterface(L"Edit"));
-    if (editor && editor == m_renameEditor) {
-      CommitRename(editor);
-      EndRename(editor);
-    }
+    if (editor && editor == m_renameEditor && !m_sayingRefusal) FinishRename(editor, msg.sType == L"return");
   }
   WindowImplBase::Notify(msg);
 }
 
 LRESULT FavorWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_CLOSE) m_closing = true;
   LRESULT lRes = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
   if (uMsg == WM_TIMER && wParam == kScrollTimerId && m_pendingIndex >= 0) {
     CTreeViewUI* tree = Tree();

@@ -9,19 +9,15 @@ namespace {
 
 struct Category {
   const wchar_t* box;
-  // Null: the kind has no clearing step of its own.
   bool (*clear)();
 };
 
-// In the order the boxes are cleared. Passwords and form data are what the
-// engine keeps in its cache folder.
+// In the order the boxes are cleared. Cached files are the engine's cache
+// folder; so are passwords and form data, which the engine keeps there.
 const Category kCategories[HistoryWnd::kCategoryCount] = {
-    {L"cb_rec", &ClearBrowsingRecords},
-    {L"cb_dl", &ClearCompletedDownloads},
-    {L"cb_file", nullptr},
-    {L"cb_cookie", &ClearCookies},
-    {L"cb_pwd", &ClearCache},
-    {L"cb_form", &ClearCache},
+    {L"cb_rec", &ClearBrowsingRecords}, {L"cb_dl", &ClearCompletedDownloads},
+    {L"cb_file", &ClearCache},          {L"cb_cookie", &ClearCookies},
+    {L"cb_pwd", &ClearCache},           {L"cb_form", &ClearCache},
 };
 
 const wchar_t kExitCleanBox[] = L"exitclean_chk";
@@ -72,13 +68,6 @@ COptionUI* HistoryWnd::Box(const wchar_t* name) {
 }
 
 void HistoryWnd::OnWindowInit() {
-  for (const Category& category : kCategories) {
-    COptionUI* box = Box(category.box);
-    if (!box || category.clear) continue;
-    // Nothing would be cleared: the box cannot be ticked.
-    box->Selected(false, false);
-    box->SetEnabled(false);
-  }
   if (COptionUI* exitClean = Box(kExitCleanBox))
     exitClean->Selected(Database::Instance()->GetExitClean(), true);
   ApplyLanguage();
@@ -96,9 +85,9 @@ void HistoryWnd::StartClearing() {
   if (m_running) return;
   for (int i = 0; i < kCategoryCount; ++i) {
     COptionUI* box = Box(kCategories[i].box);
-    bool ticked = box && box->IsEnabled() && box->IsSelected();
+    bool ticked = box && box->IsSelected();
     // A kind that failed before is still asked for, ticked or not.
-    m_pending[i] = kCategories[i].clear && (ticked || m_left[i]);
+    m_pending[i] = ticked || m_left[i];
     if (box) box->Selected(false, true);
   }
   m_running = ::SetTimer(m_hWnd, kClearTimerId, kClearStepMs, nullptr) != 0;

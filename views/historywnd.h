@@ -10,8 +10,7 @@
 // A kind that was asked for stays asked until it has gone: the next click on
 // the clear button runs it again with the boxes then ticked, and the window
 // closes only after a run in which every asked kind went.
-// A box with no clearing step is shown disabled. A seventh box shows and
-// switches the exit-clean setting, stored at once.
+// A seventh box shows and switches the exit-clean setting, stored at once.
 //
 // Idle, the window closes when it loses the focus; a run it started goes on
 // to its end whatever happens to the focus, and a second click on the clear

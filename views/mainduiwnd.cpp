@@ -111,6 +111,9 @@ LRESULT MainDuiWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnClose();
       break;
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
+      break;
     case WM_NCHITTEST:
       // Full screen: no caption to drag and no frame to size.
       if (m_fullScreen) return 0;
@@ -225,8 +228,32 @@ void MainDuiWnd::ToggleFullScreen() {
     cy = GetSystemMetrics(SM_CYSCREEN) + d + 3;
   }
   SetWindowPos(m_hWnd, nullptr, x, y, cx, cy, SWP_SHOWWINDOW);
-  SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   m_fullScreen = true;
+  OnActivate(::GetActiveWindow() == m_hWnd ? WA_ACTIVE : WA_INACTIVE, nullptr);
+}
+
+void MainDuiWnd::OnActivate(WORD state, HWND other) {
+  if (!m_fullScreen) return;
+  const UINT keep = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
+  if (state != WA_INACTIVE) {
+    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, keep);
+    return;
+  }
+  // The window that takes the activation; another thread's (a program the
+  // browser started, another browser window) is not named, but is the
+  // foreground window by now.
+  HWND next = other && ::IsWindow(other) ? other : ::GetForegroundWindow();
+  bool nextIsOurs = false;
+  for (HWND owner = next; owner && !nextIsOurs; owner = ::GetWindow(owner, GW_OWNER))
+    nextIsOurs = owner == m_hWnd;
+  if (next && next != m_hWnd && !nextIsOurs && !(GetWindowLongPtrW(next, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+    // Right behind it, which also takes the window out of the topmost band.
+    SetWindowPos(m_hWnd, next, 0, 0, 0, 0, keep);
+  } else {
+    // Behind every topmost window: one of its own, which stays above it as
+    // an owned window does, or a topmost one, or none.
+    SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+  }
 }
 
 void MainDuiWnd::HideFavorBar() {
@@ -253,9 +280,8 @@ void MainDuiWnd::ShowFavorBar() {
 }
 
 FavorBar* MainDuiWnd::NewFavorBar() {
-  // Deleting a folder with contents asks first, in a box of the window's own.
-  auto* bar = new FavorBar(
-      [](HWND owner, const std::wstring& question) { return ShowMessageBox(owner, question, true); });
+  // Its questions and refusals in the skinned box, owned by the window.
+  auto* bar = new FavorBar(&ShowMessageBox);
   bar->SetPaintManager(&m_PaintManager);
   m_PaintManager.AddNotifier(bar);
   return bar;

@@ -66,8 +66,9 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   bool Confirm(const std::wstring& text, bool showCancel) override;
 
   // ---- Window states ----
-  // Full screen: the active page's body covers the monitor; again: back to
-  // the window's former place and state.
+  // Full screen: the active page's body covers the monitor, the window in
+  // the topmost band while it is the active window; again: back to the
+  // window's former place and state.
   void ToggleFullScreen();
   // Replaces the favourites bar with a new one at the top of the client area.
   void ShowFavorBar();
@@ -147,6 +148,12 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   bool HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnSize(WPARAM sizeType);
   void OnClose();
+  // Full screen keeps the window in front of the others only while it is
+  // the active window: a window that takes the activation from it (a dialog
+  // of the browser's own, another browser window, a program the browser
+  // started) shows in front of it and gets the keys. |other| is the window
+  // taking or giving up the activation, null when the system does not say.
+  void OnActivate(WORD state, HWND other);
 
   // ---- Actions with parameters (mainduiwnd_actions.cpp) ----
   void OpenNewTab();
@@ -164,6 +171,11 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   void OnAddIeAccelerator(const Request& request);
   void OnRemoveIeAccelerator(const Request& request);
   void OnFavoriteClick();
+  // After the favourites may have changed: the star shows whether |url| is
+  // a favourite (set to the reverse when |starClicked|: the star toggles
+  // itself after its click), and a favourites bar on show shows them as
+  // they are.
+  void ShowFavorites(const std::wstring& url, bool starClicked);
   void OnSearchEngineClick();
   void SearchFromSearchBox();
   void StartNewWindow();
@@ -185,7 +197,8 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   static const std::vector<TopicDrain>& TopicDrains();
   // Opens each address in a new tab, in order.
   void OpenAll(const std::vector<std::wstring>& urls);
-  // The add-favourite window for |url|, under the favourite button.
+  // The add-favourite window for |url|, under the favourite button; what
+  // it stored shows at once.
   void ShowFavorWndFromBus(const std::wstring& url);
   // The rename window for a stored favourite; a changed title is saved and
   // the favourites bar refreshed on a later drain.

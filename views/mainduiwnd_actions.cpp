@@ -204,33 +204,33 @@ void MainDuiWnd::StartNewWindow() {
 // ---- Favourites and search ----
 
 void MainDuiWnd::OnFavoriteClick() {
-  auto* button = m_PaintManager.FindControl(L"favor_btn");
-  auto* option = button ? static_cast<COptionUI*>(button->GetInterface(L"Option")) : nullptr;
   CControlUI* edit = m_PaintManager.FindControl(L"AddressEdit");
   std::wstring url = edit ? edit->GetText() : std::wstring();
   Database* db = Database::Instance();
-  // The option toggles its own selection right after this notification, so
-  // every state set here ends reversed: selected exactly when the address
-  // is a favourite.
   if (db->FavoriteIdByUrl(url) != 0) {
-    // The store's answer decides, as after adding: a refused delete leaves
-    // the favourite, and the star stays lit.
-    bool removed = db->DeleteFavoriteByUrl(url.c_str()) == 0 && db->FavoriteIdByUrl(url) == 0;
-    if (option) option->Selected(removed, true);
-    if (!removed) {
+    // A refused delete leaves the favourite, and the user is told.
+    if (db->DeleteFavoriteByUrl(url.c_str()) != 0 || db->FavoriteIdByUrl(url) != 0)
       ShowMessageBox(m_hWnd, LanguageManager::Instance()->GetString(L"favor/removefailed"), false);
-      return;
-    }
-    // A bar on show drops the buttons of what went; a hidden one stays
-    // hidden.
-    if (m_favorBar) ShowFavorBar();
-    return;
+  } else {
+    Page* page = ActivePage();
+    std::wstring title = page ? page->GetTitle() : std::wstring();
+    ShowFavorWnd(m_hWnd, title, url,
+                 DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10));
   }
-  Page* page = ActivePage();
-  std::wstring title = page ? page->GetTitle() : std::wstring();
-  ShowFavorWnd(m_hWnd, title, url,
-               DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10));
-  if (option) option->Selected(db->FavoriteIdByUrl(url) == 0, true);
+  // The star toggles itself once this notification is over: the state it
+  // ends in (lit exactly when the address is a favourite) is set now, after
+  // the box or window closed, whatever a page update set meanwhile.
+  ShowFavorites(url, true);
+}
+
+void MainDuiWnd::ShowFavorites(const std::wstring& url, bool starClicked) {
+  bool favorite = Database::Instance()->FavoriteIdByUrl(url) != 0;
+  CControlUI* button = m_PaintManager.FindControl(L"favor_btn");
+  auto* star = button ? static_cast<COptionUI*>(button->GetInterface(L"Option")) : nullptr;
+  if (star) star->Selected(starClicked ? !favorite : favorite, true);
+  // A bar on show gets the favourites as they are now; a hidden one stays
+  // hidden.
+  if (m_favorBar) ShowFavorBar();
 }
 
 void MainDuiWnd::OnSearchEngineClick() {

@@ -108,18 +108,24 @@ void MainDuiWnd::OpenAll(const std::vector<std::wstring>& urls) {
 void MainDuiWnd::ShowFavorWndFromBus(const std::wstring& url) {
   ShowFavorWnd(m_hWnd, std::wstring(), url,
                DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10));
+  // The star stands for the page's own address, whatever was added.
+  Page* page = ActivePage();
+  ShowFavorites(page ? page->GetDisplayUrl() : std::wstring(), false);
 }
 
 void MainDuiWnd::RenameFavorite(int id) {
   std::unique_ptr<CUrlData> favorite(Database::Instance()->GetFavorite(id));
   if (!favorite) return;
   std::wstring title = favorite->GetTitle();
-  std::wstring renamed = ShowRenameWnd(
-      m_hWnd, title, DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10));
-  if (renamed == title) return;
-  favorite->SetTitle(renamed.c_str());
-  Database::Instance()->SaveFavorite(favorite.get());
-  PostBusInt(kTopicReflashFavorBar, 1);
+  bool renamed = false;
+  // The window keeps a name the store refuses, and says so.
+  ShowRenameWnd(m_hWnd, title, DialogCornerBelow(ScreenRectOf(L"favor_btn"), DialogCorner::kTopRight, 10),
+                [&](const std::wstring& name) {
+                  favorite->SetTitle(name.c_str());
+                  renamed = Database::Instance()->SaveFavorite(favorite.get()) == 0;
+                  return renamed;
+                });
+  if (renamed) PostBusInt(kTopicReflashFavorBar, 1);
 }
 
 void MainDuiWnd::ReloadUserCentrePages() {

@@ -62,11 +62,15 @@ void FavorBarTest::TearDown() {
 
 FavorBar* FavorBarTest::NewBar() {
   // The question goes to the test, which answers it.
-  auto confirm = [this](HWND, const std::wstring& question) {
-    m_questions.push_back(question);
+  auto box = [this](HWND, const std::wstring& text, bool showCancel) {
+    if (!showCancel) {
+      m_told.push_back(text);
+      return true;
+    }
+    m_questions.push_back(text);
     return m_answer;
   };
-  m_bar = new CountedFavorBar(confirm, &m_barsDeleted);
+  m_bar = new CountedFavorBar(box, &m_barsDeleted);
   m_bar->SetPaintManager(&m_host->Manager());
   m_host->Manager().AddNotifier(m_bar);
   return m_bar;

@@ -35,7 +35,7 @@ class RecordingCefBody : public TabCefBody {
 // A bar that counts its destructions.
 class CountedFavorBar : public FavorBar {
  public:
-  CountedFavorBar(Confirm confirm, int* deleted) : FavorBar(std::move(confirm)), m_deleted(deleted) {}
+  CountedFavorBar(Box box, int* deleted) : FavorBar(std::move(box)), m_deleted(deleted) {}
   ~CountedFavorBar() override { ++*m_deleted; }
 
  private:
@@ -48,7 +48,7 @@ class FavorBarTest : public ::testing::Test {
   void TearDown() override;
 
   // A new bar of the window, its notifier, answering its questions with
-  // |m_answer|.
+  // |m_answer| and noting its messages.
   FavorBar* NewBar();
   // The window with a fresh bar, the foreground window.
   void ShowBar();
@@ -82,9 +82,11 @@ class FavorBarTest : public ::testing::Test {
   UiHostWnd* m_host = nullptr;
   FavorBar* m_bar = nullptr;
   int m_barsDeleted = 0;
-  // The folder-delete questions asked, and the answer given.
+  // The folder-delete questions asked, and the answer given; the messages
+  // shown without a question.
   std::vector<std::wstring> m_questions;
   bool m_answer = true;
+  std::vector<std::wstring> m_told;
   std::unique_ptr<Pages> m_pages;
   RecordingCefBody* m_body = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/languagemanager.h"
 #include "data/database.h"
 #include "tests/components/favorbar_fixture.h"
 
@@ -194,15 +195,38 @@ TEST_F(RightMenuTest, DeletingAFolderThatHoldsFavouritesAsksFirst) {
   }
 }
 
-TEST_F(RightMenuTest, AnItemStaysWhenItsRowWasNotDeleted) {
-  ASSERT_GE(
-      Database::Instance()->Exec(L"CREATE TRIGGER keep_top BEFORE DELETE ON favority WHEN old.title = 'top' "
-                                 L"BEGIN SELECT RAISE(ABORT, 'kept'); END;"),
-      0);
-  Choose(ButtonOf(top), L"8");
-  std::unique_ptr<CUrlData> kept(Database::Instance()->GetFavorite(top));
-  EXPECT_TRUE(kept);
-  EXPECT_NE(nullptr, ButtonOf(top));
+TEST_F(RightMenuTest, AnItemTheStoreKeepsStaysAndTheUserIsTold) {
+  ASSERT_GE(Database::Instance()->Exec(L"CREATE TRIGGER keep BEFORE DELETE ON favority "
+                                       L"WHEN old.title IN ('top', 'Hollow') "
+                                       L"BEGIN SELECT RAISE(ABORT, 'kept'); END;"),
+            0);
+  struct Case {
+    const char* what;
+    int id;
+    const wchar_t* key;
+  };
+  const Case cases[] = {
+      {"an address", top, L"favor/removefailed"},
+      // Asked first: it holds a folder.
+      {"a folder", hollow, L"favor/deletefolderfailed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_told.clear();
+    size_t rowsBefore = Rows().size();
+    Choose(ButtonOf(c.id), L"8");
+    std::unique_ptr<CUrlData> kept(Database::Instance()->GetFavorite(c.id));
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(rowsBefore, Rows().size());
+    EXPECT_NE(nullptr, ButtonOf(c.id));
+    EXPECT_EQ(std::vector<std::wstring>{LanguageManager::Instance()->GetString(c.key)}, m_told);
+    EXPECT_FALSE(m_told.empty() || m_told[0].empty());
+  }
+  // What goes is no refusal.
+  m_told.clear();
+  Choose(ButtonOf(work), L"8");
+  EXPECT_EQ(nullptr, ButtonOf(work));
+  EXPECT_TRUE(m_told.empty());
 }
 
 TEST_F(RightMenuTest, TheBarReplacedWhileItsMenuRunsLivesUntilTheMenuIsDone) {

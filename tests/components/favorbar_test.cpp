@@ -1,9 +1,11 @@
 // The favourites bar: its buttons from the favourites tree, the address
 // buttons, and the folder popup.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/urlutils.h"
+#include "data/database.h"
 #include "tests/components/favorbar_fixture.h"
 #include "tests/support/components/window_capture.h"
 
@@ -59,6 +61,32 @@ TEST_F(FavorBarTest, TheBarShowsTheTopLevelInTheTreesOrder) {
   // Built once: joining the window again does not add the items twice.
   m_bar->DoInit();
   EXPECT_EQ(4u, Items().size());
+}
+
+TEST_F(FavorBarTest, AFavouriteStoredWithoutANameShowsItsAddress) {
+  int unnamed = StoreFavorite(0, L"", L"http://unnamed.example/");
+  int folder = StoreFolder(0, L"Folder");
+  int inside = StoreFavorite(folder, L"", L"http://inside.example/");
+  ShowBar();
+  EXPECT_EQ(L"favor_item_btn|" + std::to_wstring(unnamed) +
+                L"|http://unnamed.example/|http://unnamed.example/|" + kPageIcon +
+                L"|http://unnamed.example/",
+            Describe(ButtonOf(unnamed)->GetParent()));
+  // In the folder's menu as well.
+  std::vector<std::wstring> rows;
+  LoopScript script({[&] {
+    rows = MenuRows();
+    if (rows.empty()) return false;
+    m_bar->CloseMenus();
+    return true;
+  }});
+  Click(ButtonOf(folder));
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(std::vector<std::wstring>{L"item " + std::to_wstring(inside) + L" http://inside.example/"}, rows);
+  // What is stored stays as it was.
+  std::unique_ptr<CUrlData> row(Database::Instance()->GetFavorite(unnamed));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(std::wstring(), row->GetTitle());
 }
 
 TEST_F(FavorBarTest, AnAddressButtonLoadsItsAddressInTheActivePage) {

@@ -6,6 +6,7 @@
 #include "core/downloadmanager.h"
 #include "core/jsliteral.h"
 #include "tests/core/webclient_fixture.h"
+#include "tests/support/core/menu_params.h"
 #include "tests/support/core/recording_download_delegate.h"
 #include "tests/support/platform/download_answers.h"
 
@@ -76,38 +77,6 @@ class FakeMenuModel : public CefMenuModel {
   bool SetChecked(int, bool) override { return false; }
   bool SetCheckedAt(int, bool) override { return false; }
   IMPLEMENT_REFCOUNTING(FakeMenuModel);
-};
-
-// What the menu was opened on.
-class FakeParams : public CefContextMenuParams {
- public:
-  int flags = CM_TYPEFLAG_PAGE;
-  std::wstring link, source;
-  std::wstring frame = L"http://127.0.0.1/gallery";  // the page the menu is over
-  bool image = false;
-  MediaType media = CM_MEDIATYPE_NONE;
-
-  TypeFlags GetTypeFlags() override { return static_cast<TypeFlags>(flags); }
-  CefString GetLinkUrl() override { return link; }
-  CefString GetSourceUrl() override { return source; }
-  bool HasImageContents() override { return image; }
-  MediaType GetMediaType() override { return media; }
-  int GetXCoord() override { return 0; }
-  int GetYCoord() override { return 0; }
-  CefString GetUnfilteredLinkUrl() override { return link; }
-  CefString GetPageUrl() override { return CefString(); }
-  CefString GetFrameUrl() override { return frame; }
-  CefString GetFrameCharset() override { return CefString(); }
-  MediaStateFlags GetMediaStateFlags() override { return CM_MEDIAFLAG_NONE; }
-  CefString GetSelectionText() override { return CefString(); }
-  CefString GetMisspelledWord() override { return CefString(); }
-  bool GetDictionarySuggestions(std::vector<CefString>&) override { return false; }
-  bool IsEditable() override { return (flags & CM_TYPEFLAG_EDITABLE) != 0; }
-  bool IsSpellCheckEnabled() override { return false; }
-  EditStateFlags GetEditStateFlags() override { return CM_EDITFLAG_NONE; }
-  bool IsCustomMenu() override { return false; }
-  bool IsPepperMenu() override { return false; }
-  IMPLEMENT_REFCOUNTING(FakeParams);
 };
 
 // A frame that keeps the scripts it is asked to run.
@@ -181,7 +150,7 @@ TEST(WebClientMenu, ItemsAndTheirStateFollowWhatWasClicked) {
   for (const Case& c : cases) {
     CefRefPtr<FakeMenuModel> model = new FakeMenuModel();
     model->AddItem(MENU_ID_BACK, "&Back");  // the engine's own menu goes
-    CefRefPtr<FakeParams> params = new FakeParams();
+    CefRefPtr<MenuParams> params = new MenuParams();
     params->flags = c.flags;
     params->image = c.image;
     params->media = c.media;
@@ -193,7 +162,7 @@ TEST(WebClientMenu, ItemsAndTheirStateFollowWhatWasClicked) {
 
 TEST(WebClientMenu, LabelsOfThePageMenu) {
   CefRefPtr<FakeMenuModel> model = new FakeMenuModel();
-  CefRefPtr<FakeParams> params = new FakeParams();
+  CefRefPtr<MenuParams> params = new MenuParams();
   WebClient::GetInstance()->OnBeforeContextMenu(nullptr, nullptr, params.get(), model.get());
   std::vector<std::wstring> labels;
   for (auto& i : model->items)
@@ -206,7 +175,7 @@ TEST(WebClientMenu, LabelsOfThePageMenu) {
 
 TEST(WebClientMenu, EditableFieldGetsTheSevenEditCommands) {
   CefRefPtr<FakeMenuModel> model = new FakeMenuModel();
-  CefRefPtr<FakeParams> params = new FakeParams();
+  CefRefPtr<MenuParams> params = new MenuParams();
   params->flags = CM_TYPEFLAG_PAGE | CM_TYPEFLAG_EDITABLE | CM_TYPEFLAG_LINK | CM_TYPEFLAG_SELECTION;
   WebClient::GetInstance()->OnBeforeContextMenu(nullptr, nullptr, params.get(), model.get());
   EXPECT_EQ(Ids(model.get()), (std::vector<int>{110, 111, 113, 114, 112, 115, 116}));
@@ -320,7 +289,7 @@ TEST_F(WebClientMenuCommandTest, CommandsReachTheirTopicsAndScripts) {
   ASSERT_TRUE(WaitLoaded(page));
   CefRefPtr<CefBrowser> browser = BrowserOf(page);
   CefRefPtr<ScriptFrame> frame = new ScriptFrame();
-  CefRefPtr<FakeParams> params = new FakeParams();
+  CefRefPtr<MenuParams> params = new MenuParams();
   params->link = Url("/linked.zip");
   params->source = Url("/pic.png?a=\"1\"&b=\\2");
 
@@ -403,7 +372,7 @@ TEST_F(WebClientMenuCommandTest, AFileLinkOpensFromItsMenuOnlyWhenItsPageCouldOp
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.link, c.link + wcslen(c.link)));
     CefRefPtr<FakeMenuModel> model = new FakeMenuModel();
-    CefRefPtr<FakeParams> params = new FakeParams();
+    CefRefPtr<MenuParams> params = new MenuParams();
     params->flags = CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK;
     params->frame = c.frame;
     params->link = c.link;

@@ -318,52 +318,33 @@ TEST_F(FavorWndTest, AFavouriteTheStoreRefusesIsReportedAndTheWindowStays) {
 TEST_F(FavorWndTest, FoldersAreRenamedInPlace) {
   struct Case {
     const char* what;
-    bool failingStore;
     std::vector<LoopScript::Step> finish;  // after typing into the editor
     std::wstring shown;
     std::wstring stored;
   };
   const Case cases[] = {
-      {"Enter stores the name",
-       false,
-       {[this] { return Type(Editor(), L"Press", true); }},
-       L"Press",
-       L"Press"},
+      {"Enter stores the name", {[this] { return Type(Editor(), L"Press", true); }}, L"Press", L"Press"},
       {"leaving the editor stores the name",
-       false,
        {[this] { return Type(Editor(), L"Media", false); }, [this] { return ClickControl(NodeOf(0)); }},
        L"Media",
        L"Media"},
-      {"an emptied name keeps the old one",
-       false,
-       {[this] { return Type(Editor(), L"", true); }},
-       L"News",
-       L"News"},
+      {"an emptied name keeps the old one", {[this] { return Type(Editor(), L"", true); }}, L"News", L"News"},
       {"an emptied name, then leaving the editor, keeps the old one",
-       false,
        {[this] { return Type(Editor(), L"", false); }, [this] { return ClickControl(NodeOf(0)); }},
        L"News",
        L"News"},
       {"a name of spaces only keeps the old one",
-       false,
        {[this] { return Type(Editor(), L"   ", true); }},
        L"News",
        L"News"},
       {"a name of spaces only, then leaving the editor, keeps the old one",
-       false,
        {[this] { return Type(Editor(), L" \u3000 ", false); }, [this] { return ClickControl(NodeOf(0)); }},
        L"News",
        L"News"},
       {"a name with spaces around words is a name",
-       false,
        {[this] { return Type(Editor(), L" Daily news ", true); }},
        L" Daily news ",
        L" Daily news "},
-      {"a name the store refuses keeps the old one",
-       true,
-       {[this] { return Type(Editor(), L"Refused", true); }},
-       L"News",
-       L"News"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -372,11 +353,6 @@ TEST_F(FavorWndTest, FoldersAreRenamedInPlace) {
     reset.SetId(news);
     reset.SetTitle(L"News");
     ASSERT_EQ(0, Database::Instance()->SaveFavorite(&reset));
-    if (c.failingStore) {
-      ASSERT_GE(Database::Instance()->Exec(L"CREATE TRIGGER refuse BEFORE UPDATE ON favority "
-                                           L"BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
-                0);
-    }
     std::wstring shown;
     bool editorGone = false;
     std::vector<LoopScript::Step> steps = {[this] { return ClickControl(NodeOf(news)); },
@@ -397,7 +373,74 @@ TEST_F(FavorWndTest, FoldersAreRenamedInPlace) {
     std::unique_ptr<CUrlData> row(Database::Instance()->GetFavorite(news));
     ASSERT_TRUE(row);
     EXPECT_EQ(c.stored, row->GetTitle());
-    Database::Instance()->Exec(L"DROP TRIGGER IF EXISTS refuse;");
+  }
+}
+
+// A folder name the store refuses: the skinned box says so, over the
+// window, and the name stays in the editor, where Enter stores it once the
+// store takes it.
+TEST_F(FavorWndTest, AFolderNameTheStoreRefusesIsSaidAndStaysInTheEditor) {
+  struct Case {
+    const char* what;
+    bool enter;  // Enter, else a click elsewhere
+  };
+  const Case cases[] = {{"Enter", true}, {"leaving the editor", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(Database::Instance()->Exec(L"CREATE TRIGGER refuse BEFORE UPDATE ON favority "
+                                         L"BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+              0);
+    HWND window = nullptr, boxOwner = nullptr;
+    std::wstring said, kept, shownWhileRefused, shown;
+    int boxes = 0;
+    LoopScript script(
+        {[this] { return ClickControl(NodeOf(news)); }, [this] { return DoubleClickControl(NodeOf(news)); },
+         [&] {
+           if (!Editor()) return false;
+           window = DialogHwnd();
+           // The key and the click are posted: the box runs its loop once
+           // the step is over.
+           return Type(Editor(), L"Refused", c.enter) && (c.enter || PostClickControl(NodeOf(0)));
+         },
+         [&] {
+           if (DialogHwnd() == window || !Shown(L"message")) return false;
+           ++boxes;
+           boxOwner = ::GetWindow(DialogHwnd(), GW_OWNER);
+           said = Shown(L"message")->GetText();
+           return Click(L"ensure_btn");
+         },
+         [&] {
+           CControlUI* editor = DialogHwnd() == window ? Shown(L"favor_edt") : nullptr;
+           if (!editor) return false;
+           kept = editor->GetText();
+           shownWhileRefused = NodeOf(news)->GetText();
+           Database::Instance()->Exec(L"DROP TRIGGER refuse;");
+           editor->SetFocus();
+           return Editor() && Type(Editor(), L"Refused", true);
+         },
+         [this] { return EditorGone(); },
+         [&] {
+           shown = NodeOf(news)->GetText();
+           return Click(L"favor/ccbtn");
+         }});
+    Show(L"", L"");
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(1, boxes);
+    EXPECT_EQ(window, boxOwner);
+    EXPECT_EQ(LanguageManager::Instance()->GetString(L"favor/renamefailed"), said);
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(L"Refused", kept);
+    EXPECT_EQ(L"News", shownWhileRefused);
+    EXPECT_EQ(L"Refused", shown);
+    std::unique_ptr<CUrlData> row(Database::Instance()->GetFavorite(news));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(std::wstring(L"Refused"), row->GetTitle());
+    // Back to the old name for the next case.
+    CUrlData reset;
+    reset.SetFolder(true);
+    reset.SetId(news);
+    reset.SetTitle(L"News");
+    ASSERT_EQ(0, Database::Instance()->SaveFavorite(&reset));
   }
 }
 

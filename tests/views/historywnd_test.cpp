@@ -200,8 +200,7 @@ class HistoryWndTest : public DialogTest {
             [this, ticked] {
               for (const wchar_t* name : kBoxes) {
                 COptionUI* box = Box(name);
-                if (box && box->IsEnabled() && box->IsSelected() != (ticked.count(name) > 0))
-                  ClickControl(box);
+                if (box && box->IsSelected() != (ticked.count(name) > 0)) ClickControl(box);
               }
               for (const wchar_t* name : kBoxes) EXPECT_EQ(Ticked(name), ticked.count(name) > 0);
               return Click(L"history/clearbtn");
@@ -226,8 +225,8 @@ TEST_F(HistoryWndTest, EachBoxClearsItsKindAndNothingElse) {
     const wchar_t* box;
     Kind kind;
   } cases[] = {
-      {L"cb_rec", kRecords}, {L"cb_dl", kDownloads}, {L"cb_cookie", kCookies},
-      {L"cb_pwd", kCache},   {L"cb_form", kCache},
+      {L"cb_rec", kRecords},    {L"cb_dl", kDownloads}, {L"cb_file", kCache},
+      {L"cb_cookie", kCookies}, {L"cb_pwd", kCache},    {L"cb_form", kCache},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "box " << std::string(c.box, c.box + wcslen(c.box)));
@@ -277,12 +276,12 @@ TEST_F(HistoryWndTest, EachBoxClearsItsKindAndNothingElse) {
 TEST_F(HistoryWndTest, AllKindsAtOnceLeaveAnEmptyProfile) {
   FreshProfile();
   TimerTicks ticks(L"ZRHistoryWnd", HistoryWnd::kClearTimerId);
-  LoopScript script(TickAndClear({L"cb_rec", L"cb_dl", L"cb_cookie", L"cb_pwd", L"cb_form"}));
+  LoopScript script(TickAndClear({L"cb_rec", L"cb_dl", L"cb_file", L"cb_cookie", L"cb_pwd", L"cb_form"}));
 
   ShowHistoryWnd(m_main.GetHWND(), m_at);
 
   EXPECT_TRUE(script.Done());
-  EXPECT_EQ(6, ticks.Count());
+  EXPECT_EQ(7, ticks.Count());
   Profile after = Take();
   EXPECT_EQ(0, after.history);
   EXPECT_EQ(0, after.searches);
@@ -326,10 +325,10 @@ TEST_F(HistoryWndTest, OpensUnderItsPointWithTheBoxesTheSettingAndTheLanguagesPi
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(m_at.x, place.right);
   EXPECT_EQ(m_at.y, place.top);
-  // Records and downloads are ticked to start with; files have no clearing
-  // step and cannot be ticked.
+  // Records and downloads are ticked to start with; every box can be
+  // ticked.
   EXPECT_EQ((std::vector<bool>{true, true, false, false, false, false}), ticked);
-  EXPECT_EQ((std::vector<bool>{true, true, false, true, true, true}), enabled);
+  EXPECT_EQ((std::vector<bool>{true, true, true, true, true, true}), enabled);
   EXPECT_TRUE(exitClean);
   EXPECT_EQ(L"LangPic\\EN\\clear_08.png", background);
   EXPECT_EQ(L"LangPic\\EN\\clear_btn01.png", button);

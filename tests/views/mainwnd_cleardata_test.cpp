@@ -1,7 +1,9 @@
 // The clear-data window that the main window's empty button opens, in its
 // real modal loop over the real main window and its profile: owned by the
 // main window, which it disables while it runs, so that a run that fails
-// after the focus went elsewhere leaves it in front of the main window.
+// after the focus went elsewhere leaves it in front of the main window; its
+// "cached files" box empties the engine's cache; opened in full screen it
+// lies on the monitor, in front, with the keyboard.
 
 #include <windows.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/windowmessages.h"
 #include "tests/support/components/loop_script.h"
 #include "tests/views/mainwnd_fixture.h"
 #include "tests/views/timer_ticks.h"
@@ -17,14 +20,6 @@
 namespace {
 
 const wchar_t* const kBoxes[] = {L"cb_rec", L"cb_dl", L"cb_file", L"cb_cookie", L"cb_pwd", L"cb_form"};
-
-// Whether |upper| lies above |lower| in the z-order of the top-level windows.
-bool Above(HWND upper, HWND lower) {
-  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
-    if (next == lower) return true;
-  }
-  return false;
-}
 
 class MainWndClearDataTest : public MainWndDialogTest {
  protected:
@@ -119,6 +114,70 @@ TEST_F(MainWndClearDataTest, AFailedRunStaysInFrontOfTheDisabledMainWindowWherev
   EXPECT_FALSE(::IsWindow(history));
   EXPECT_TRUE(::IsWindowEnabled(Hwnd()));
   ::CloseHandle(held);
+}
+
+TEST_F(MainWndClearDataTest, CachedFilesEmptiesTheEnginesCache) {
+  std::wstring cache = Config::Instance()->Get(L"appdata/cache");
+  std::wstring index = cache + L"index\\";
+  ASSERT_TRUE(::CreateDirectoryW(index.c_str(), nullptr));
+  for (const std::wstring& file : {cache + L"data_0", cache + L"data_1", index + L"f_000001"})
+    ASSERT_TRUE(WriteFileBytes(file, "cached"));
+  std::wstring cookie = Config::Instance()->Get(L"appdata/cookie") + L"Cookies";
+  ASSERT_TRUE(WriteFileBytes(cookie, "kept"));
+  HWND history = nullptr;
+  bool enabled = false;
+  LoopScript script({[&] {
+                       COptionUI* box = Box(L"cb_file");
+                       if (!m_dialog.Shown(L"history/clearbtn") || !box) return false;
+                       history = m_dialog.DialogHwnd();
+                       enabled = box->IsEnabled();
+                       return TickOnly(L"cb_file");
+                     },
+                     [&] { return m_dialog.Click(L"history/clearbtn"); }});
+  Click(L"empty_btn");
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(enabled);
+  // Done, the window closed by itself.
+  EXPECT_FALSE(::IsWindow(history));
+  for (const std::wstring& file : {cache + L"data_0", cache + L"data_1", index + L"f_000001"})
+    EXPECT_FALSE(FileExists(file));
+  EXPECT_TRUE(FileExists(index));
+  EXPECT_TRUE(FileExists(cookie));
+}
+
+// Ctrl+Shift+A in full screen, where the empty button lies above the
+// monitor: the window lies wholly on the monitor, in front of the main
+// window, with the keyboard.
+TEST_F(MainWndClearDataTest, OpenedInFullScreenItLiesOnTheMonitorInFrontWithTheKeyboard) {
+  Page* page = OpenPage("page");
+  ASSERT_NE(page, nullptr);
+  SendMessageW(Hwnd(), WM_COMMAND, MAKEWPARAM(ID_TOGGLE_FULLSCREEN, COMMAND_NOTIFY_CODE), 0);
+  PumpPending();
+  ASSERT_TRUE(m_wnd->IsFullScreen());
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(Hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+  ASSERT_LE(ScreenRect(L"empty_btn").bottom, monitor.rcMonitor.top);
+  RECT place = {};
+  bool inFront = false, active = false;
+  LoopScript script({[&] {
+    if (!m_dialog.Shown(L"cancel_btn")) return false;
+    HWND history = m_dialog.DialogHwnd();
+    ::GetWindowRect(history, &place);
+    inFront = Above(history, Hwnd());
+    active = ::GetActiveWindow() == history;
+    return m_dialog.Click(L"cancel_btn");
+  }});
+  SendMessageW(Hwnd(), WM_COMMAND, MAKEWPARAM(ID_SHOW_HISTORY_WND, COMMAND_NOTIFY_CODE), 0);
+  EXPECT_TRUE(script.Done());
+  EXPECT_GE(place.top, monitor.rcMonitor.top);
+  EXPECT_LE(place.bottom, monitor.rcMonitor.bottom);
+  EXPECT_GE(place.left, monitor.rcMonitor.left);
+  EXPECT_LE(place.right, monitor.rcMonitor.right);
+  // Under the button as far as the monitor allows: at its right edge.
+  EXPECT_EQ(place.right, ScreenRect(L"empty_btn").right);
+  EXPECT_TRUE(inFront);
+  EXPECT_TRUE(active);
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include "base/messagebus.h"
 #include "core/page.h"
 #include "core/pages.h"
+#include "core/webclient.h"
 #include "data/database.h"
 #include "tests/support/components/loop_script.h"
 #include "tests/support/components/window_capture.h"
+#include "tests/support/core/menu_params.h"
 #include "tests/views/mainwnd_fixture.h"
+#include "views/tabwnd.h"
 
 namespace {
 
@@ -219,6 +222,70 @@ TEST_F(MainWndDialogsTest, TheStarButtonEndsSelectedExactlyWhenTheAddressIsAFavo
     EXPECT_EQ(storedAfter, c.storedAfter);
     // Lit exactly when the address is a favourite.
     EXPECT_EQ(star->IsSelected(), !c.storedAfter.empty());
+  }
+}
+
+// The star's state is set once its box has closed: a page update while the
+// "could not be removed" box is open leaves it lit, the favourite being
+// still there.
+TEST_F(MainWndDialogsTest, TheStarIsSetAfterItsBoxClosesWhateverAPageUpdateSetMeanwhile) {
+  Page* page = OpenActivePage();
+  ASSERT_NE(page, nullptr);
+  auto* star = static_cast<COptionUI*>(Control(L"favor_btn"));
+  const std::wstring url = Serve("active");
+  StoreFavorite(0, L"active", url);
+  m_wnd->GetTabWnd()->UpdateToolbar(page);
+  ASSERT_TRUE(star->IsSelected());
+  ASSERT_GE(Database::Instance()->Exec(L"CREATE TRIGGER refuse BEFORE DELETE ON favority "
+                                       L"BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+            0);
+  bool litDuringTheBox = false;
+  LoopScript script({[&] {
+    if (!m_dialog.Shown(L"ensure_btn")) return false;
+    // The page reports a change meanwhile.
+    m_wnd->GetTabWnd()->UpdateToolbar(page);
+    litDuringTheBox = star->IsSelected();
+    return m_dialog.Click(L"ensure_btn");
+  }});
+  Click(L"favor_btn");
+  Database::Instance()->Exec(L"DROP TRIGGER refuse;");
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(litDuringTheBox);
+  EXPECT_NE(Database::Instance()->FavoriteIdByUrl(url), 0);
+  EXPECT_TRUE(star->IsSelected());
+}
+
+// A favourite added from the page menu lights the star at once when it is
+// the page's own address, and only then.
+TEST_F(MainWndDialogsTest, ThePageMenusFavouriteOfThePagesOwnAddressLightsTheStarAtOnce) {
+  Page* page = OpenActivePage();
+  ASSERT_NE(page, nullptr);
+  auto* star = static_cast<COptionUI*>(Control(L"favor_btn"));
+  KillTimer(Hwnd(), MainDuiWnd::kTopicTimerId);
+  struct Case {
+    const char* what;
+    std::wstring link;
+    bool lit;
+  };
+  const Case cases[] = {
+      {"a link elsewhere", L"http://elsewhere.example/", false},
+      {"a link to the page itself", Serve("active"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(star->IsSelected());
+    m_lastLeft = nullptr;
+    LoopScript script({CloseWith(L"favor/okbtn")});
+    CefRefPtr<MenuParams> params = new MenuParams();
+    params->flags = CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK;
+    params->link = c.link;
+    params->frame = page->GetCurrentRealUrl();
+    WebClient::GetInstance()->OnContextMenuCommand(nullptr, nullptr, params.get(), MENU_ID_ADD_TO_FAVORITES,
+                                                   EVENTFLAG_NONE);
+    Tick();
+    EXPECT_TRUE(script.Done());
+    EXPECT_NE(Database::Instance()->FavoriteIdByUrl(c.link), 0);
+    EXPECT_EQ(star->IsSelected(), c.lit);
   }
 }
 

@@ -272,14 +272,6 @@ TEST_F(MainWndDownloadsTest, PostedWorkRunsOnceInTheWindowAlsoWhileAQuestionIsOp
   for (DWORD thread : runs) EXPECT_EQ(thread, mainThread);
 }
 
-// Whether |upper| lies above |lower| in the z-order of the top-level windows.
-bool Above(HWND upper, HWND lower) {
-  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
-    if (next == lower) return true;
-  }
-  return false;
-}
-
 TEST_F(MainWndDownloadsTest, ADownloadStartedInFullScreenShowsItsWindowInFrontOfTheMainWindow) {
   Page* page = OpenPage("links");
   ASSERT_NE(page, nullptr);

@@ -1,7 +1,8 @@
 // The favourites bar inside the real main window: when it shows, its menus
 // while the window replaces or hides the bar or loses the focus, the lit
 // star that removes a favourite on it, a folder deleted through the
-// window's own message box, and its picture.
+// window's own message box, what the store refuses, favourites added from
+// the menus, and its picture.
 
 #include <functional>
 #include <memory>
@@ -15,10 +16,12 @@
 #include "components/menuui.h"
 #include "core/page.h"
 #include "core/pages.h"
+#include "core/webclient.h"
 #include "data/database.h"
 #include "tests/support/components/loop_script.h"
 #include "tests/support/components/running_menu.h"
 #include "tests/support/components/window_capture.h"
+#include "tests/support/core/menu_params.h"
 #include "tests/views/mainwnd_fixture.h"
 #include "tests/views/mainwnd_heapwatch.h"
 
@@ -347,6 +350,129 @@ TEST_F(FavorBarMenuTest, DeletingAFolderWithContentsAsksInTheWindowsOwnMessageBo
     } else {
       EXPECT_EQ(ButtonOf(folder) == nullptr, c.deleted);
     }
+  }
+}
+
+// A rename and a delete on the bar that the store refuses: the skinned box
+// owned by the main window says so; the rename window stays open with the
+// typed name, which OK stores once the store takes it; the deleted button
+// stays.
+TEST_F(FavorBarMenuTest, ARefusedRenameOrDeleteOnTheBarIsSaidAndTheTypedNameIsKept) {
+  Database* db = Database::Instance();
+  auto refuse = [db](const wchar_t* what) {
+    return db->Exec(std::wstring(L"CREATE TRIGGER refuse BEFORE ") + what +
+                    L" ON favority BEGIN SELECT RAISE(ABORT, 'refused'); END;") >= 0;
+  };
+
+  // The rename.
+  ASSERT_TRUE(refuse(L"UPDATE"));
+  m_dialogs.clear();
+  HWND rename = nullptr;
+  std::wstring kept;
+  LoopScript renameScript({[] { return ClickRunningMenuItem(std::to_wstring(FavorBar::kRename)); },
+                           [&] {
+                             auto* edit = static_cast<CEditUI*>(m_dialog.Shown(L"rename/rename_edit"));
+                             if (!edit) return false;
+                             rename = m_dialog.DialogHwnd();
+                             edit->SetFocus();
+                             return edit->GetNativeWindow() && m_dialog.Type(edit, L"renamed top", false);
+                           },
+                           // Posted: the box runs its loop once the step is over.
+                           [&] { return m_dialog.PostClickControl(m_dialog.Shown(L"rename/okbtn")); },
+                           [&] { return m_dialog.DialogHwnd() != rename && m_dialog.Click(L"ensure_btn"); },
+                           [&] {
+                             CControlUI* edit = m_dialog.DialogHwnd() == rename
+                                                    ? m_dialog.Shown(L"rename/rename_edit")
+                                                    : nullptr;
+                             if (!edit) return false;
+                             kept = edit->GetText();
+                             // The store takes it now.
+                             db->Exec(L"DROP TRIGGER refuse;");
+                             return m_dialog.Click(L"rename/okbtn");
+                           }});
+  ClickControl(ButtonOf(top), true);
+  ASSERT_TRUE(PumpUntil([&] { return renameScript.Done() || renameScript.Stalled(); }));
+  EXPECT_TRUE(renameScript.Done());
+  const std::wstring renameFailed = LanguageManager::Instance()->GetString(L"favor/renamefailed");
+  ASSERT_EQ(m_dialogs.size(), 2u);
+  EXPECT_EQ(m_dialogs[1].type, "CMessageBox");
+  EXPECT_EQ(m_dialogs[1].owner, rename);
+  EXPECT_EQ(m_dialogs[1].text, renameFailed);
+  EXPECT_FALSE(renameFailed.empty());
+  EXPECT_EQ(kept, L"renamed top");
+  std::unique_ptr<CUrlData> renamed(db->GetFavorite(top));
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(std::wstring(renamed->GetTitle()), L"renamed top");
+  ASSERT_TRUE(PumpUntil([&] { return ButtonOf(top) && ButtonOf(top)->GetToolTip() == L"renamed top"; }));
+
+  // The delete.
+  ASSERT_TRUE(refuse(L"DELETE"));
+  m_dialogs.clear();
+  LoopScript deleteScript({[] { return ClickRunningMenuItem(std::to_wstring(FavorBar::kDelete)); },
+                           [&] { return m_dialog.Click(L"ensure_btn"); }});
+  ClickControl(ButtonOf(top), true);
+  EXPECT_TRUE(deleteScript.Done());
+  db->Exec(L"DROP TRIGGER refuse;");
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_dialogs[0].type, "CMessageBox");
+  EXPECT_EQ(m_dialogs[0].owner, Hwnd());
+  EXPECT_EQ(m_dialogs[0].text, LanguageManager::Instance()->GetString(L"favor/removefailed"));
+  std::unique_ptr<CUrlData> stays(db->GetFavorite(top));
+  EXPECT_TRUE(stays);
+  EXPECT_NE(ButtonOf(top), nullptr);
+}
+
+// A favourite added through the bar's own menu or the page menu is on the
+// bar as soon as its window closes.
+TEST_F(FavorBarMenuTest, AFavouriteAddedFromAMenuIsOnTheBarAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::wstring url;
+  };
+  const Case cases[] = {
+      {"the bar's \"add page\"",
+       [this] {
+         LoopScript script({[] { return ClickRunningMenuItem(std::to_wstring(FavorBar::kAddPage)); }});
+         ClickControl(ButtonOf(top), true);
+         EXPECT_TRUE(script.Done());
+       },
+       L"http://from-the-bar.example/"},
+      {"the page menu's \"add to favourites\" on a link",
+       [this] {
+         CefRefPtr<MenuParams> params = new MenuParams();
+         params->flags = CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK;
+         params->link = L"http://from-the-page.example/";
+         params->frame = page->GetCurrentRealUrl();
+         WebClient::GetInstance()->OnContextMenuCommand(nullptr, nullptr, params.get(),
+                                                        MENU_ID_ADD_TO_FAVORITES, EVENTFLAG_NONE);
+       },
+       L"http://from-the-page.example/"},
+  };
+  // The window's own timer opens the add-favourite window; the check runs
+  // right after that tick, before any later one.
+  KillTimer(Hwnd(), MainDuiWnd::kTopicTimerId);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_dialogs.clear();
+    LoopScript script({[&] {
+      CControlUI* url = m_dialog.Shown(L"url_edt");
+      CControlUI* name = m_dialog.Shown(L"name_edt");
+      if (!url || !name) return false;
+      url->SetText(c.url.c_str());
+      name->SetText(L"added");
+      return m_dialog.Click(L"favor/okbtn");
+    }});
+    c.open();
+    Tick();
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].type, "FavorWnd");
+    int id = Database::Instance()->FavoriteIdByUrl(c.url);
+    ASSERT_NE(id, 0);
+    ASSERT_NE(ButtonOf(id), nullptr);
+    EXPECT_EQ(ButtonOf(id)->GetToolTip(), L"added");
+    EXPECT_NE(ButtonOf(top), nullptr);
   }
 }
 

@@ -82,6 +82,13 @@ std::wstring SkinnedMessageText(CWindowWnd* dialog) {
 
 }  // namespace
 
+bool Above(HWND upper, HWND lower) {
+  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
+    if (next == lower) return true;
+  }
+  return false;
+}
+
 LRESULT TestMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_SIZE) {
     ++sizeMessages;

@@ -29,6 +29,9 @@
 class Page;
 class Pages;
 
+// Whether |upper| lies above |lower| in the z-order of the top-level windows.
+bool Above(HWND upper, HWND lower);
+
 // A dialog the window opened: run through the dialog runner, or the
 // system's message box.
 struct DialogSeen {

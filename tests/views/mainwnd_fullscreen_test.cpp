@@ -1,20 +1,76 @@
 // Full screen, the maximised size and its tab-strip spacer, and the window's
-// size limits.
+// size limits; in full screen, the windows the browser starts (another
+// browser window, a program on a downloaded file, the file's folder) come in
+// front of it and take the keyboard, and the windows it places under its
+// buttons lie on its monitor.
 
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/messagebus.h"
 #include "base/windowmessages.h"
+#include "core/downloadmanager.h"
 #include "core/page.h"
 #include "core/pages.h"
 #include "core/wb2base.h"
+#include "core/webclient.h"
+#include "tests/support/components/loop_script.h"
+#include "tests/support/core/menu_params.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
 
-class MainWndFullScreenTest : public MainWndTest {
+// The window of a program the browser starts, or of another browser
+// window: a top-level window of a thread of its own (the browser's window is
+// not told by name which window took the activation from it), on the test's
+// desktop, that takes the foreground as it shows, as a started program does.
+class StartedWindow {
+ public:
+  ~StartedWindow() { Close(); }
+
+  void Show() {
+    if (m_thread.joinable()) return;
+    HDESK desktop = ::GetThreadDesktop(::GetCurrentThreadId());
+    m_thread = std::thread([this, desktop] {
+      ::SetThreadDesktop(desktop);
+      WNDCLASSW wc = {};
+      wc.lpfnWndProc = ::DefWindowProcW;
+      wc.hInstance = ::GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"ZRTestStartedWnd";
+      ::RegisterClassW(&wc);
+      HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"started", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                      100, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
+      ::SetForegroundWindow(window);
+      m_threadId = ::GetCurrentThreadId();
+      m_window = window;
+      MSG msg;
+      while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+      ::DestroyWindow(window);
+    });
+  }
+  // The window once it exists; null before.
+  HWND Hwnd() const { return m_window.load(); }
+  void Close() {
+    if (!m_thread.joinable()) return;
+    while (!m_window.load()) ::Sleep(1);
+    ::PostThreadMessageW(m_threadId.load(), WM_QUIT, 0, 0);
+    m_thread.join();
+    m_window = nullptr;
+  }
+
+ private:
+  std::thread m_thread;
+  std::atomic<DWORD> m_threadId{0};
+  std::atomic<HWND> m_window{nullptr};
+};
+
+class MainWndFullScreenTest : public MainWndDialogTest {
  protected:
   void SetUp() override {
-    MainWndTest::SetUp();
-    if (HasFatalFailure()) return;
-    CreateWindowAndWait();
+    MainWndDialogTest::SetUp();
     if (HasFatalFailure()) return;
     // The page's body: the engine's window in the body bar, below the
     // caption and toolbar.
@@ -56,8 +112,37 @@ class MainWndFullScreenTest : public MainWndTest {
     EXPECT_EQ(SendMessageW(Hwnd(), WM_NCHITTEST, 0, MAKELPARAM(rc.left + 10, rc.top + 10)), 0);
   }
 
+  // A completed download of this run, its file |name| in the test's folder.
+  int64_t AddCompleteDownload(const std::wstring& name) {
+    DownloadManager* manager = DownloadManager::GetInstance();
+    std::wstring path = m_dir.File(name), url = L"http://files.example/" + name;
+    EXPECT_TRUE(WriteFileBytes(path + L".tmp", "downloaded"));
+    const int64_t id = 3000000000 + static_cast<int64_t>(++m_downloads);
+    manager->Start(id, url, path + L".tmp", path, name);
+    manager->Update(id, DOWNLOAD_COMPLETE, url, 0, 10, 10);
+    EXPECT_TRUE(FileExists(path));
+    return id;
+  }
+  // Opens the downloads window with its button and clicks |button| in the
+  // row of the download |id|.
+  void ClickInDownloadsWindow(int64_t id, const wchar_t* button) {
+    LoopScript script({[&] {
+      CControlUI* list = m_dialog.Shown(L"download_list");
+      CControlUI* found =
+          list ? m_dialog.Dialog()->GetManager()->FindSubControlByName(list, button) : nullptr;
+      return found && static_cast<int64_t>(found->GetTag()) == id && m_dialog.ClickControl(found);
+    }});
+    Click(L"download_btn");
+    EXPECT_TRUE(script.Done());
+  }
+  static void RemoveDownloads() {
+    DownloadManager* manager = DownloadManager::GetInstance();
+    for (const DownloadItem& item : manager->Items()) manager->RemoveById(item.id);
+  }
+
   Page* m_page = nullptr;
   RECT m_monitor = {};
+  int m_downloads = 0;
 };
 
 TEST_F(MainWndFullScreenTest, FromANormalWindowAndBack) {
@@ -149,6 +234,80 @@ TEST_F(MainWndFullScreenTest, TheWindowMayGrowTallerThanItsMonitor) {
   EXPECT_EQ(info.ptMaxSize.y, 3 * height + 180);
   EXPECT_EQ(info.ptMaxTrackSize.x, width);
   EXPECT_EQ(info.ptMaxTrackSize.y, 3 * height + 180);
+}
+
+// Whatever the browser starts in full screen shows in front of the window
+// and has the keyboard; the window goes back in front once it is the active
+// window again, still full screen.
+TEST_F(MainWndFullScreenTest, WhatTheBrowserStartsComesInFrontOfTheFullScreenWindow) {
+  const std::wstring link = Serve("linked");
+  struct Case {
+    const char* what;
+    // Makes the browser start the program.
+    std::function<void()> start;
+    // What the shell was asked to start.
+    std::wstring verb, file, parameters;
+  };
+  const std::wstring shown = m_dir.File(L"shown.txt"), opened = m_dir.File(L"opened.txt");
+  const Case cases[] = {
+      {"a new browser window, from the page menu's link",
+       [&] {
+         CefRefPtr<MenuParams> params = new MenuParams();
+         params->flags = CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK;
+         params->link = link;
+         params->frame = m_page->GetDisplayUrl();
+         WebClient::GetInstance()->OnContextMenuCommand(nullptr, nullptr, params.get(),
+                                                        MENU_ID_OPEN_LINK_IN_NEW_WINDOW, EVENTFLAG_NONE);
+         Tick();
+       },
+       L"open", L"", L"\"" + link + L"\""},
+      {"a downloaded file's folder, from the downloads window",
+       [&] { ClickInDownloadsWindow(AddCompleteDownload(L"shown.txt"), L"dlopendir_btn"); }, L"open",
+       L"explorer.exe", L"/select,\"" + shown + L"\""},
+      {"a program on a downloaded file, from the downloads window",
+       [&] { ClickInDownloadsWindow(AddCompleteDownload(L"opened.txt"), L"dlexecfile_btn"); }, L"open",
+       opened, L""},
+  };
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Toggle();
+    ASSERT_TRUE(m_wnd->IsFullScreen());
+    ASSERT_TRUE(IsTopmost());
+    StartedWindow started;
+    std::vector<FakeSystem::ShellCall> calls;
+    m_system.onShell = [&](const FakeSystem::ShellCall& call) {
+      calls.push_back(call);
+      started.Show();
+      return true;
+    };
+
+    c.start();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, c.verb);
+    EXPECT_EQ(calls[0].file, c.file.empty() ? std::wstring(program) : c.file);
+    EXPECT_EQ(calls[0].parameters, c.parameters);
+    ASSERT_TRUE(PumpUntil([&] {
+      return started.Hwnd() && GetForegroundWindow() == started.Hwnd() && Above(started.Hwnd(), Hwnd());
+    }));
+
+    // In front, with the keyboard; the window stays full screen behind it.
+    EXPECT_EQ(GetForegroundWindow(), started.Hwnd());
+    EXPECT_TRUE(Above(started.Hwnd(), Hwnd()));
+    EXPECT_FALSE(IsTopmost());
+    EXPECT_TRUE(m_wnd->IsFullScreen());
+    // Back to the window: in front again.
+    SetForegroundWindow(Hwnd());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Hwnd() && IsTopmost(); }));
+    EXPECT_TRUE(IsTopmost());
+    EXPECT_TRUE(Above(Hwnd(), started.Hwnd()));
+
+    started.Close();
+    RemoveDownloads();
+    Toggle();
+    ASSERT_FALSE(m_wnd->IsFullScreen());
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The rename window: what it hands back for each way of leaving it.
+// The rename window: what it hands to the store and back for each way of
+// leaving it, and a name the store refuses.
 #include <string>
 #include <vector>
 
@@ -74,9 +75,69 @@ TEST_F(RenameWndTest, TheWindowHandsBackTheEditedTitleOnlyThroughOk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoopScript script(c.steps);
-    EXPECT_EQ(c.result, ShowRenameWnd(nullptr, L"新闻", POINT{700, 100}));
+    std::vector<std::wstring> stored;
+    EXPECT_EQ(c.result, ShowRenameWnd(nullptr, L"新闻", POINT{700, 100}, [&](const std::wstring& name) {
+                stored.push_back(name);
+                return true;
+              }));
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(::IsWindow(DialogHwnd()));
+    // Only a new name reaches the store, once.
+    EXPECT_EQ(stored,
+              c.result == L"新闻" ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.result});
+    LoopScript::DrainStallQuit();
+  }
+}
+
+TEST_F(RenameWndTest, ANameTheStoreRefusesIsSaidAndStaysToBeTriedAgain) {
+  struct Case {
+    const char* what;
+    const wchar_t* second;  // the button clicked after the refusal
+    std::wstring result;
+    std::vector<std::wstring> stored;
+  };
+  const Case cases[] = {
+      {"tried again with OK", L"rename/okbtn", L"头条", {L"头条", L"头条"}},
+      {"given up with Cancel", L"rename/ccbtn", L"新闻", {L"头条"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::wstring> stored;
+    HWND rename = nullptr, box = nullptr, boxOwner = nullptr;
+    std::wstring said, keptAfterBox;
+    LoopScript script({[this] { return FocusEdit(); },
+                       [this, &rename] {
+                         rename = DialogHwnd();
+                         return Type(Edit(), L"头条", false);
+                       },
+                       // Posted: the box runs its loop once the step is over.
+                       [this] { return PostClickControl(Shown(L"rename/okbtn")); },
+                       // The skinned box, over the rename window.
+                       [&] {
+                         if (DialogHwnd() == rename || !Shown(L"message")) return false;
+                         box = DialogHwnd();
+                         boxOwner = ::GetWindow(box, GW_OWNER);
+                         said = Shown(L"message")->GetText();
+                         return Click(L"ensure_btn");
+                       },
+                       [&] {
+                         if (DialogHwnd() != rename || !Edit()) return false;
+                         keptAfterBox = Edit()->GetText();
+                         return Click(c.second);
+                       }});
+    std::wstring result = ShowRenameWnd(nullptr, L"新闻", POINT{700, 100}, [&](const std::wstring& name) {
+      stored.push_back(name);
+      // The store refuses the first attempt only.
+      return stored.size() > 1;
+    });
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.stored, stored);
+    EXPECT_EQ(boxOwner, rename);
+    EXPECT_EQ(said, LanguageManager::Instance()->GetString(L"favor/renamefailed"));
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(keptAfterBox, L"头条");
+    EXPECT_FALSE(::IsWindow(rename));
     LoopScript::DrainStallQuit();
   }
 }
@@ -93,7 +154,7 @@ TEST_F(RenameWndTest, TheWindowShowsTheTitleAndTheLanguagesPicturesBelowItsPlace
                        titleImage = Shown(L"rename/title")->GetBkImage();
                        return Click(L"rename/ccbtn");
                      }});
-  ShowRenameWnd(nullptr, L"say \"hi\"", POINT{700, 100});
+  ShowRenameWnd(nullptr, L"say \"hi\"", POINT{700, 100}, [](const std::wstring&) { return true; });
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(L"say \"hi\"", text);
   EXPECT_EQ(700, place.right);

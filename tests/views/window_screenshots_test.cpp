@@ -146,8 +146,10 @@ class WindowScreenshotsTest : public MenuWndTest {
     RunWith({WaitFor(L"ZRFavorWnd", L"favor/okbtn"), ShotOfDialog("addfavorite"), CloseDialog()}, [this] {
       ShowFavorWnd(Hwnd(), L"Example Domain", L"http://example.com/", Below(L"download_btn"));
     });
-    RunWith({WaitFor(L"ZRRenameWnd", L"rename/okbtn"), ShotOfDialog("rename"), CloseDialog()},
-            [this] { ShowRenameWnd(Hwnd(), L"Example Domain", Below(L"download_btn")); });
+    RunWith({WaitFor(L"ZRRenameWnd", L"rename/okbtn"), ShotOfDialog("rename"), CloseDialog()}, [this] {
+      ShowRenameWnd(Hwnd(), L"Example Domain", Below(L"download_btn"),
+                    [](const std::wstring&) { return true; });
+    });
     RunWith({WaitFor(L"ZRHistoryWnd", L"cancel_btn"), ShotOfDialog("cleardata"), CloseDialog()},
             [this] { ShowHistoryWnd(Hwnd(), Below(L"empty_btn")); });
     RunWith({WaitFor(L"ZRSearchEngineWnd", L"search/baidu"), ShotOfDialog("searchengine"), CloseDialog()},
