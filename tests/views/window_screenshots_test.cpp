@@ -9,6 +9,9 @@
 // of the texts our layouts and the start page show on screen is Chinese, and
 // the error page keeps its address within the page.
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 #include <json/json.h>
 
 #include <functional>
@@ -202,10 +205,25 @@ class WindowScreenshotsTest : public MenuWndTest {
     ::SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, at);
     ::SendMessageW(Hwnd(), WM_MOUSEHOVER, 0, at);
     HWND tip = ShownTooltip();
-    if (tip)
-      Shot("tooltip", [this, tip] { return std::vector<HWND>{Hwnd(), m_pageWindow, tip}; })();
-    else
+    if (!tip) {
       ADD_FAILURE() << WideToUtf8(m_language) << ": no tooltip shown";
+      return;
+    }
+    // The button's own text in the language, just below the pointer.
+    wchar_t shown[512] = {};
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = Hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(Hwnd());
+    tool.lpszText = shown;
+    ::SendMessageW(tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(WideToUtf8(Control(L"protect_btn")->GetToolTip()), WideToUtf8(shown)) << WideToUtf8(m_language);
+    RECT button = ScreenRect(L"protect_btn");
+    RECT placed = {};
+    ::GetWindowRect(tip, &placed);
+    EXPECT_GE(placed.top, (button.top + button.bottom) / 2) << WideToUtf8(m_language);
+    EXPECT_LE(placed.top, button.bottom + 40) << WideToUtf8(m_language);
+    Shot("tooltip", [this, tip] { return std::vector<HWND>{Hwnd(), m_pageWindow, tip}; })();
     ::SendMessageW(Hwnd(), WM_MOUSELEAVE, 0, 0);
   }
 
