@@ -12,7 +12,8 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"personreg/personreg",
       // Downloads window and download prompts. "download/file_" and
       // "download/_notexists" go before and after a file path,
-      // "download/file_not_deleted" before one.
+      // "download/file_not_deleted" before one; "download/sizeseparator"
+      // stands between the received and the total size of a running row.
       L"download/_notexists",
       L"download/cancel",
       L"download/continue",
@@ -26,6 +27,7 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"download/showfile",
       L"download/stopstatus",
       L"download/total",
+      L"download/sizeseparator",
       // Favourites: the bar's question before a folder goes with its
       // contents, the root folder's title, the add-favourite window (with
       // its words on a favourite or a new folder the store refused) and the

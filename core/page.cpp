@@ -14,8 +14,7 @@
 
 namespace {
 
-// The title the engine gives the new-tab page, shown in the current
-// language instead.
+// A title shown as the current language's text for a new tab.
 const wchar_t kNewTabTitle[] = L"新标签页";
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
@@ -25,6 +24,13 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
 
 std::wstring NewTabPage() {
   return Config::Instance()->Get(L"newpage");
+}
+
+// Whether |url| is the new-tab page's file address, with or without its
+// percent-encoding (the engine may report it either way).
+bool IsNewTabAddress(const std::wstring& url) {
+  std::wstring newTab = NewTabPage();
+  return !newTab.empty() && (url == newTab || Utf8ToWide(UrlEncode(WideToUtf8(url))) == newTab);
 }
 
 // |url| without its query parameters named |name|; a query left empty goes
@@ -265,11 +271,8 @@ void Page::SetAddress(const std::wstring& url, bool replace, const std::optional
 
 CHistoryItem Page::EntryOf(const std::wstring& url, const std::optional<ResolvedUrl>& known) const {
   CHistoryItem item = known ? EntryFor(url, *known) : CBrowserUrl::GetInstance()->Resolve(url);
-  std::wstring newTab = NewTabPage();
-  // The engine may report the new-tab page's file address with or without
-  // its percent-encoding; either way the list shows it as an empty address.
-  bool isNewTab = url == newTab || Utf8ToWide(UrlEncode(WideToUtf8(item.GetUrl()))) == newTab;
-  if (isNewTab) {
+  // The list shows the new-tab page as an empty address.
+  if (url == NewTabPage() || IsNewTabAddress(item.GetUrl())) {
     item.SetUrl(std::wstring());
     item.SetIsMap(true);
   }
@@ -307,7 +310,10 @@ bool Page::OnIconReady(std::wstring iconUrl, std::wstring pngPath) {
 }
 
 void Page::SetTitle(const std::wstring& title) {
-  m_title = title == kNewTabTitle ? LanguageManager::Instance()->GetString(L"tab/new") : title;
+  // The new-tab page has no title of its own: the engine names it by its
+  // address.
+  bool newTab = title == kNewTabTitle || IsNewTabAddress(title);
+  m_title = newTab ? LanguageManager::Instance()->GetString(L"tab/new") : title;
   COptionUI* label = m_tab ? m_tab->GetLabel() : nullptr;
   if (label) label->SetAttribute(L"text", m_title.c_str());
 }

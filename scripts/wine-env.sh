@@ -59,16 +59,19 @@ zr_wine_no_crash_dialog() {
 # fonts linked to it (HKLM\...\FontLink\SystemLink, one REG_MULTI_SZ of
 # "file,face" per font name), but text of a script that it shapes (Thai) it
 # draws with the chosen font alone. So the skin's names map to a Thai font
-# (Loma, from Debian's fonts-thai-tlwg, the font of the skin's Thai
-# pictures) linked to the CJK font and DejaVu Sans (fonts-wqy-microhei,
-# fonts-dejavu-core); the other CJK names keep the CJK font, linked to Loma
-# and DejaVu Sans. Wine finds the files through fontconfig.
+# that also has every Latin letter of Vietnamese, so that no word takes
+# letters from two typefaces: Laksaman, from Debian's fonts-thai-tlwg (Loma,
+# the font of the skin's Thai pictures, lacks Vietnamese's letters with
+# two marks, among others). It is linked to the CJK font and DejaVu Sans
+# (fonts-wqy-microhei, fonts-dejavu-core); the other CJK names keep the CJK
+# font, linked to Laksaman and DejaVu Sans. Wine finds the files through
+# fontconfig.
 zr_wine_font_links() {
-  local marker="$WINEPREFIX/.zr-font-links-2"
+  local marker="$WINEPREFIX/.zr-font-links-3"
   [ -f "$marker" ] && return 0
   local file files
   files=$(fc-list --format='%{file}\n')
-  for file in Loma.ttf wqy-microhei.ttc DejaVuSans.ttf; do
+  for file in Laksaman.ttf wqy-microhei.ttc DejaVuSans.ttf; do
     if ! grep -q "/$file\$" <<<"$files"; then
       echo "wine-env: font file $file not found (fonts-thai-tlwg, fonts-wqy-microhei, fonts-dejavu-core)" >&2
       return 0
@@ -78,13 +81,13 @@ zr_wine_font_links() {
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
-    for name in "${ZR_SKIN_FONT_NAMES[@]}"; do printf '"%s"="Loma"\r\n' "$name"; done
+    for name in "${ZR_SKIN_FONT_NAMES[@]}"; do printf '"%s"="Laksaman"\r\n' "$name"; done
     printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
     # Wine looks a face other than the regular one up by its full name.
-    for name in 'Loma' 'Loma Bold' 'Loma Oblique' 'Loma Bold Oblique'; do
+    for name in 'Laksaman' 'Laksaman Bold' 'Laksaman Italic' 'Laksaman Bold Italic'; do
       printf '"%s"=%s\r\n' "$name" "$(zr_reg_multi_sz 'wqy-microhei.ttc,WenQuanYi Micro Hei' 'DejaVuSans.ttf,DejaVu Sans')"
     done
-    printf '"WenQuanYi Micro Hei"=%s\r\n' "$(zr_reg_multi_sz 'Loma.ttf,Loma' 'DejaVuSans.ttf,DejaVu Sans')"
+    printf '"WenQuanYi Micro Hei"=%s\r\n' "$(zr_reg_multi_sz 'Laksaman.ttf,Laksaman' 'DejaVuSans.ttf,DejaVu Sans')"
     printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16 >"$reg"
   "$WINE" regedit /S "$(winepath_w "$reg")" >>"$WINEPREFIX/wineboot.log" 2>&1 || return 0
@@ -96,15 +99,17 @@ zr_wine_font_links() {
 # Courier New (the faces the engine's page view draws text and preformatted
 # text in) its Thai and Vietnamese. As with the skin's font, Wine draws Thai
 # with the chosen font alone, so the names map to Thai fonts of
-# fonts-thai-tlwg: Tahoma to Loma, whose links (zr_wine_font_links) bring the
-# CJK font and DejaVu Sans, and Courier New to Tlwg Mono, linked to the CJK
-# font and DejaVu Sans Mono.
+# fonts-thai-tlwg: Tahoma to Laksaman, the skin's font, whose links
+# (zr_wine_font_links) bring the CJK font and DejaVu Sans, and Courier New to
+# Tlwg Mono. No monospaced Thai font has Vietnamese's letters: Tlwg Mono is
+# linked first to DejaVu Sans Mono, so the letters it lacks come from a
+# monospaced Latin face, then to the CJK font.
 zr_wine_page_fonts() {
-  local marker="$WINEPREFIX/.zr-page-fonts-1"
+  local marker="$WINEPREFIX/.zr-page-fonts-2"
   [ -f "$marker" ] && return 0
   local file files
   files=$(fc-list --format='%{file}\n')
-  for file in Loma.ttf TlwgMono.ttf wqy-microhei.ttc DejaVuSansMono.ttf; do
+  for file in Laksaman.ttf TlwgMono.ttf wqy-microhei.ttc DejaVuSansMono.ttf; do
     if ! grep -q "/$file\$" <<<"$files"; then
       echo "wine-env: font file $file not found (fonts-thai-tlwg, fonts-wqy-microhei, fonts-dejavu-core)" >&2
       return 0
@@ -115,10 +120,10 @@ zr_wine_page_fonts() {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
     # Wine knows Tlwg Mono's family as "TlwgMono".
-    printf '"Tahoma"="Loma"\r\n"Courier New"="TlwgMono"\r\n'
+    printf '"Tahoma"="Laksaman"\r\n"Courier New"="TlwgMono"\r\n'
     printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
     for name in 'TlwgMono' 'Tlwg Mono Bold' 'Tlwg Mono Oblique' 'Tlwg Mono Bold Oblique'; do
-      printf '"%s"=%s\r\n' "$name" "$(zr_reg_multi_sz 'wqy-microhei.ttc,WenQuanYi Micro Hei' 'DejaVuSansMono.ttf,DejaVu Sans Mono')"
+      printf '"%s"=%s\r\n' "$name" "$(zr_reg_multi_sz 'DejaVuSansMono.ttf,DejaVu Sans Mono' 'wqy-microhei.ttc,WenQuanYi Micro Hei')"
     done
     printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16 >"$reg"

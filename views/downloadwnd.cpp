@@ -76,10 +76,11 @@ std::wstring SizeText(int64_t bytes, bool perSecond) {
   return std::to_wstring(bytes) + L" B" + suffix;
 }
 
-// Speed - received，"total" total[ paused].
+// Speed - received, "total" total[ paused], with the language's separator.
 std::wstring StatusText(const DownloadItem& item) {
-  std::wstring text = SizeText(item.speed, true) + L" - " + SizeText(item.received, false) + L"\uFF0C" +
-                      Text(L"download/total") + L" " + SizeText(item.total, false);
+  std::wstring text = SizeText(item.speed, true) + L" - " + SizeText(item.received, false) +
+                      Text(L"download/sizeseparator") + Text(L"download/total") + L" " +
+                      SizeText(item.total, false);
   if (item.status == DOWNLOAD_PAUSED) text += Text(L"download/stopstatus");
   return text;
 }

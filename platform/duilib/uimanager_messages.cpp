@@ -67,12 +67,15 @@ void CPaintManagerUI::ShowToolTip(CControlUI* pControl, POINT pt) {
   text = pControl->GetToolTip();
   TOOLINFOW ti = {};
   ti.cbSize = sizeof(ti);
-  ti.uFlags = TTF_IDISHWND;
+  // Tracked: the tip shows where it is placed, beside the pointer.
+  ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
   ti.hwnd = m_hWndPaint;
   ti.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
   ti.lpszText = &text[0];
   ti.rect = pControl->GetPos();
-  if (m_pTooltipControl) ::SendMessageW(m_hwndTooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  // The window's one tool is made again with this control's text; a hidden
+  // tip's tool is still there.
+  ::SendMessageW(m_hwndTooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   ::SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   POINT screen = pt;
   ::ClientToScreen(m_hWndPaint, &screen);

@@ -365,11 +365,25 @@ TEST_F(PageTest, TitleAndFaviconReachTheTab) {
 
   std::wstring newTab = LanguageManager::Instance()->GetString(L"tab/new");
   ASSERT_FALSE(newTab.empty());
-  page.SetTitle(L"新标签页");
-  EXPECT_EQ(newTab, page.GetTitle());
-  EXPECT_EQ(newTab, std::wstring(tab->GetLabel()->GetText()));
+  // The new-tab page, named by its title or, having none, by its address
+  // as it was given or decoded; an address of another page stays.
+  const struct {
+    std::wstring title;
+    std::wstring shown;
+  } titles[] = {
+      {L"新标签页", newTab},
+      {L"Example Domain", L"Example Domain"},
+      {kTestNewPage, newTab},
+      {L"http://a.test/", L"http://a.test/"},
+      {L"file:///C:/Program Files/ZRBrowser/home.html", newTab},
+      {L"file:///C:/Program Files/ZRBrowser/other.html", L"file:///C:/Program Files/ZRBrowser/other.html"},
+  };
+  for (const auto& t : titles) {
+    page.SetTitle(t.title);
+    EXPECT_EQ(t.shown, page.GetTitle()) << WideToUtf8(t.title);
+    EXPECT_EQ(t.shown, std::wstring(tab->GetLabel()->GetText())) << WideToUtf8(t.title);
+  }
   page.SetTitle(L"Example Domain");
-  EXPECT_EQ(L"Example Domain", std::wstring(tab->GetLabel()->GetText()));
 
   // The favicon manager has the host's icon in its cache: the tab shows it
   // at once.

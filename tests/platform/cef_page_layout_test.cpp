@@ -160,7 +160,7 @@ TEST_F(PageLayoutTest, TextWrapsWithinANarrowWindowInEveryScriptAndLosesNoCharac
     CefRefPtr<CefBrowser> b = Open(m_server->WUrl("/case"));
     ASSERT_TRUE(WaitLoaded(b)) << c.name;
     HWND hwnd = b->GetHost()->GetWindowHandle();
-    MoveWindow(hwnd, 0, 0, 180, 580, TRUE);
+    MoveWindow(hwnd, 0, 0, 180, 1200, TRUE);
     RECT client;
     GetClientRect(hwnd, &client);
     int right = 0;
@@ -172,6 +172,34 @@ TEST_F(PageLayoutTest, TextWrapsWithinANarrowWindowInEveryScriptAndLosesNoCharac
       EXPECT_FALSE(line + 1 < drawn.size() && ContinuesCluster(drawn[line + 1]))
           << c.name << ": a line begins inside a cluster: " << Narrow(drawn);
     CloseAll();
+  }
+}
+
+TEST_F(PageLayoutTest, AnErrorPageWrapsALongAddressWithinANarrowWindow) {
+  // A port with no listener: bind one, note it, close it again.
+  MiniHttpServer closed(nullptr);
+  ASSERT_TRUE(closed.Start());
+  std::wstring address = closed.WUrl(
+      "/releases/2024/stable/windows/x86_64/browser-setup-full-offline-installer.exe?"
+      "token=0123456789abcdef0123456789abcdef&mirror=downloads-eu-west.example.com");
+  closed.Stop();
+  CefRefPtr<CefBrowser> b = Open(L"");
+  HWND hwnd = b->GetHost()->GetWindowHandle();
+  for (int width : {240, 420}) {
+    MoveWindow(hwnd, 0, 0, width, 1200, TRUE);
+    b->GetMainFrame()->LoadURL(address);
+    ASSERT_TRUE(WaitLoaded(b, width == 240 ? 1 : 2));
+    ASSERT_TRUE(m_client->Has(b->GetIdentifier(), "error:-102:" + Narrow(address)));
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int right = 0;
+    std::wstring drawn = EngineDrawnTextForTesting(b, &right);
+    EXPECT_LE(right, client.right) << width << ": " << Narrow(drawn);
+    // The address in the page's title line and in its text, whole.
+    std::wstring flat = WithoutSpaces(drawn);
+    size_t first = flat.find(address);
+    ASSERT_NE(first, std::wstring::npos) << Narrow(drawn);
+    EXPECT_NE(flat.find(address, first + 1), std::wstring::npos) << Narrow(drawn);
   }
 }
 

@@ -128,11 +128,26 @@ class FontCoverageTest(unittest.TestCase):
                 self.assertEqual(owner.returncode, 0, path)
                 self.assertEqual(owner.stdout.split(':')[0], package)
 
-    def test_the_drawing_step_lists_its_fonts(self):
+    def test_the_drawing_step_lists_the_fonts_it_opens(self):
+        # The build redraws the pictures when a listed file changes: the list
+        # is every font file a whole drawing opens, and no other.
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
             self.assertEqual(gen.main(['gen_skin_images.py', '--fonts']), 0)
-        self.assertEqual(out.getvalue().splitlines(), sorted({path for path, _, _, _ in gen.FONTS.values()}))
+        listed = out.getvalue().splitlines()
+        opened = set()
+        truetype = gen.ImageFont.truetype
+
+        def recording(font=None, *args, **kwargs):
+            opened.add(os.path.realpath(font))
+            return truetype(font, *args, **kwargs)
+
+        gen.OUT.clear()
+        with changed(gen, '_FONTS', {}), changed(gen, '_SHAPES', {}), \
+                changed(gen.ImageFont, 'truetype', recording), tempfile.TemporaryDirectory() as pictures:
+            self.assertEqual(gen.main(['gen_skin_images.py', pictures]), 0)
+        self.assertEqual(listed, sorted(set(listed)))
+        self.assertEqual({os.path.realpath(path) for path in listed}, opened)
 
 
 @contextlib.contextmanager

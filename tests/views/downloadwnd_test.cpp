@@ -349,17 +349,19 @@ TEST_F(DownloadWndTest, RowTextsShowSizesSpeedAndState) {
   struct Case {
     int status;
     int64_t speed, received, total;
-    std::wstring status_text;  // with "%T" for the "total" text and "%P" for the paused mark
+    // With "%S" for the separator, "%T" for the "total" text and "%P" for
+    // the paused mark.
+    std::wstring status_text;
     int percent;
   };
   // clang-format off
   const std::vector<Case> cases = {
-    {DOWNLOAD_RUNNING, 0,    1024,        1024,        L"0 B/s - 1024 B\uFF0C%T 1024 B",               100},
-    {DOWNLOAD_RUNNING, 1536, 1536,        3072,        L"1.50 KB/s - 1.50 KB\uFF0C%T 3.00 KB",         50},
-    {DOWNLOAD_RUNNING, 0,    1572864,     6291456,     L"0 B/s - 1.50 MB\uFF0C%T 6.00 MB",             25},
-    {DOWNLOAD_RUNNING, 2048, 1536 * kGB,  2048 * kGB,  L"2.00 KB/s - 1,536.00 GB\uFF0C%T 2,048.00 GB", 75},
-    {DOWNLOAD_RUNNING, 100,  5000,        0,           L"100 B/s - 4.88 KB\uFF0C%T 0 B",               0},
-    {DOWNLOAD_PAUSED,  0,    512,         2048,        L"0 B/s - 512 B\uFF0C%T 2.00 KB%P",             25},
+    {DOWNLOAD_RUNNING, 0,    1024,        1024,        L"0 B/s - 1024 B%S%T 1024 B",               100},
+    {DOWNLOAD_RUNNING, 1536, 1536,        3072,        L"1.50 KB/s - 1.50 KB%S%T 3.00 KB",         50},
+    {DOWNLOAD_RUNNING, 0,    1572864,     6291456,     L"0 B/s - 1.50 MB%S%T 6.00 MB",             25},
+    {DOWNLOAD_RUNNING, 2048, 1536 * kGB,  2048 * kGB,  L"2.00 KB/s - 1,536.00 GB%S%T 2,048.00 GB", 75},
+    {DOWNLOAD_RUNNING, 100,  5000,        0,           L"100 B/s - 4.88 KB%S%T 0 B",               0},
+    {DOWNLOAD_PAUSED,  0,    512,         2048,        L"0 B/s - 512 B%S%T 2.00 KB%P",             25},
   };
   // clang-format on
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -374,6 +376,7 @@ TEST_F(DownloadWndTest, RowTextsShowSizesSpeedAndState) {
       int64_t id = static_cast<int64_t>(i) + 1;
       std::wstring expected = c.status_text;
       expected.replace(expected.find(L"%T"), 2, Text(L"download/total"));
+      expected.replace(expected.find(L"%S"), 2, Text(L"download/sizeseparator"));
       size_t paused = expected.find(L"%P");
       if (paused != std::wstring::npos) expected.replace(paused, 2, Text(L"download/stopstatus"));
       EXPECT_EQ(window.TextIn(id, L"status"), expected) << i;

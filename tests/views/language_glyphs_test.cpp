@@ -2,7 +2,9 @@
 // the skin's layouts declare, through the kit's own font making and text
 // drawing (GDI's DrawTextW), in the test's Wine prefix with its font set-up.
 // A character that no font of the drawing has comes out as the base font's
-// box for a missing glyph; none of the program's texts may.
+// box for a missing glyph; none of the program's texts may. The Latin
+// letters of a text come from the font itself, never from a linked one, so
+// that no word mixes two typefaces.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -106,25 +108,18 @@ std::string Describe(wchar_t c) {
   return std::string(code) + " '" + WideToUtf8(std::wstring(1, c)) + "'";
 }
 
-TEST(LanguageGlyphsTest, EveryLanguagesTextsDrawTheirGlyphsInEverySkinFont) {
-  CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
-  CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath().c_str());
-  CPaintManagerUI::SetResourceZip(L"skin/normal.dat", false);
-  std::set<SkinFont> fonts = SkinFonts();
-  ASSERT_FALSE(fonts.empty());
-
-  // The characters of each shipped language's texts.
+// The characters of each shipped language's texts, in the order of the
+// language ids in |ids|.
+std::vector<std::set<wchar_t>> LanguageCharacters(std::vector<std::wstring>* ids) {
   const std::wstring registryKey =
       L"Software\\ZRBrowserTest-" + std::to_wstring(GetCurrentProcessId()) + L"-glyphs";
   LanguageManager languages(registryKey);
   languages.LoadFiles((GetExeFolder() + L"lang\\").c_str());
-  std::vector<std::wstring> ids;
-  languages.LanguageIds(&ids);
-  ASSERT_GE(ids.size(), 4u);
+  languages.LanguageIds(ids);
   std::vector<std::set<wchar_t>> characters;
-  for (const std::wstring& id : ids) {
-    ASSERT_EQ(0, languages.SetLanguage(id));
+  for (const std::wstring& id : *ids) {
     std::set<wchar_t> used;
+    EXPECT_EQ(0, languages.SetLanguage(id)) << WideToUtf8(id);
     for (const std::wstring& key : LanguageManager::KnownKeys()) {
       for (wchar_t c : languages.GetString(key)) {
         if (!iswspace(c) && c >= 0x20) used.insert(c);
@@ -133,6 +128,30 @@ TEST(LanguageGlyphsTest, EveryLanguagesTextsDrawTheirGlyphsInEverySkinFont) {
     characters.push_back(used);
   }
   RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
+  return characters;
+}
+
+void UseSkinArchive() {
+  CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
+  CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath().c_str());
+  CPaintManagerUI::SetResourceZip(L"skin/normal.dat", false);
+}
+
+// A letter of the Latin script (with its accents, Vietnamese's included) or
+// a combining accent.
+bool IsLatinLetter(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
+         (c >= 0x00C0 && c <= 0x024F && c != 0x00D7 && c != 0x00F7) || (c >= 0x0300 && c <= 0x036F) ||
+         (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+TEST(LanguageGlyphsTest, EveryLanguagesTextsDrawTheirGlyphsInEverySkinFont) {
+  UseSkinArchive();
+  std::set<SkinFont> fonts = SkinFonts();
+  ASSERT_FALSE(fonts.empty());
+  std::vector<std::wstring> ids;
+  std::vector<std::set<wchar_t>> characters = LanguageCharacters(&ids);
+  ASSERT_GE(ids.size(), 4u);
 
   GlyphCanvas canvas;
   ASSERT_TRUE(canvas.Ready());
@@ -161,6 +180,46 @@ TEST(LanguageGlyphsTest, EveryLanguagesTextsDrawTheirGlyphsInEverySkinFont) {
                           << " characters drawn as missing glyphs:" << boxes.str();
     }
   }
+}
+
+TEST(LanguageGlyphsTest, LatinLettersComeFromTheSkinFontsAndThePageFontItself) {
+  UseSkinArchive();
+  std::set<SkinFont> fonts = SkinFonts();
+  ASSERT_FALSE(fonts.empty());
+  // The face the engine's page view sets its text in.
+  fonts.insert({L"Tahoma", 14, false});
+  std::vector<std::wstring> ids;
+  std::vector<std::set<wchar_t>> characters = LanguageCharacters(&ids);
+  ASSERT_GE(ids.size(), 4u);
+
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ASSERT_NE(nullptr, dc);
+  for (const SkinFont& font : fonts) {
+    CPaintManagerUI manager;
+    HFONT hfont = manager.AddFont(0, font.name.c_str(), font.size, font.bold, false, false);
+    ASSERT_NE(nullptr, hfont);
+    HGDIOBJ old = ::SelectObject(dc, hfont);
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc, LF_FACESIZE, face);
+    std::string fontName = WideToUtf8(font.name) + " (" + WideToUtf8(face) + ") " +
+                           std::to_string(font.size) + (font.bold ? " bold" : "");
+    for (size_t i = 0; i < ids.size(); ++i) {
+      std::ostringstream lacking;
+      int count = 0;
+      for (wchar_t c : characters[i]) {
+        if (!IsLatinLetter(c)) continue;
+        // The face's own glyph, font links aside.
+        WORD glyph = 0;
+        if (::GetGlyphIndicesW(dc, &c, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF)
+          continue;
+        if (count++ < 12) lacking << " " << Describe(c);
+      }
+      EXPECT_EQ(0, count) << WideToUtf8(ids[i]) << " in " << fontName << ": " << count
+                          << " Latin letters drawn from another typeface:" << lacking.str();
+    }
+    ::SelectObject(dc, old);
+  }
+  ::DeleteDC(dc);
 }
 
 }  // namespace

@@ -122,6 +122,13 @@ LRESULT EngineBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT: {
+      // The page as it shows now, drawn into the caller's device context.
+      RECT client;
+      GetClientRect(hwnd, &client);
+      m_view.Paint(hwnd, reinterpret_cast<HDC>(wp), client);
+      return 0;
+    }
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
