@@ -162,6 +162,9 @@ int AccountSession::Login() {
   }
   ApiAnswer answer = CallWebApi(kWebApiLogin, fields, true);
   WipeFields(&fields);
+  // Only an answer the service gave with a code of its own refuses the
+  // sign-in; no answer says nothing about the password.
+  if (!answer.parsed) return -4;
   if (!answer.ok()) return -1;
 
   std::wstring userId, token, userGroup;
@@ -171,7 +174,7 @@ int AccountSession::Login() {
       token.empty() || !JsonOptionalText(JsonMember(data, "user_group"), &userGroup) ||
       !JsonOptionalBool(JsonMember(data, "select_permission"), &canSelect)) {
     WipeText(&token);
-    return -1;
+    return -4;
   }
 
   std::wstring username;
@@ -234,18 +237,24 @@ int AccountSession::Register(std::wstring username, std::wstring password) {
 }
 
 int AccountSession::FetchUserInfo(std::wstring userId, std::wstring token) {
-  ApiFields fields = {{L"id", userId}, {L"token", token}, {L"language", ApiLanguage()}};
+  int result = LoadUserInfo(userId, token);
   WipeText(&token);
+  return result == 0 ? 0 : -1;
+}
+
+int AccountSession::LoadUserInfo(const std::wstring& userId, const std::wstring& token) {
+  ApiFields fields = {{L"id", userId}, {L"token", token}, {L"language", ApiLanguage()}};
   ApiAnswer answer = CallWebApi(kWebApiUserInfo, fields, true);
   WipeFields(&fields);
-  if (!answer.ok() || !answer.data.isObject()) return -1;
+  if (!answer.parsed) return -4;
+  if (!answer.ok()) return -1;
   std::wstring name, sex, status, photo;
   const Json::Value& data = answer.data;
-  if (!JsonOptionalText(JsonMember(data, "name"), &name) ||
+  if (!data.isObject() || !JsonOptionalText(JsonMember(data, "name"), &name) ||
       !JsonOptionalText(JsonMember(data, "sex"), &sex) ||
       !JsonOptionalText(JsonMember(data, "status"), &status) ||
       !JsonOptionalText(JsonMember(data, "profile_photo"), &photo)) {
-    return -1;
+    return -4;
   }
   Lock hold(m_lock);
   m_name = name;
@@ -256,25 +265,33 @@ int AccountSession::FetchUserInfo(std::wstring userId, std::wstring token) {
 }
 
 bool AccountSession::RestoreLogin() {
+  return CheckSavedLogin() == SavedLogin::kRestored;
+}
+
+AccountSession::SavedLogin AccountSession::CheckSavedLogin(std::wstring* savedName) {
   Database* db = Database::Instance();
   std::wstring loginTime;
-  if (db->GetInfo(L"vpnlogintime", &loginTime) < 0) return false;
+  if (db->GetInfo(L"vpnlogintime", &loginTime) < 0) return SavedLogin::kNone;
   long long signedInAt = _wtoi64(loginTime.c_str());
   // A time later than now passes (the clock may have been set back).
-  if (static_cast<long long>(Now()) - signedInAt > kLoginLifetimeSeconds) return false;
+  if (static_cast<long long>(Now()) - signedInAt > kLoginLifetimeSeconds) return SavedLogin::kNone;
 
   std::wstring userId, username, storedToken, userGroup, canSelect;
-  if (db->GetInfo(L"vpnuserid", &userId) < 0 || userId.empty()) return false;
-  if (db->GetInfo(L"vpnusername", &username) < 0 || username.empty()) return false;
-  if (db->GetInfo(L"vpnusertoken", &storedToken) < 0 || storedToken.empty()) return false;
+  if (db->GetInfo(L"vpnuserid", &userId) < 0 || userId.empty()) return SavedLogin::kNone;
+  if (db->GetInfo(L"vpnusername", &username) < 0 || username.empty()) return SavedLogin::kNone;
+  if (db->GetInfo(L"vpnusertoken", &storedToken) < 0 || storedToken.empty()) return SavedLogin::kNone;
   std::wstring token;
-  if (!UnprotectToken(storedToken, &token)) return false;
-  if (db->GetInfo(L"vpnusertype", &userGroup) < 0) return false;
-  if (db->GetInfo(L"vpncanselect", &canSelect) < 0) return false;
+  if (!UnprotectToken(storedToken, &token)) return SavedLogin::kNone;
+  if (db->GetInfo(L"vpnusertype", &userGroup) < 0) return SavedLogin::kNone;
+  if (db->GetInfo(L"vpncanselect", &canSelect) < 0) return SavedLogin::kNone;
 
-  if (FetchUserInfo(userId, token) != 0) {
+  int confirmed = LoadUserInfo(userId, token);
+  if (confirmed != 0) {
     WipeText(&token);
-    return false;
+    // Only the service's own refusal ends the saved sign-in.
+    if (confirmed != -4) return SavedLogin::kNone;
+    if (savedName) *savedName = username;
+    return SavedLogin::kUnconfirmed;
   }
   Lock hold(m_lock);
   if (userId != m_userId) ForgetNodeChoiceLocked();
@@ -285,5 +302,5 @@ bool AccountSession::RestoreLogin() {
   WipeText(&token);
   m_username = username;
   m_userGroup = userGroup;
-  return true;
+  return SavedLogin::kRestored;
 }
