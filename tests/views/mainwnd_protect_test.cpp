@@ -3,6 +3,7 @@
 // click or right click does.
 
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,25 @@
 namespace {
 
 const char kInternalGroup[] = "内部用户";
+
+// The service's nodes of |ids|: node 11 is in country 1, node 21 in
+// country 2, each with a proxy port of its own.
+Json::Value ServiceNodes(std::initializer_list<int> ids) {
+  Json::Value state;
+  state["nodes"] = Json::Value(Json::arrayValue);
+  for (int id : ids) {
+    Json::Value node;
+    node["id"] = id;
+    node["country_id"] = id / 10;
+    node["country"] = id < 20 ? "中国" : "美国";
+    node["ip"] = "127.0.0.1";
+    node["area"] = id < 20 ? "北京" : "纽约";
+    node["port"] = 18000 + id;
+    node["status"] = 1;
+    state["nodes"].append(node);
+  }
+  return state;
+}
 
 // The service's one account.
 Json::Value Tester(bool canSelect, bool vpnAccess, int minutesLeft, const char* group = "vip") {
@@ -279,20 +299,7 @@ TEST_F(MainWndProtectTest, ARightClickInAFreshSessionFetchesTheListAndOpensThePa
     // has three nodes to offer.
     ASSERT_EQ(session->FetchNodeList(), 0);
     ASSERT_TRUE(session->GetNodeList().empty());
-    Json::Value nodes;
-    nodes["nodes"] = Json::Value(Json::arrayValue);
-    for (int id : {11, 12, 21}) {
-      Json::Value node;
-      node["id"] = id;
-      node["country_id"] = id / 10;
-      node["country"] = id < 20 ? "中国" : "美国";
-      node["ip"] = "127.0.0.1";
-      node["area"] = "area" + std::to_string(id);
-      node["port"] = 18000 + id;
-      node["status"] = 1;
-      nodes["nodes"].append(node);
-    }
-    ASSERT_TRUE(m_service.SetState(nodes));
+    ASSERT_TRUE(m_service.SetState(ServiceNodes({11, 12, 21})));
     if (c.answer) {
       Json::Value program;
       program["body"] = c.answer;
@@ -410,16 +417,7 @@ TEST_F(MainWndProtectPanelTest, ARightClickInAFreshSessionOffersTheListAndConnec
   ASSERT_EQ(session->FetchNodeList(), 0);
   ASSERT_TRUE(session->GetNodeList().empty());
   ASSERT_TRUE(session->GetSelectedNodeId().empty());
-  Json::Value nodes;
-  nodes["nodes"].append(Json::Value());
-  nodes["nodes"][0]["id"] = 21;
-  nodes["nodes"][0]["country_id"] = 2;
-  nodes["nodes"][0]["country"] = "美国";
-  nodes["nodes"][0]["ip"] = "127.0.0.1";
-  nodes["nodes"][0]["area"] = "纽约";
-  nodes["nodes"][0]["port"] = 18021;
-  nodes["nodes"][0]["status"] = 1;
-  ASSERT_TRUE(m_service.SetState(nodes));
+  ASSERT_TRUE(m_service.SetState(ServiceNodes({21})));
   ASSERT_TRUE(m_service.ClearRequests());
 
   std::vector<LoopScript::Step> steps = Choose(L"country_cb_btn", L"2");
