@@ -52,6 +52,7 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"login/tip_pleasecheck",
       L"login/tip_regfailed",
       L"login/tip_title",
+      L"login/tip_unreachable",
       // Main window tooltips.
       L"mainwnd/tooltip/clear",
       L"mainwnd/tooltip/closebtn",
@@ -104,6 +105,8 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"protect/descript",
       L"protect/districtdescript",
       L"protect/districtselect",
+      L"protect/nodelist_empty",
+      L"protect/nodelist_failed",
       L"protect/protect",
       L"protect/protect_switch_off",
       L"protect/protect_switch_on",

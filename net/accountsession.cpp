@@ -162,6 +162,9 @@ int AccountSession::Login() {
   }
   ApiAnswer answer = CallWebApi(kWebApiLogin, fields, true);
   WipeFields(&fields);
+  // Only an answer the service gave with a code of its own refuses the
+  // sign-in; no answer says nothing about the password.
+  if (!answer.parsed) return -4;
   if (!answer.ok()) return -1;
 
   std::wstring userId, token, userGroup;
@@ -171,7 +174,7 @@ int AccountSession::Login() {
       token.empty() || !JsonOptionalText(JsonMember(data, "user_group"), &userGroup) ||
       !JsonOptionalBool(JsonMember(data, "select_permission"), &canSelect)) {
     WipeText(&token);
-    return -1;
+    return -4;
   }
 
   std::wstring username;
@@ -236,18 +239,24 @@ int AccountSession::Register(std::wstring username, std::wstring password) {
 }
 
 int AccountSession::FetchUserInfo(std::wstring userId, std::wstring token) {
-  ApiFields fields = {{L"id", userId}, {L"token", token}, {L"language", ApiLanguage()}};
+  int result = LoadUserInfo(userId, token);
   WipeText(&token);
+  return result == 0 ? 0 : -1;
+}
+
+int AccountSession::LoadUserInfo(const std::wstring& userId, const std::wstring& token) {
+  ApiFields fields = {{L"id", userId}, {L"token", token}, {L"language", ApiLanguage()}};
   ApiAnswer answer = CallWebApi(kWebApiUserInfo, fields, true);
   WipeFields(&fields);
-  if (!answer.ok() || !answer.data.isObject()) return -1;
+  if (!answer.parsed) return -4;
+  if (!answer.ok()) return -1;
   std::wstring name, sex, status, photo;
   const Json::Value& data = answer.data;
-  if (!JsonOptionalText(JsonMember(data, "name"), &name) ||
+  if (!data.isObject() || !JsonOptionalText(JsonMember(data, "name"), &name) ||
       !JsonOptionalText(JsonMember(data, "sex"), &sex) ||
       !JsonOptionalText(JsonMember(data, "status"), &status) ||
       !JsonOptionalText(JsonMember(data, "profile_photo"), &photo)) {
-    return -1;
+    return -4;
   }
   Lock hold(m_lock);
   m_name = name;
@@ -279,9 +288,19 @@ bool AccountSession::ReadSavedSignIn(SavedSignIn* saved) {
 }
 
 bool AccountSession::RestoreLogin() {
+  return CheckSavedLogin() == SavedLogin::kRestored;
+}
+
+AccountSession::SavedLogin AccountSession::CheckSavedLogin(std::wstring* savedName) {
   SavedSignIn saved;
-  if (!ReadSavedSignIn(&saved)) return false;
-  if (FetchUserInfo(saved.userId, saved.token) != 0) return false;
+  if (!ReadSavedSignIn(&saved)) return SavedLogin::kNone;
+  int confirmed = LoadUserInfo(saved.userId, saved.token);
+  if (confirmed != 0) {
+    // Only the service's own refusal ends the saved sign-in.
+    if (confirmed != -4) return SavedLogin::kNone;
+    if (savedName) *savedName = saved.username;
+    return SavedLogin::kUnconfirmed;
+  }
   Lock hold(m_lock);
   if (saved.userId != m_userId) ForgetNodeChoiceLocked();
   m_canSelectNode = saved.canSelect == L"1";
@@ -291,5 +310,5 @@ bool AccountSession::RestoreLogin() {
   m_username = saved.username;
   m_accountName = saved.username;
   m_userGroup = saved.userGroup;
-  return true;
+  return SavedLogin::kRestored;
 }

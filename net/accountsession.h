@@ -21,7 +21,8 @@ class VpnProxySwitch;
 // never blocks a navigation that only asks whether a connection is open.
 //
 // Results: 0 success, -1 failure, -2 no time left (the service's code 421),
-// -3 no VPN access (its code 403).
+// -3 no VPN access (its code 403), -4 no usable answer (the service could
+// not be reached, or what it sent does not read).
 //
 // The implementation is split by job: accountsession.cpp (the object and the
 // account), accountsession_vpn.cpp (node lists and the connection), accountsession_whitelist.cpp
@@ -54,7 +55,8 @@ class AccountSession {
   void SetCanSelectNode(bool can);
 
   // Signs in with the user name and password set before; the sign-in is
-  // saved for twelve hours. 0 or -1. The password is wiped either way. The
+  // saved for twelve hours. 0, -1 when the service refused the sign-in, or
+  // -4 when it gave no usable answer. The password is wiped either way. The
   // chosen country and node belong to the account: signing in as another
   // one (here or through RestoreLogin) forgets them.
   int Login();
@@ -70,6 +72,15 @@ class AccountSession {
   // can be unprotected and the service still knows it; the members then hold
   // the saved account.
   bool RestoreLogin();
+  // How the saved sign-in stands.
+  enum class SavedLogin {
+    kRestored,     // RestoreLogin succeeds
+    kNone,         // no saved sign-in passes the local checks, or the service refused it
+    kUnconfirmed,  // it passes the local checks, but the service gave no usable answer
+  };
+  // RestoreLogin, telling why it fails: for kUnconfirmed the saved user name
+  // goes to |savedName|. The members change only for kRestored.
+  SavedLogin CheckSavedLogin(std::wstring* savedName = nullptr);
   // The profile of the last FetchUserInfo.
   std::wstring GetProfileName();
 
@@ -99,6 +110,9 @@ class AccountSession {
   // Cancel at the service, forget the connection, then switch the engine
   // off (always, whatever IsProxyApplied says); 0.
   int CancelConnection();
+  // Cancels the open connection through the endpoint it was opened with
+  // (signed-in or anonymous), asking nothing else of the service first.
+  void CancelOpenConnection();
   int CancelAnonymousConnection();
   bool CheckDuration();
   int ApplyProxy();
@@ -170,8 +184,8 @@ class AccountSession {
   bool ReadSavedSignIn(SavedSignIn* saved);
   // Forgets the chosen country and node; m_lock is held.
   void ForgetNodeChoiceLocked();
-  // Cancels the open connection the way it was opened.
-  void CancelOpenConnection();
+  // FetchUserInfo's request: 0, -1 refused, -4 no usable answer.
+  int LoadUserInfo(const std::wstring& userId, const std::wstring& token);
   // Connects to |node| (the record of |nodeId|, empty when unknown); its
   // address is set in the same step that marks the session connected.
   int Connect(const std::wstring& nodeId, const NodeRecord& node, bool anonymous);

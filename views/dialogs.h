@@ -43,7 +43,10 @@ void ShowLoginWnd(HWND mainWnd);
 // |topLeft|; it acts on |main| and on its page collection |pages|.
 void ShowMainMenu(MainDuiWnd& main, Pages& pages, POINT topLeft);
 // The protection panel, owned by |mainWnd|, placed as the downloads window.
-void ShowProtectWnd(HWND mainWnd, POINT rightTop);
+// |nodeListResult| is that of the node list fetch made for it (0, or
+// AccountSession::FetchNodeList's failure): a list that could not be
+// fetched, or is empty, is said in the panel, which then offers no Connect.
+void ShowProtectWnd(HWND mainWnd, POINT rightTop, int nodeListResult);
 // The node list drop-down of the protection panel, no owner, placed as the
 // downloads window: the countries (|mode| 1) or the areas of the selected
 // country (|mode| 2) of the account session's node list. The chosen

@@ -6,11 +6,12 @@
 // A successful login closes the window and asks the main window for its
 // main menu. A registration that succeeds goes back to the login page with
 // the new account filled in; it does not sign in. Empty login fields and a
-// rejected login show the page's hints; registering without the agreement
-// ticked, and a failed registration, show a message box owned by the
-// window, so no second request can start while it is open.
+// rejected login show the page's hints; a login the service could not
+// answer, registering without the agreement ticked, and a failed
+// registration show a message box owned by the window, so no second
+// request can start while it is open.
 //
-// The password boxes show no characters, and are emptied after a failed
+// The password boxes show no characters, and are emptied after a refused
 // attempt and when the window closes.
 
 #include <windows.h>
@@ -214,7 +215,13 @@ void LoginWnd::OnLogin() {
   session->SetUsername(account);
   session->SetPassword(password);
   WipeText(&password);
-  if (session->Login() != 0) {
+  int result = session->Login();
+  if (result == -4) {
+    // Nothing was said about the password: it stays for another try.
+    Tell(L"login/tip_unreachable");
+    return;
+  }
+  if (result != 0) {
     ShowHint(L"p1_pwd_bad", true);
     ClearPassword(L"p1_pwd");
     return;

@@ -91,7 +91,8 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   void UpdateProtectButton();
   void OnProtectClick();
   void OnProtectRightClick();
-  void ShowProtectWnd();
+  // The panel, told the result of the node list fetch before it.
+  void ShowProtectWnd(int nodeListResult);
 
   // ---- The UI kit ----
   void Notify(TNotifyUI& msg) override;

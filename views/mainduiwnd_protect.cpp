@@ -32,17 +32,17 @@ void MainDuiWnd::UpdateProtectButton() {
 
 void MainDuiWnd::OnProtectClick() {
   AccountSession* session = AccountSession::Instance();
-  // The click acts on what the button shows.
+  // The click acts on what the button shows. Switching off needs nothing of
+  // the service: the connection held is cancelled the way it was opened,
+  // whatever the sign-in or the node list would say now.
   bool on = session->IsProxyApplied() && session->IsConnected();
-  if (!session->RestoreLogin()) {
-    if (on) {
-      session->CancelAnonymousConnection();
-    } else {
-      int result = session->ConnectAnonymous();
-      if (result < 0) {
-        ShowProtectFailure(result);
-        return;
-      }
+  if (on) {
+    session->CancelOpenConnection();
+  } else if (!session->RestoreLogin()) {
+    int result = session->ConnectAnonymous();
+    if (result < 0) {
+      ShowProtectFailure(result);
+      return;
     }
   } else {
     int result = session->FetchNodeList();
@@ -50,19 +50,16 @@ void MainDuiWnd::OnProtectClick() {
       ShowProtectFailure(result);
       return;
     }
-    if (on) {
-      session->CancelConnection();
-    } else if (session->CanSelectNode() && session->IsInternalUser()) {
+    if (session->CanSelectNode() && session->IsInternalUser()) {
       // The panel offers this user its nodes and connects by itself.
-      ShowProtectWnd();
+      ShowProtectWnd(result);
       return;
-    } else {
-      result = session->ConnectFirstNode();
-      if (result < 0) {
-        // A refused first node is always a plain failure.
-        ShowProtectFailure(-1);
-        return;
-      }
+    }
+    result = session->ConnectFirstNode();
+    if (result < 0) {
+      // A refused first node is always a plain failure.
+      ShowProtectFailure(-1);
+      return;
     }
   }
   // The engine's traffic follows the connection.
@@ -76,11 +73,16 @@ void MainDuiWnd::OnProtectClick() {
 
 void MainDuiWnd::OnProtectRightClick() {
   AccountSession* session = AccountSession::Instance();
-  if (session->RestoreLogin() && session->CanSelectNode()) ShowProtectWnd();
+  if (!session->RestoreLogin() || !session->CanSelectNode()) return;
+  // The panel's VPN block offers the node list: it is fetched as for a
+  // click, and the panel opens also when that fails, saying so.
+  int listed = session->IsInternalUser() ? session->FetchNodeList() : 0;
+  ShowProtectWnd(listed);
 }
 
-void MainDuiWnd::ShowProtectWnd() {
-  ::ShowProtectWnd(m_hWnd, DialogCornerBelow(ScreenRectOf(L"protect_btn"), DialogCorner::kTopRight, 0));
+void MainDuiWnd::ShowProtectWnd(int nodeListResult) {
+  ::ShowProtectWnd(m_hWnd, DialogCornerBelow(ScreenRectOf(L"protect_btn"), DialogCorner::kTopRight, 0),
+                   nodeListResult);
   UpdateProtectButton();
 }
 

@@ -99,11 +99,16 @@ void MenuWnd::OnWindowInit() {
 
 void MenuWnd::ApplyLanguage() {
   AccountSession* session = AccountSession::Instance();
-  bool signedIn = session->RestoreLogin();
+  // A saved sign-in the service could not be asked about is still the
+  // user's: its name shows, and signing out needs no service.
+  std::wstring savedName;
+  AccountSession::SavedLogin saved = session->CheckSavedLogin(&savedName);
+  bool signedIn = saved != AccountSession::SavedLogin::kNone;
   ShowSignedIn(signedIn);
   if (signedIn) {
     CControlUI* nickname = m_PaintManager.FindControl(L"nickname_lbl");
-    if (nickname) nickname->SetText(session->GetUsername().c_str());
+    std::wstring name = saved == AccountSession::SavedLogin::kRestored ? session->GetUsername() : savedName;
+    if (nickname) nickname->SetText(name.c_str());
   }
   for (const wchar_t* key : kKeyNamedLabels) {
     CControlUI* label = m_PaintManager.FindControl(key);
@@ -185,7 +190,7 @@ void MenuWnd::OnLogin() {
 void MenuWnd::OnLogout() {
   AccountSession* session = AccountSession::Instance();
   // A failed sign-out leaves the menu as it was.
-  if (!session->RestoreLogin() || session->Logout() != 0) return;
+  if (session->CheckSavedLogin() == AccountSession::SavedLogin::kNone || session->Logout() != 0) return;
   ShowSignedIn(false);
   PostBusInt(kTopicLogout, 1);
   Close(1);

@@ -8,7 +8,8 @@
 //
 // The result of a connection shows in the panel's tip: no time left and
 // other failures in red (the panel stays open), success in green, after
-// which the panel closes.
+// which the panel closes. A node list that could not be fetched, or is
+// empty, is said in red in the tip, and the panel then offers no Connect.
 
 #include <windows.h>
 
@@ -31,7 +32,8 @@ class ProtectWnd : public WindowImplBase {
   static constexpr DWORD kFailureColor = 0xFFFF0000;
   static constexpr DWORD kSuccessColor = 0xFF00FF00;
 
-  ProtectWnd() = default;
+  // |nodeListResult|: that of the node list fetch made for the panel.
+  explicit ProtectWnd(int nodeListResult) : m_nodeListResult(nodeListResult) {}
   ~ProtectWnd() override;
 
  protected:
@@ -48,7 +50,8 @@ class ProtectWnd : public WindowImplBase {
   void ShowMirrorState(bool on);
   void UpdateMirrorLabel(bool on);
   void ShowTip(const wchar_t* key, DWORD color);
-  void ResetTip() { ShowTip(L"protect/districtdescript", kHintColor); }
+  // The hint, or what keeps the node list from being used.
+  void ResetTip();
   // The chosen country's row in "country_layout" (the layout's own prompt
   // while none is chosen), then the area box.
   void RefreshCountryBox();
@@ -60,6 +63,10 @@ class ProtectWnd : public WindowImplBase {
   void OnAreaButton();
   void OnConnect();
   CContainerUI* Container(const wchar_t* name);
+
+  int m_nodeListResult;
+  // The text that says why no node can be connected; null while one can.
+  const wchar_t* m_listProblem = nullptr;
 };
 
 namespace {
@@ -88,8 +95,8 @@ std::wstring Text(const wchar_t* key) {
 
 }  // namespace
 
-void ShowProtectWnd(HWND mainWnd, POINT rightTop) {
-  ProtectWnd wnd;
+void ShowProtectWnd(HWND mainWnd, POINT rightTop, int nodeListResult) {
+  ProtectWnd wnd(nodeListResult);
   if (!wnd.Create(mainWnd, L"protect_dialog", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE)) return;
   PlaceDialog(wnd.GetHWND(), rightTop, DialogCorner::kTopRight);
   RunDialog(&wnd);
@@ -128,11 +135,18 @@ void ProtectWnd::OnWindowInit() {
 
   AccountSession* session = AccountSession::Instance();
   bool choosesNodes = session->RestoreLogin() && session->IsInternalUser();
-  // Connecting belongs to the VPN block: without the block there is nothing
-  // to connect, and no button offers it.
-  for (const wchar_t* name : {L"protect_region", L"connect_box", L"ensure_btn"}) {
+  if (choosesNodes && m_nodeListResult < 0) {
+    m_listProblem = m_nodeListResult == -3 ? L"protect/vpn403" : L"protect/nodelist_failed";
+  } else if (choosesNodes && session->GetNodeList().empty()) {
+    m_listProblem = L"protect/nodelist_empty";
+  }
+  CControlUI* region = m_PaintManager.FindControl(L"protect_region");
+  if (region) region->SetVisible(choosesNodes);
+  // Connecting belongs to the VPN block: without the block, or without a
+  // node to go to, no button offers it.
+  for (const wchar_t* name : {L"connect_box", L"ensure_btn"}) {
     CControlUI* control = m_PaintManager.FindControl(name);
-    if (control) control->SetVisible(choosesNodes);
+    if (control) control->SetVisible(choosesNodes && !m_listProblem);
   }
   if (!choosesNodes) {
     RECT rc = {};
@@ -178,6 +192,14 @@ void ProtectWnd::ShowTip(const wchar_t* key, DWORD color) {
   if (!label) return;
   label->SetTextColor(color);
   label->SetText(Text(key).c_str());
+}
+
+void ProtectWnd::ResetTip() {
+  if (m_listProblem) {
+    ShowTip(m_listProblem, kFailureColor);
+  } else {
+    ShowTip(L"protect/districtdescript", kHintColor);
+  }
 }
 
 CContainerUI* ProtectWnd::Container(const wchar_t* name) {
@@ -244,7 +266,7 @@ void ProtectWnd::OnAreaButton() {
 void ProtectWnd::OnConnect() {
   AccountSession* session = AccountSession::Instance();
   std::wstring nodeId = session->GetSelectedNodeId();
-  if (nodeId.empty()) return;
+  if (nodeId.empty() || m_listProblem) return;
   bool listed = false;
   for (const NodeRecord& candidate : session->GetNodeList())
     listed = listed || candidate.Get(L"id") == nodeId;

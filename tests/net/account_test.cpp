@@ -88,33 +88,77 @@ TEST_F(AccountTest, ThePasswordIsGoneAfterTheRequest) {
 }
 
 TEST_F(AccountTest, FailedSignInsChangeNothing) {
+  // Only the service's refusal is -1; an answer that gives nothing to go on
+  // is -4, and says nothing about the password.
   struct Case {
     const char* what;
     const char* body;  // programmed answer; null: the service's own
     const wchar_t* password;
+    int result;
   } cases[] = {
-      {"wrong password", nullptr, L"wrong"},
-      {"code 500", R"({"code":500,"message":"busy"})", L"secret123"},
+      {"wrong password", nullptr, L"wrong", -1},
+      {"code 500", R"({"code":500,"message":"busy"})", L"secret123", -1},
       {"no id", R"({"code":200,"data":{"token":"t0k","user_group":"vip","select_permission":true}})",
-       L"secret123"},
-      {"no token", R"({"code":200,"data":{"id":7,"user_group":"vip"}})", L"secret123"},
-      {"empty token", R"({"code":200,"data":{"id":7,"token":""}})", L"secret123"},
-      {"id as text", R"({"code":200,"data":{"id":"7","token":"t0k"}})", L"secret123"},
-      {"not JSON", "Service Unavailable", L"secret123"},
+       L"secret123", -4},
+      {"no token", R"({"code":200,"data":{"id":7,"user_group":"vip"}})", L"secret123", -4},
+      {"empty token", R"({"code":200,"data":{"id":7,"token":""}})", L"secret123", -4},
+      {"id as text", R"({"code":200,"data":{"id":"7","token":"t0k"}})", L"secret123", -4},
+      {"not JSON", "Service Unavailable", L"secret123", -4},
   };
   for (const Case& c : cases) {
     if (c.body) {
       ASSERT_TRUE(ProgramBody(kLogin, c.body)) << c.what;
     }
-    EXPECT_EQ(-1, SignIn(L"tester", c.password)) << c.what;
+    EXPECT_EQ(c.result, SignIn(L"tester", c.password)) << c.what;
     EXPECT_EQ(L"", session.GetToken()) << c.what;
     EXPECT_EQ(L"", session.GetUserId()) << c.what;
     EXPECT_EQ(L"<none>", Info(L"vpnlogintime")) << c.what;
     EXPECT_EQ(L"<none>", Info(L"vpnusertoken")) << c.what;
   }
   service.Stop();
-  EXPECT_EQ(-1, SignIn()) << "no service";
+  EXPECT_EQ(-4, SignIn()) << "no service";
   EXPECT_FALSE(RestoreInFreshSession());
+}
+
+TEST_F(AccountTest, ASavedSignInTheServiceCannotConfirmIsToldApartFromOneItRefused) {
+  struct Case {
+    const char* what;
+    const char* userInfo;  // programmed user_info answer; null: the service's own
+    bool stopService;
+    long long offset;  // seconds after the sign-in
+    AccountSession::SavedLogin state;
+  } cases[] = {
+      {"confirmed", nullptr, false, 0, AccountSession::SavedLogin::kRestored},
+      {"refused", R"({"code":401,"message":"bad token"})", false, 0, AccountSession::SavedLogin::kNone},
+      {"not JSON", "Bad Gateway", false, 0, AccountSession::SavedLogin::kUnconfirmed},
+      {"no profile", R"({"code":200,"data":[]})", false, 0, AccountSession::SavedLogin::kUnconfirmed},
+      {"service down", nullptr, true, 0, AccountSession::SavedLogin::kUnconfirmed},
+      {"service down, sign-in lapsed", nullptr, true, 43201, AccountSession::SavedLogin::kNone},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(service.IsRunning() || service.Start()) << service.Error();
+    Config::Instance()->Set(L"app/apiurl", service.Url());
+    g_now = 1700000000;
+    ASSERT_EQ(0, SignIn()) << c.what;
+    if (c.userInfo) {
+      ASSERT_TRUE(ProgramBody(kUserInfo, c.userInfo)) << c.what;
+    }
+    if (c.stopService) service.Stop();
+    g_now += c.offset;
+    // A second object, as the next start would have it.
+    AccountSession fresh;
+    fresh.SetClockForTesting(TestClock);
+    std::wstring name = L"<untold>";
+    EXPECT_EQ(c.state, fresh.CheckSavedLogin(&name)) << c.what;
+    bool unconfirmed = c.state == AccountSession::SavedLogin::kUnconfirmed;
+    EXPECT_EQ(unconfirmed ? L"tester" : L"<untold>", name) << c.what;
+    // The members hold the account only once the service confirmed it.
+    bool restored = c.state == AccountSession::SavedLogin::kRestored;
+    EXPECT_EQ(restored ? L"tester" : L"", fresh.GetUsername()) << c.what;
+    EXPECT_EQ(restored, !fresh.GetToken().empty()) << c.what;
+    // The sign-in is kept for a later try while it is unconfirmed.
+    EXPECT_EQ(L"1700000000", Info(L"vpnlogintime")) << c.what;
+  }
 }
 
 TEST_F(AccountTest, SignInWithoutSelectPermissionStoresZero) {

@@ -92,7 +92,8 @@ class HostileServiceTest : public ProtectionServiceTest {
   std::vector<ApiCall> EveryCall() {
     AccountSession* s = &session;
     return {
-        {"app/v1.0/login", "sign-in", [this] { return SignIn(); }, -1},
+        // No usable answer is no refusal of the password.
+        {"app/v1.0/login", "sign-in", [this] { return SignIn(); }, -4},
         {"app/v1.0/register", "registration", [s] { return s->Register(L"newcomer", L"pw"); }, -1},
         {"app/v1.0/user_info", "user info", [s] { return s->FetchUserInfo(s->GetUserId(), s->GetToken()); },
          -1},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "base/languagemanager.h"
 #include "base/mainwndmsg.h"
 #include "base/strconv.h"
@@ -277,28 +278,55 @@ TEST_F(LoginWndTest, TheWindowOpensOnTheAccountBoxWithItsLanguagesPictures) {
 }
 
 TEST_F(LoginWndTest, SigningInShowsItsResult) {
+  enum Service { kAnswers, kGarbled, kDown };
   struct LoginCase {
     const char* what;
     std::wstring account, password;
+    Service service;
     std::vector<std::string> calls;
     bool accountHint, passwordHint;
+    const wchar_t* boxKey;  // the message shown, if any
     bool signedIn;
   };
   const LoginCase cases[] = {
-      {"the right password", L"tester", L"secret123", {"login"}, false, false, true},
-      {"a wrong password", L"tester", L"wrong", {"login"}, false, true, false},
-      {"an unknown account", L"nobody", L"secret123", {"login"}, false, true, false},
-      {"no account", L"", L"secret123", {}, true, false, false},
-      {"no password", L"tester", L"", {}, false, true, false},
-      {"nothing", L"", L"", {}, true, true, false},
+      {"the right password", L"tester", L"secret123", kAnswers, {"login"}, false, false, nullptr, true},
+      {"a wrong password", L"tester", L"wrong", kAnswers, {"login"}, false, true, nullptr, false},
+      {"an unknown account", L"nobody", L"secret123", kAnswers, {"login"}, false, true, nullptr, false},
+      {"no account", L"", L"secret123", kAnswers, {}, true, false, nullptr, false},
+      {"no password", L"tester", L"", kAnswers, {}, false, true, nullptr, false},
+      {"nothing", L"", L"", kAnswers, {}, true, true, nullptr, false},
+      // No usable answer says nothing about the password.
+      {"an answer that does not read",
+       L"tester",
+       L"secret123",
+       kGarbled,
+       {"login"},
+       false,
+       false,
+       L"login/tip_unreachable",
+       false},
+      {"the service down", L"tester", L"secret123", kDown, {}, false, false, L"login/tip_unreachable", false},
   };
   for (const LoginCase& c : cases) {
     SCOPED_TRACE(c.what);
     AccountSession::Instance()->Logout();
     m_service.ClearRequests();
+    m_boxes.clear();
+    if (c.service == kGarbled) {
+      Json::Value program;
+      program["body"] = "Service Unavailable";
+      program["times"] = 1;
+      ASSERT_TRUE(m_service.Program("/app/v1.0/login", program));
+    }
+    if (c.service == kDown) m_service.Stop();
     bool accountHint = !c.accountHint, passwordHint = !c.passwordHint;
     std::wstring passwordLeft = L"<unread>";
+    HWND window = nullptr;
     Steps steps = Then(Then(GoTo(0), Fill(L"p1_acct", c.account)), Fill(L"p1_pwd", c.password));
+    steps.insert(steps.begin() + 1, [&] {
+      window = DialogHwnd();
+      return true;
+    });
     steps.push_back([this] { return Click(L"login/loginbtn"); });
     if (!c.signedIn) {
       steps.push_back([&] {
@@ -309,17 +337,37 @@ TEST_F(LoginWndTest, SigningInShowsItsResult) {
       });
     }
     int menus = RunLogin(steps);
-    EXPECT_EQ(AccountCalls(), c.calls);
+    if (c.service == kDown) {
+      ASSERT_TRUE(m_service.Start()) << m_service.Error();
+      Config::Instance()->Set(L"app/apiurl", m_service.Url());
+      Json::Value users;
+      users["users"].append(User("tester", 1001, "vip"));
+      users["users"].append(User("alice", 1002, "vip"));
+      users["domain_changes"] = Json::Value(Json::arrayValue);
+      SetServiceState(users);
+    } else {
+      EXPECT_EQ(AccountCalls(), c.calls);
+    }
     EXPECT_EQ(menus, c.signedIn ? 1 : 0);
     EXPECT_EQ(AccountSession::Instance()->RestoreLogin(), c.signedIn);
+    if (c.boxKey) {
+      ASSERT_EQ(m_boxes.size(), 1u);
+      EXPECT_EQ(m_boxes[0].text, Text(c.boxKey));
+      EXPECT_EQ(m_boxes[0].caption, Text(L"login/tip_title"));
+      EXPECT_EQ(m_boxes[0].owner, window);
+    } else {
+      EXPECT_TRUE(m_boxes.empty());
+    }
     if (c.signedIn) {
       EXPECT_EQ(AccountSession::Instance()->GetUsername(), c.account);
       continue;
     }
     EXPECT_EQ(accountHint, c.accountHint);
     EXPECT_EQ(passwordHint, c.passwordHint);
-    // A refused password is not kept for another try.
-    EXPECT_EQ(passwordLeft, c.calls.empty() ? c.password : L"");
+    // A refused password is not kept for another try; one the service
+    // never judged is.
+    bool refused = !c.calls.empty() && !c.boxKey;
+    EXPECT_EQ(passwordLeft, refused ? L"" : c.password);
   }
 }
 

@@ -2,17 +2,39 @@
 // the local web service: its look for every account state, and what one
 // click or right click does.
 
+#include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "base/languagemanager.h"
 #include "base/windowmessages.h"
 #include "net/accountsession.h"
+#include "tests/support/components/loop_script.h"
 #include "tests/views/mainwnd_fixture.h"
 
 namespace {
 
 const char kInternalGroup[] = "内部用户";
+
+// The service's nodes of |ids|: node 11 is in country 1, node 21 in
+// country 2, each with a proxy port of its own.
+Json::Value ServiceNodes(std::initializer_list<int> ids) {
+  Json::Value state;
+  state["nodes"] = Json::Value(Json::arrayValue);
+  for (int id : ids) {
+    Json::Value node;
+    node["id"] = id;
+    node["country_id"] = id / 10;
+    node["country"] = id < 20 ? "中国" : "美国";
+    node["ip"] = "127.0.0.1";
+    node["area"] = id < 20 ? "北京" : "纽约";
+    node["port"] = 18000 + id;
+    node["status"] = 1;
+    state["nodes"].append(node);
+  }
+  return state;
+}
 
 // The service's one account.
 Json::Value Tester(bool canSelect, bool vpnAccess, int minutesLeft, const char* group = "vip") {
@@ -171,8 +193,9 @@ TEST_F(MainWndProtectTest, AClickSwitchesTheVpnForEveryKindOfUser) {
       // itself; other choosers connect as everyone else.
       {"signed in, internal chooser, off", true, true, false, false, internal, Json::Value(), nullptr, nullptr,
        {"user_node_list"}, "ProtectWnd", nullptr, false},
+      // Switching off asks nothing but the cancel.
       {"signed in, internal chooser, on", true, true, true, true, internal, Json::Value(), nullptr, nullptr,
-       {"user_node_list", "cancel_connection"}, nullptr, nullptr, false},
+       {"cancel_connection"}, nullptr, nullptr, false},
       {"signed in, chooser outside the group, off", true, true, false, false, vip, Json::Value(), nullptr, nullptr,
        {"user_node_list", "connection_vpn_node"}, nullptr, nullptr, true},
       {"signed in, internal user who may not choose, off", true, false, false, false, internal, Json::Value(), nullptr, nullptr,
@@ -182,7 +205,7 @@ TEST_F(MainWndProtectTest, AClickSwitchesTheVpnForEveryKindOfUser) {
       {"signed in, first node refused", true, false, false, false, vip, noTimeLeft, nullptr, nullptr,
        {"user_node_list", "connection_vpn_node"}, "CMessageBox", L"protect/connect_failed_retry", false},
       {"signed in, on", true, false, true, true, vip, Json::Value(), nullptr, nullptr,
-       {"user_node_list", "cancel_connection"}, nullptr, nullptr, false},
+       {"cancel_connection"}, nullptr, nullptr, false},
       {"signed in, connected without proxy", true, false, true, false, vip, Json::Value(), nullptr, nullptr,
        {"user_node_list", "cancel_connection", "connection_vpn_node"}, nullptr, nullptr, true},
   };
@@ -237,7 +260,9 @@ TEST_F(MainWndProtectTest, ARightClickOpensThePanelBelowTheButtonForUsersWhoChoo
     Arrange(c.loggedIn, c.canSelect, false, false, Json::Value(), c.group);
     Button()->SetNormalImage(L"");
     Notify(L"rightclick");
-    EXPECT_TRUE(VpnCalls().empty());
+    // The panel's VPN block, shown to the internal group, gets its list.
+    bool vpnBlock = c.panel && std::string(c.group) == kInternalGroup;
+    EXPECT_EQ(VpnCalls(), vpnBlock ? std::vector<std::string>{"user_node_list"} : std::vector<std::string>{});
     if (!c.panel) {
       EXPECT_TRUE(m_dialogs.empty());
       EXPECT_EQ(Button()->GetNormalImage(), L"");
@@ -251,6 +276,170 @@ TEST_F(MainWndProtectTest, ARightClickOpensThePanelBelowTheButtonForUsersWhoChoo
     // The button is refreshed after the panel.
     EXPECT_EQ(Button()->GetNormalImage(), kOff);
   }
+}
+
+TEST_F(MainWndProtectTest, ARightClickInAFreshSessionFetchesTheListAndOpensThePanelEvenWhenThatFails) {
+  struct FreshCase {
+    const char* what;
+    const char* answer;  // the service's next answer to the list, if programmed
+    size_t nodes;        // the nodes the session holds as the panel opens
+  };
+  const FreshCase cases[] = {
+      {"the list comes", nullptr, 3},
+      {"the list does not come", "not an answer", 0},
+      {"no VPN access", "{\"code\": 403, \"message\": \"no VPN access\"}", 0},
+  };
+  AccountSession* session = AccountSession::Instance();
+  for (const FreshCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json::Value noNodes;
+    noNodes["nodes"] = Json::Value(Json::arrayValue);
+    Arrange(true, true, false, false, noNodes, kInternalGroup);
+    // No list yet, as in a session that has fetched none; then the service
+    // has three nodes to offer.
+    ASSERT_EQ(session->FetchNodeList(), 0);
+    ASSERT_TRUE(session->GetNodeList().empty());
+    ASSERT_TRUE(m_service.SetState(ServiceNodes({11, 12, 21})));
+    if (c.answer) {
+      Json::Value program;
+      program["body"] = c.answer;
+      program["times"] = 1;
+      ASSERT_TRUE(m_service.Program("/app/v1.2/user_node_list", program));
+    }
+    ASSERT_TRUE(m_service.ClearRequests());
+    Notify(L"rightclick");
+    EXPECT_EQ(VpnCalls(), std::vector<std::string>{"user_node_list"});
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].type, "ProtectWnd");
+    EXPECT_EQ(session->GetNodeList().size(), c.nodes);
+  }
+}
+
+TEST_F(MainWndProtectTest, SwitchingOffCancelsTheConnectionHeldWhateverTheServiceSays) {
+  const char kBroken[] = "not an answer";
+  const char kRefused[] = "{\"code\": 500, \"message\": \"busy\"}";
+  struct OffCase {
+    const char* what;
+    bool loggedIn;
+    const char* path;  // answered with |answer| until the case ends
+    const char* answer;
+    bool down;  // the service is stopped
+    std::vector<std::string> calls;
+  };
+  // clang-format off
+  const OffCase cases[] = {
+      {"signed in, the list refused", true, "/app/v1.2/user_node_list", kRefused, false, {"cancel_connection"}},
+      {"signed in, the list unanswered", true, "/app/v1.2/user_node_list", kBroken, false, {"cancel_connection"}},
+      // The sign-in can't be checked: the connection was opened signed in,
+      // and is cancelled so.
+      {"signed in, the sign-in check unanswered", true, "/app/v1.0/user_info", kBroken, false,
+       {"cancel_connection"}},
+      {"anonymous, the list unanswered", false, "/app/v1.1/no_login_user_node_list", kBroken, false,
+       {"no_login_cancel_connection"}},
+      {"signed in, the service down", true, nullptr, nullptr, true, {}},
+  };
+  // clang-format on
+  for (const OffCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Arrange(c.loggedIn, false, true, true);
+    m_wnd->UpdateProtectButton();
+    ASSERT_EQ(Button()->GetNormalImage(), kOn);
+    if (c.path) {
+      Json::Value program;
+      program["body"] = c.answer;
+      ASSERT_TRUE(m_service.Program(c.path, program));
+    }
+    if (c.down) m_service.Stop();
+    Notify(L"click");
+    if (!c.down) {
+      EXPECT_EQ(VpnCalls(), c.calls);
+      // The service holds no connection any more.
+      EXPECT_EQ(m_service.State()["connections"].size(), 0u);
+    }
+    if (c.path) {
+      EXPECT_TRUE(m_service.Unprogram(c.path));
+    }
+    EXPECT_TRUE(m_dialogs.empty());
+    EXPECT_FALSE(AccountSession::Instance()->IsConnected());
+    EXPECT_FALSE(AccountSession::Instance()->IsProxyApplied());
+    EXPECT_EQ(Button()->GetNormalImage(), kOff);
+  }
+}
+
+// The panel in its real modal loop, opened from the button of a real main
+// window, with the node list it opens.
+class MainWndProtectPanelTest : public MainWndDialogTest {
+ protected:
+  bool Running(const wchar_t* className) const {
+    HWND dialog = m_dialog.DialogHwnd();
+    wchar_t name[64] = {};
+    return IsWindow(dialog) && GetClassNameW(dialog, name, 64) && wcscmp(name, className) == 0;
+  }
+  // A click posted to a control on show: the loop it opens runs after the
+  // step.
+  bool PostClick(const wchar_t* name) const {
+    CControlUI* control = m_dialog.Shown(name);
+    return control && m_dialog.PostClickControl(control);
+  }
+  // The row button of the running node list that offers |id|; null when none.
+  CControlUI* RowButton(const std::wstring& id) const {
+    CControlUI* found =
+        m_dialog.Dialog() ? m_dialog.Dialog()->GetManager()->FindControl(L"list_layout") : nullptr;
+    auto* list = found ? static_cast<CContainerUI*>(found->GetInterface(L"Container")) : nullptr;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      auto* row = static_cast<CContainerUI*>(list->GetItemAt(i)->GetInterface(L"Container"));
+      CControlUI* button = row ? row->GetItemAt(row->GetCount() - 1) : nullptr;
+      if (button && button->GetName() == L"button_name" && button->GetUserData() == id) return button;
+    }
+    return nullptr;
+  }
+  // Steps that click |button| of the panel, then the row of |id| in the
+  // list it opens.
+  std::vector<LoopScript::Step> Choose(const wchar_t* button, const std::wstring& id) {
+    return {[this, button] { return Running(L"ZRProtectWnd") && PostClick(button); },
+            [this, id] { return Running(L"ZRVNodeListWnd") && m_dialog.ClickControl(RowButton(id)); }};
+  }
+};
+
+TEST_F(MainWndProtectPanelTest, ARightClickInAFreshSessionOffersTheListAndConnectsTheChosenNode) {
+  AccountSession* session = AccountSession::Instance();
+  Json::Value state;
+  state["users"].append(ServiceUser("tester", 1001, kInternalGroup, true, true, 600));
+  state["domain_changes"] = Json::Value(Json::arrayValue);
+  ASSERT_TRUE(m_service.SetState(state));
+  session->SetUsername(L"tester");
+  session->SetPassword(L"secret123");
+  ASSERT_EQ(session->Login(), 0);
+  // A session that has fetched no list and chosen nothing.
+  Json::Value noNodes;
+  noNodes["nodes"] = Json::Value(Json::arrayValue);
+  ASSERT_TRUE(m_service.SetState(noNodes));
+  ASSERT_EQ(session->FetchNodeList(), 0);
+  ASSERT_TRUE(session->GetNodeList().empty());
+  ASSERT_TRUE(session->GetSelectedNodeId().empty());
+  ASSERT_TRUE(m_service.SetState(ServiceNodes({21})));
+  ASSERT_TRUE(m_service.ClearRequests());
+
+  std::vector<LoopScript::Step> steps = Choose(L"country_cb_btn", L"2");
+  std::vector<LoopScript::Step> area = Choose(L"area_cb_btn", L"21");
+  steps.insert(steps.end(), area.begin(), area.end());
+  steps.push_back([this] { return Running(L"ZRProtectWnd") && m_dialog.Click(L"ensure_btn"); });
+  LoopScript script(steps);
+  ClickControl(Control(L"protect_btn"), true);
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.Stalled());
+  LoopScript::DrainStallQuit();
+
+  std::vector<std::string> calls;
+  for (const std::string& call : ApiCalls()) {
+    if (call != "user_info") calls.push_back(call);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"user_node_list", "connection_vpn_node"}));
+  EXPECT_EQ(session->GetConnectedNodeId(), L"21");
+  EXPECT_TRUE(session->IsConnected());
+  EXPECT_TRUE(session->IsProxyApplied());
+  EXPECT_EQ(static_cast<CButtonUI*>(Control(L"protect_btn"))->GetNormalImage(), kOn);
+  session->CancelConnection();
 }
 
 TEST_F(MainWndProtectTest, TheLoginWindowOpensCentredOnTheMainWindow) {

@@ -442,6 +442,45 @@ TEST_F(MainMenuTest, LogoutSignsOutOnlyWhileSignedInAndLeavesTheMenuAsItWasOther
   }
 }
 
+TEST_F(MainMenuTest, ASavedSignInTheServiceCannotConfirmShowsItsNameAndSignsOut) {
+  struct UnreachableCase {
+    const char* what;
+    bool down;  // the service is stopped; else its account look-up answers garbage
+  } cases[] = {
+      {"the account look-up unanswered", false},
+      {"the service down", true},
+  };
+  for (const UnreachableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignIn();
+    // The name the menu shows is the saved one, not one the session holds.
+    AccountSession::Instance()->SetUsername(L"");
+    Json::Value garbage;
+    garbage["body"] = "Bad Gateway";
+    if (c.down) {
+      m_service.Stop();
+    } else {
+      ASSERT_TRUE(m_service.Program("/app/v1.0/user_info", garbage));
+    }
+    std::wstring before, after;
+    EXPECT_TRUE(RunMenu(
+        {[this] { return RunningClass() == L"ZRMenuWnd" && m_dialog.Shown(L"logout_btn") != nullptr; },
+         [&] {
+           before = UserBox();
+           m_dialog.Click(L"logout_btn");
+           after = UserBox();
+           return true;
+         }}));
+    if (!c.down) {
+      EXPECT_TRUE(m_service.Unprogram("/app/v1.0/user_info"));
+    }
+    EXPECT_EQ(before, L"tester, logout shown, file='Dialog\\menu_user.png'");
+    EXPECT_EQ(after, Text(L"menu/login") + L", logout hidden, file='Dialog\\menu_user_disable.png'");
+    // Signed out here, whatever the service could be told.
+    EXPECT_EQ(AccountSession::Instance()->CheckSavedLogin(), AccountSession::SavedLogin::kNone);
+  }
+}
+
 // ---- Saving the page ----
 
 class MainMenuSaveTest : public MainMenuTest {

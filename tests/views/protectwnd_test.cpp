@@ -33,10 +33,11 @@ class ProtectWndTest : public AccountDialogTest {
     SetServiceState(users);
   }
 
-  // Runs the panel with |steps| acting inside its loop.
-  void RunPanel(std::vector<LoopScript::Step> steps) {
+  // Runs the panel with |steps| acting inside its loop, told that the node
+  // list fetch before it gave |listResult|.
+  void RunPanel(std::vector<LoopScript::Step> steps, int listResult = 0) {
     LoopScript script(std::move(steps));
-    ShowProtectWnd(nullptr, kCorner);
+    ShowProtectWnd(nullptr, kCorner, listResult);
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(script.Stalled());
     LoopScript::DrainStallQuit();
@@ -105,6 +106,70 @@ TEST_F(ProtectWndTest, TheVpnBlockShowsOnlyForTheInternalGroup) {
                                                 Text(L"protect/closebtn")}));
     EXPECT_EQ(tip, Text(L"protect/districtdescript"));
     EXPECT_EQ(tipColor, 0xFF848484u);
+  }
+}
+
+TEST_F(ProtectWndTest, AListThatCouldNotBeFetchedOrIsEmptyIsSaidAndNoConnectIsOffered) {
+  const DWORD kGrey = 0xFF848484, kRed = 0xFFFF0000;
+  struct ListCase {
+    const char* what;
+    bool nodes;      // the service offers its nodes
+    int listResult;  // that of the fetch before the panel
+    const wchar_t* tipKey;
+    DWORD tipColor;
+    bool connect;  // Connect is offered
+  };
+  const ListCase cases[] = {
+      {"a list", true, 0, L"protect/districtdescript", kGrey, true},
+      {"an empty list", false, 0, L"protect/nodelist_empty", kRed, false},
+      {"no list", true, -1, L"protect/nodelist_failed", kRed, false},
+      {"no list, and none before", false, -1, L"protect/nodelist_failed", kRed, false},
+      {"no VPN access", true, -3, L"protect/vpn403", kRed, false},
+  };
+  AccountSession* session = AccountSession::Instance();
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    session->CancelConnection();
+    Json::Value state;
+    state["nodes"] = Json::Value(Json::arrayValue);
+    if (c.nodes) {
+      state["nodes"].append(Node(11, 1, "中国", "北京", 18011));
+      state["nodes"].append(Node(21, 2, "美国", "纽约", 18021));
+    }
+    SetServiceState(state);
+    SignIn("tester");
+    session->SetSelectedCountryId(L"2");
+    session->SetSelectedNodeId(L"21");
+    m_service.ClearRequests();
+    std::wstring tip, tipAfterChoice;
+    DWORD tipColor = 0;
+    bool connectShown = !c.connect;
+    std::vector<LoopScript::Step> steps = {[this] { return PanelShown(); },
+                                           [&] {
+                                             tip = TipText();
+                                             tipColor = TipColor();
+                                             connectShown = Shown(L"ensure_btn") != nullptr ||
+                                                            Shown(L"protect/connectbtn") != nullptr;
+                                             return true;
+                                           }};
+    if (c.nodes) {
+      // A choice made from the list kept does not take the text back.
+      steps = Then(steps, Choose(L"area_cb_btn", L"21"));
+      steps.push_back([&] {
+        tipAfterChoice = TipText();
+        return true;
+      });
+    }
+    steps.push_back([this] { return Click(L"cancel_btn"); });
+    RunPanel(steps, c.listResult);
+    EXPECT_EQ(tip, Text(c.tipKey));
+    EXPECT_EQ(tipColor, c.tipColor);
+    EXPECT_EQ(connectShown, c.connect);
+    if (c.nodes) {
+      EXPECT_EQ(tipAfterChoice, Text(c.tipKey));
+    }
+    EXPECT_TRUE(ApiCalls().empty());
+    EXPECT_FALSE(session->IsConnected());
   }
 }
 

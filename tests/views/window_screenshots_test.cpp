@@ -336,7 +336,7 @@ class WindowScreenshotsTest : public MenuWndTest {
                     return std::vector<HWND>{panel, m_dialog.DialogHwnd()};
                   }),
              CloseDialog(), WaitFor(L"ZRProtectWnd", L"protect/protect"), CloseDialog()},
-            [this] { ShowProtectWnd(Hwnd(), Below(L"protect_btn")); });
+            [this] { ShowProtectWnd(Hwnd(), Below(L"protect_btn"), 0); });
   }
 
   std::wstring m_language;
