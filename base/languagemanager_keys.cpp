@@ -30,13 +30,15 @@ const std::vector<std::wstring>& LanguageManager::KnownKeys() {
       L"download/sizeseparator",
       // Favourites: the bar's question before a folder goes with its
       // contents, the root folder's title, the add-favourite window (with
-      // its words on a favourite or a new folder the store refused) and the
-      // main window's star (its word on a removal the store refused).
+      // its words on a favourite, a new folder or a name the store refused), the
+      // bar's and the main window's star's words on a removal it refused.
       L"favor/deletefolder",
+      L"favor/deletefolderfailed",
       L"favor/folder",
       L"favor/newfold",
       L"favor/newfoldfailed",
       L"favor/removefailed",
+      L"favor/renamefailed",
       L"favor/savefailed",
       L"favor/titledef",
       // The main menu's language entries.
