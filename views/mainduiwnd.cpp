@@ -315,6 +315,10 @@ void MainDuiWnd::ApplyTooltips() {
     CControlUI* control = m_PaintManager.FindControl(tip.control);
     if (control) control->SetToolTip(LanguageManager::Instance()->GetString(tip.key).c_str());
   }
+  CControlUI* protect = m_PaintManager.FindControl(L"protect_btn");
+  if (protect && !m_protectTipKey.empty()) {
+    protect->SetToolTip(LanguageManager::Instance()->GetString(m_protectTipKey).c_str());
+  }
 }
 
 Page* MainDuiWnd::ActivePage() {

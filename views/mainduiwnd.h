@@ -73,7 +73,8 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   // Replaces the favourites bar with a new one at the top of the client area.
   void ShowFavorBar();
   void HideFavorBar();
-  // Tooltips of the frame and toolbar buttons in the current language.
+  // Tooltips of the frame and toolbar buttons (the protection button's
+  // included) in the current language.
   void ApplyTooltips();
 
   // ---- Actions ----
@@ -215,6 +216,8 @@ class MainDuiWnd : public WindowImplBase, public IMainFrame, public DownloadDele
   FavorBar* m_favorBar = nullptr;
   std::vector<std::wstring> m_startUrls;
   bool m_fullScreen = false;
+  // The key of the protection button's tooltip for the state it shows.
+  std::wstring m_protectTipKey;
   RECT m_savedRect = {0, 0, 0, 0};
   bool m_wasMaximized = false;
   // The size type of the last WM_SIZE: the maximised place is taken once

@@ -24,6 +24,7 @@ void MainDuiWnd::UpdateProtectButton() {
   } else {
     key = on ? L"protect/btntip_leftclose" : L"protect/btntip_leftopen";
   }
+  m_protectTipKey = key;
   button->SetToolTip(LanguageManager::Instance()->GetString(key).c_str());
   if (button->GetInterface(L"Button")) {
     button->SetNormalImage(on ? L"file='Toolbar\\btn_on.png'" : L"file='Toolbar\\btn_off.png'");

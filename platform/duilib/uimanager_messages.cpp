@@ -62,6 +62,10 @@ void CPaintManagerUI::ShowToolTip(CControlUI* pControl, POINT pt) {
                                       nullptr, GetInstance(), nullptr);
     if (!m_hwndTooltip) return;
     ::SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+    // Tips speak in the window's own font, as its controls do.
+    TFontInfo* font = GetDefaultFontInfo();
+    if (font && font->hFont)
+      ::SendMessageW(m_hwndTooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font->hFont), FALSE);
   }
   static std::wstring text;
   text = pControl->GetToolTip();

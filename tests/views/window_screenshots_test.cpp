@@ -217,7 +217,9 @@ class WindowScreenshotsTest : public MenuWndTest {
     tool.uId = reinterpret_cast<UINT_PTR>(Hwnd());
     tool.lpszText = shown;
     ::SendMessageW(tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(WideToUtf8(Control(L"protect_btn")->GetToolTip()), WideToUtf8(shown)) << WideToUtf8(m_language);
+    // A signed-in user who chooses nodes, protection off.
+    std::wstring expected = LanguageManager::Instance()->GetString(L"protect/btntip_leftopen_right");
+    EXPECT_EQ(WideToUtf8(expected), WideToUtf8(shown)) << WideToUtf8(m_language);
     RECT button = ScreenRect(L"protect_btn");
     RECT placed = {};
     ::GetWindowRect(tip, &placed);
@@ -356,6 +358,7 @@ TEST_F(WindowScreenshotsTest, EveryWindowInEveryLanguage) {
     ShootMenu("menu_signedout");
   }
   SignIn();
+  m_wnd->UpdateProtectButton();
   ASSERT_GE(AccountSession::Instance()->FetchNodeList(), 0);
   for (const wchar_t* id : kLanguages) {
     UseLanguage(id);
