@@ -1,7 +1,6 @@
 #include "tests/views/dialog_fixture.h"
 
 #include "base/config.h"
-#include "base/languagemanager.h"
 #include "base/sysutils.h"
 #include "data/database.h"
 #include "tests/support/platform/private_desktop.h"
@@ -38,8 +37,4 @@ void DialogTest::UseLanguages(const wchar_t* onlyId) {
   std::wstring file = std::wstring(onlyId) + L".json";
   ASSERT_TRUE(::CopyFileW((shipped + file).c_str(), (folder + file).c_str(), FALSE));
   Config::Instance()->Set(L"app/lang", folder);
-  // The manager may already hold every shipped file (an earlier step of the
-  // test made it), and then the registry, which tests running beside this
-  // one write, would choose among them.
-  ASSERT_EQ(0, LanguageManager::Instance()->SetLanguage(onlyId));
 }

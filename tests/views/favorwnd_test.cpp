@@ -487,7 +487,9 @@ TEST_F(FavorWndTest, ANewFolderIsScrolledIntoView) {
 }
 
 TEST_F(FavorWndTest, TheWindowIsKeptAsAPicture) {
-  UseLanguages(L"china");
+  // The shipped files are loaded already: the language is chosen here, not
+  // left to the registry that tests running beside this one write.
+  ASSERT_EQ(0, LanguageManager::Instance()->SetLanguage(L"china"));
   WindowPicture picture;
   RECT tree = {}, ok = {}, title = {}, heading = {};
   std::wstring headingImage;
