@@ -118,13 +118,8 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
     if (!referrer.empty()) request.headers.emplace_back(L"Referer", referrer);
     std::wstring cookies = CookieManagerImpl::Global()->CookieHeaderFor(url);
     if (!cookies.empty()) request.headers.emplace_back(L"Cookie", cookies);
-    std::wstring proxyName = request.proxy.empty()
-                                 ? std::wstring()
-                                 : request.proxy.host + L":" + std::to_wstring(request.proxy.port);
-    // Proxy credentials go only to the proxy that asked for them.
-    if (!proxyAuthorization.empty() && proxyAuthorizationFor == proxyName)
-      request.headers.emplace_back(L"Proxy-Authorization", proxyAuthorization);
-    if (!serverAuthorization.empty()) request.headers.emplace_back(L"Authorization", serverAuthorization);
+    std::wstring proxyName = request.proxy.Name();
+    request.AddAuthorizations(proxyAuthorization, proxyAuthorizationFor, serverAuthorization);
 
     enum { kOffered, kRedirected, kAgain } next = kOffered;
     std::wstring location;

@@ -387,12 +387,7 @@ void EngineBrowser::RunHop(CefRefPtr<EngineFrame> frame) {
   }
   std::wstring cookies = CookieManagerImpl::Global()->CookieHeaderFor(nav.url);
   if (!cookies.empty()) request.headers.emplace_back(L"Cookie", cookies);
-  // Proxy credentials go only to the proxy that asked for them.
-  if (!nav.proxyAuthorization.empty() && !request.proxy.empty() &&
-      nav.proxyAuthorizationFor == request.proxy.host + L":" + std::to_wstring(request.proxy.port))
-    request.headers.emplace_back(L"Proxy-Authorization", nav.proxyAuthorization);
-  if (!nav.serverAuthorization.empty())
-    request.headers.emplace_back(L"Authorization", nav.serverAuthorization);
+  request.AddAuthorizations(nav.proxyAuthorization, nav.proxyAuthorizationFor, nav.serverAuthorization);
   nav.canceller = HttpFetch::NewCanceller();
   std::shared_ptr<HttpFetch::Canceller> canceller = nav.canceller;
   std::wstring originalUrl = nav.originalUrl;
@@ -507,7 +502,7 @@ void EngineBrowser::OnAuthAnswer(CefRefPtr<EngineFrame> frame, int seq, bool isP
       L"Basic " + text_util::FromUtf8(text_util::Base64(text_util::ToUtf8(user + L":" + password)));
   if (isProxy) {
     nav.proxyAuthorization = value;
-    nav.proxyAuthorizationFor = nav.proxy.host + L":" + std::to_wstring(nav.proxy.port);
+    nav.proxyAuthorizationFor = nav.proxy.Name();
   } else {
     nav.serverAuthorization = value;
   }

@@ -91,6 +91,13 @@ std::wstring ChooseChallenge(const std::vector<std::wstring>& offered) {
   return offered.empty() ? std::wstring() : offered.front();
 }
 
+void FetchRequest::AddAuthorizations(const std::wstring& proxyAuthorization, const std::wstring& proxyFor,
+                                     const std::wstring& serverAuthorization) {
+  if (!proxyAuthorization.empty() && !proxy.empty() && proxyFor == proxy.Name())
+    headers.emplace_back(L"Proxy-Authorization", proxyAuthorization);
+  if (!serverAuthorization.empty()) headers.emplace_back(L"Authorization", serverAuthorization);
+}
+
 std::shared_ptr<HttpFetch::Canceller> HttpFetch::NewCanceller() {
   return std::make_shared<Canceller>();
 }

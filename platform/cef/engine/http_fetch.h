@@ -33,6 +33,11 @@ struct FetchRequest {
   // its body is read (the answer stays open meanwhile). Returning false ends
   // the fetch there, the body unread; it may set `sink` for this body.
   std::function<bool(const FetchResponse& head, FetchSink* sink)> onHead;
+
+  // Adds the credentials the request carries: the proxy's go only to the
+  // proxy that asked for them (|proxyFor|, its "host:port").
+  void AddAuthorizations(const std::wstring& proxyAuthorization, const std::wstring& proxyFor,
+                         const std::wstring& serverAuthorization);
 };
 
 struct FetchResponse {

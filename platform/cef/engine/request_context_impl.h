@@ -11,6 +11,8 @@ struct ProxyServer {
   std::wstring host;
   int port = 0;
   bool empty() const { return host.empty(); }
+  // "host:port"; empty when direct.
+  std::wstring Name() const { return empty() ? std::wstring() : host + L":" + std::to_wstring(port); }
 };
 
 // A request context: the global one, or one of its own made by

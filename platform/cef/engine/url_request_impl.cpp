@@ -180,13 +180,8 @@ void URLRequestImpl::Run(const Setup& setup) {
       std::wstring line = cookies->CookieHeaderFor(url);
       if (!line.empty()) request.headers.emplace_back(L"Cookie", line);
     }
-    std::wstring proxyName = request.proxy.empty()
-                                 ? std::wstring()
-                                 : request.proxy.host + L":" + std::to_wstring(request.proxy.port);
-    // Proxy credentials go only to the proxy that asked for them.
-    if (!proxyAuthorization.empty() && proxyAuthorizationFor == proxyName)
-      request.headers.emplace_back(L"Proxy-Authorization", proxyAuthorization);
-    if (!serverAuthorization.empty()) request.headers.emplace_back(L"Authorization", serverAuthorization);
+    std::wstring proxyName = request.proxy.Name();
+    request.AddAuthorizations(proxyAuthorization, proxyAuthorizationFor, serverAuthorization);
 
     enum { kRead, kRedirected, kStopped, kAgain } next = kRead;
     std::wstring location;
