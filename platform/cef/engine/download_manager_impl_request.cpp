@@ -18,7 +18,6 @@
 
 namespace {
 
-const int kMaxRedirects = 20;
 const int kMaxAuthTries = 3;
 
 // Asks the client for credentials on the UI thread, as a navigation does,
@@ -157,8 +156,8 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
     if (next == kAgain) continue;
     if (next == kRedirected) {
       Url moved = target.Resolve(location);
-      if (moved.valid && (moved.scheme == L"http" || moved.scheme == L"https") &&
-          ++redirects <= kMaxRedirects) {
+      int refusal = RedirectRefusal(moved, ++redirects);
+      if (refusal == 0) {
         // Credentials belong to the host that asked for them.
         if (moved.Origin() != target.Origin()) serverAuthorization.clear();
         url = moved.Href();
@@ -166,9 +165,7 @@ void RunStartedDownload(const StartedRequest& start, Turn* turn) {
         continue;
       }
       response = FetchResponse();
-      response.error = !moved.valid                                          ? ERR_INVALID_URL
-                       : moved.scheme != L"http" && moved.scheme != L"https" ? ERR_UNSAFE_REDIRECT
-                                                                             : ERR_TOO_MANY_REDIRECTS;
+      response.error = refusal;
     }
     // A download that failed before its answer is still offered, so the
     // client hears that it failed.

@@ -91,6 +91,12 @@ std::wstring ChooseChallenge(const std::vector<std::wstring>& offered) {
   return offered.empty() ? std::wstring() : offered.front();
 }
 
+int RedirectRefusal(const Url& moved, int hop) {
+  if (!moved.valid) return ERR_INVALID_URL;
+  if (moved.scheme != L"http" && moved.scheme != L"https") return ERR_UNSAFE_REDIRECT;
+  return hop > kMaxFetchRedirects ? ERR_TOO_MANY_REDIRECTS : 0;
+}
+
 void FetchRequest::AddAuthorizations(const std::wstring& proxyAuthorization, const std::wstring& proxyFor,
                                      const std::wstring& serverAuthorization) {
   if (!proxyAuthorization.empty() && !proxy.empty() && proxyFor == proxy.Name())

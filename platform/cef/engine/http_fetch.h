@@ -19,6 +19,14 @@ struct FetchResponse;
 // transfer. `total` is -1 when unknown.
 typedef std::function<bool(const char* data, size_t size, int64 total)> FetchSink;
 
+struct Url;
+
+// Why a fetch may not follow a redirect to |moved| as its |hop|th one (from
+// 1): an error code, or 0 when it may (an http or https address within
+// kMaxFetchRedirects).
+const int kMaxFetchRedirects = 20;
+int RedirectRefusal(const Url& moved, int hop);
+
 struct FetchRequest {
   std::wstring url;  // http: or https:
   std::wstring method = L"GET";

@@ -15,7 +15,6 @@
 
 namespace {
 
-const int kMaxRedirects = 20;
 const int kMaxAuthTries = 3;
 
 bool IsField(const std::pair<std::wstring, std::wstring>& field, const wchar_t* lowerName) {
@@ -236,17 +235,14 @@ void URLRequestImpl::Run(const Setup& setup) {
     if (next == kAgain) continue;
     if (next == kRedirected) {
       Url moved = target.Resolve(location);
-      if (moved.valid && (moved.scheme == L"http" || moved.scheme == L"https") &&
-          ++redirects <= kMaxRedirects) {
-        // Credentials belong to the host that asked for them.
-        if (moved.Origin() != target.Origin()) serverAuthorization.clear();
-        url = moved.Href();
-        continue;
+      if (int refusal = RedirectRefusal(moved, ++redirects)) {
+        Complete(UR_FAILED, refusal);
+        return;
       }
-      Complete(UR_FAILED, !moved.valid                                          ? ERR_INVALID_URL
-                          : moved.scheme != L"http" && moved.scheme != L"https" ? ERR_UNSAFE_REDIRECT
-                                                                                : ERR_TOO_MANY_REDIRECTS);
-      return;
+      // Credentials belong to the host that asked for them.
+      if (moved.Origin() != target.Origin()) serverAuthorization.clear();
+      url = moved.Href();
+      continue;
     }
     if (next == kStopped)
       Complete(UR_CANCELED, ERR_ABORTED);
